@@ -1,8 +1,12 @@
 # One static library per module folder. Sources are picked up from the folder
-# so adding a file needs no edit here; DEPS names the modules below it.
+# so adding a file needs no edit here; DEPS names the modules below it and
+# EXCLUDE the folder's sources that belong to an executable instead.
 function(velmora_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_x ${M_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})

@@ -1,0 +1,3 @@
+#include "audio/audio.h"
+
+int32_t CommentaryOn = 0;
