@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds the default install folder with the data tool (when there is one)
-# and starts the game from the given build folder.
+# Builds the default install folder with the data tool and starts the game
+# from the given build folder, reading that install's registry store.
 set -euo pipefail
 build=${1:-build/release}
+here=$(cd "$(dirname "$0")/.." && pwd)
+install="$here/$build/install"
+export VELMORA_REGISTRY="$install.registry"
+"$build/tools/mkinstall" "$install" "$VELMORA_REGISTRY" "$here/tools/text"
 exec "$build/src/shell/velmora"

@@ -1,0 +1,116 @@
+#include "shell/lang.h"
+
+#include <cstring>
+#include <vector>
+
+#include "shell/paths.h"
+#include "shell/wholefile.h"
+
+TextEntry FeTextTable[LANG_FECOUNT];
+TextEntry GameTextTable[LANG_GAMECOUNT];
+TextEntry HelpTextTable[LANG_HELPCOUNT];
+
+namespace {
+
+int32_t CurrentLanguage = LANG_ENGLISH;
+
+const char *const FeFiles[2] = {"zfetext.eng", "zfetext.spa"};
+const char *const GameFiles[2] = {"zigtext.eng", "zigtext.spa"};
+const char *const HelpFiles[2] = {"zhlptext.eng", "zhlptext.spa"};
+
+uint32_t get32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+void fillmissing(TextEntry *table, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(table[i], "E", 2);
+}
+
+// Where text i of the file starts and how long it is, once the whole file
+// has been checked: its offset inside the file, its NUL found there, and
+// the text short enough for its entry.
+bool textat(const uint8_t *bytes, uint32_t size, int32_t i, uint32_t *offset, uint32_t *length) {
+    if (4 * uint64_t(i) + 4 > size) return false;
+    uint32_t at = get32(bytes + 4 * i);
+    if (at >= size) return false;
+    const void *nul = memchr(bytes + at, 0, size - at);
+    if (!nul) return false;
+    uint32_t n = uint32_t(static_cast<const uint8_t *>(nul) - (bytes + at));
+    if (n + 1 > LANG_ENTRYSIZE) return false;
+    *offset = at;
+    *length = n;
+    return true;
+}
+
+}  // namespace
+
+int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, int32_t count) {
+    int32_t n = size >= 4 ? int32_t(get32(bytes)) / 4 : 0;
+    int32_t used = n < count ? n : count;
+    if (used < 0) used = 0;
+    uint32_t offset, length;
+    for (int32_t i = 0; i < used; ++i)
+        if (!textat(bytes, size, i, &offset, &length)) {
+            fillmissing(table, count);
+            return 0;
+        }
+    for (int32_t i = 0; i < count; ++i) {
+        if (i < used) {
+            textat(bytes, size, i, &offset, &length);
+            memcpy(table[i], bytes + offset, length + 1);
+        } else {
+            memcpy(table[i], "E", 2);
+        }
+    }
+    return 1;
+}
+
+int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count) {
+    std::vector<uint8_t> bytes;
+    if (!SHELL_LoadWhole(PATH_Data(name), bytes, LANG_MAXFILE)) {
+        fillmissing(table, count);
+        return 0;
+    }
+    return LANG_ParseTable(bytes.data(), uint32_t(bytes.size()), table, count);
+}
+
+void LANG_LoadFrontEnd(int32_t language) {
+    if (language != LANG_ENGLISH && language != LANG_SPANISH) return;
+    LANG_LoadTable(FeFiles[language], FeTextTable, LANG_FECOUNT);
+    CurrentLanguage = language;
+}
+
+void LANG_LoadInGame(int32_t language) {
+    if (language != LANG_ENGLISH && language != LANG_SPANISH) return;
+    LANG_LoadTable(GameFiles[language], GameTextTable, LANG_GAMECOUNT);
+}
+
+void LANG_LoadHelp(int32_t language) {
+    if (language != LANG_ENGLISH && language != LANG_SPANISH) return;
+    LANG_LoadTable(HelpFiles[language], HelpTextTable, LANG_HELPCOUNT);
+}
+
+int32_t LANG_Current() { return CurrentLanguage; }
+
+int32_t LANG_Choose() {
+    int32_t language = LANG_ENGLISH;
+    uint8_t word[4];
+    int32_t got = SHELL_ReadStart(PATH_Data("zlang.dat"), word, sizeof word);
+    if (got >= 0) {
+        if (got == 4) language = int32_t(get32(word));
+    } else {
+        char value[64];
+        if (APP_RegRead("Language", value, sizeof value)) {
+            value[sizeof value - 1] = 0;
+            language = strcmp(value, "spanish") == 0 ? LANG_SPANISH : LANG_ENGLISH;
+            LANG_Save(language);
+        }
+    }
+    if (language != LANG_ENGLISH && language != LANG_SPANISH) language = LANG_ENGLISH;
+    CurrentLanguage = language;
+    return language;
+}
+
+int32_t LANG_Save(int32_t language) {
+    uint8_t word[4] = {uint8_t(language), uint8_t(language >> 8), uint8_t(language >> 16),
+                       uint8_t(language >> 24)};
+    return SHELL_WriteStart(PATH_Data("zlang.dat"), word, sizeof word);
+}

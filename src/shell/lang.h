@@ -1,0 +1,36 @@
+// Language texts: every text the game shows is a numbered entry of one of
+// three tables, filled from the chosen language's files. An entry keeps its
+// address for the life of the program, so a kept address always shows the
+// current language's text.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t LANG_FECOUNT = 1080;
+constexpr int32_t LANG_GAMECOUNT = 439;
+constexpr int32_t LANG_HELPCOUNT = 229;
+// Every entry holds up to 125 characters and its NUL; a file with a longer
+// text for an entry is refused.
+constexpr uint32_t LANG_ENTRYSIZE = 126;
+constexpr uint32_t LANG_MAXFILE = 1u << 20;
+
+using TextEntry = char[LANG_ENTRYSIZE];
+extern TextEntry FeTextTable[LANG_FECOUNT];
+extern TextEntry GameTextTable[LANG_GAMECOUNT];
+extern TextEntry HelpTextTable[LANG_HELPCOUNT];
+
+enum : int32_t { LANG_ENGLISH = 0, LANG_SPANISH = 1 };
+
+// Fills count entries from a text file's bytes: entry i takes text i of the
+// file, or "E" past the file's table. A file whose table or texts do not lie
+// whole inside it, or whose text overfills an entry, is refused like a
+// missing one: every entry becomes "E". 1 when the bytes were used.
+int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, int32_t count);
+// The same from a file of the Data folder; a missing file gives "E" too.
+int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count);
+
+void LANG_LoadFrontEnd(int32_t language);   // also makes the language current
+void LANG_LoadInGame(int32_t language);
+void LANG_LoadHelp(int32_t language);
+int32_t LANG_Current();
+int32_t LANG_Choose();
+int32_t LANG_Save(int32_t language);
