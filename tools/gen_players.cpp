@@ -152,7 +152,7 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
             PLAYERDB_SetField(&r, 94, 0, uint32_t(rng.range(20, 63)));
             for (int32_t f = 80; f <= 92; ++f) PLAYERDB_SetField(&r, f, 0, rng.chance(20));
             // Every pitcher throws type 0 (the fastball); two to four others.
-            int32_t held = rng.range(2, 4);
+            int32_t held = rng.range(1, 3);   // besides the fastball: four at most, all kept
             for (int32_t type = 0; type < 8; ++type) {
                 bool has = type == 0 || rng.range(0, 7 - type) < held;
                 if (has && type) --held;
