@@ -453,7 +453,8 @@ int32_t deletememclass(int32_t classnumber) {
 
 uint32_t initmem(uint32_t size) {
     deinitmem();
-    void *pool = malloc(size ? size : 1);
+    // Aligned, so that class 0's layout is the same in every run.
+    void *pool = aligned_alloc(64, roundup(size ? size : 1, 64));
     if (!pool)
         return 0;
     uint32_t free = creatememclass(0, "RAM", pool, size, 8, 32, 16, 1, 1, 1, 1);

@@ -6,21 +6,17 @@
 #include <cstdint>
 
 // Memory type bits (the word passed to every allocating call).
-enum : uint32_t {
-    MEM_CLASSMASK = 0x0F,
-    MEM_HIGH = 0x10,        // from the high end of the class
-    MEM_LARGEST = 0x20,     // largest fit instead of first fit
-    MEM_ZEROWORD = 0x800,   // the trailer's fourth word is 0
-};
+constexpr uint32_t MEM_CLASSMASK = 0x0F;
+constexpr uint32_t MEM_HIGH = 0x10;        // from the high end of the class
+constexpr uint32_t MEM_LARGEST = 0x20;     // largest fit instead of first fit
+constexpr uint32_t MEM_ZEROWORD = 0x800;   // the trailer's fourth word is 0
 
 // Block flags beyond the type bits.
-enum : uint32_t {
-    MB_NAMED = 0x100,
-    MB_GUARD = 0x200,
-    MB_FILELINE = 0x400,
-    MB_FREE = 0x4000,
-    MB_BOUNDARY = 0x8000,
-};
+constexpr uint32_t MB_NAMED = 0x100;
+constexpr uint32_t MB_GUARD = 0x200;
+constexpr uint32_t MB_FILELINE = 0x400;
+constexpr uint32_t MB_FREE = 0x4000;
+constexpr uint32_t MB_BOUNDARY = 0x8000;
 
 constexpr int32_t MEM_CLASSES = 16;
 
