@@ -41,6 +41,11 @@ struct Loaded : ::testing::Test {
     void TearDown() override { PLAYERDB_Free(); }
 };
 
+// Stores (attribute, value) pairs into row 0 of a record.
+void setall(LongPlayerRecord &r, std::initializer_list<std::pair<int32_t, uint32_t>> values) {
+    for (auto [attribute, value] : values) PLAYERDB_SetField(&r, attribute, 0, value);
+}
+
 }  // namespace
 
 // Every attribute lands in its own bits: storing all ones into one attribute
@@ -155,13 +160,7 @@ TEST_F(Loaded, RecordsNamesAndPhotosByIdLongThenShort) {
 
 TEST(PlayerCards, BuildCardFillsItsFieldsAndKeepsTheCallersBits) {
     LongPlayerRecord r = blank();
-    PLAYERDB_SetField(&r, 6, 0, 40);
-    PLAYERDB_SetField(&r, 5, 0, 74);
-    PLAYERDB_SetField(&r, 2, 0, 6);
-    PLAYERDB_SetField(&r, 4, 0, 1);
-    PLAYERDB_SetField(&r, 0, 0, 37);
-    PLAYERDB_SetField(&r, 19, 0, 3);
-    PLAYERDB_SetField(&r, 42, 0, 88);
+    setall(r, {{6, 40}, {5, 74}, {2, 6}, {4, 1}, {0, 37}, {19, 3}, {42, 88}});
     PlayerCard card;
     memset(&card, 0xFF, sizeof card);
     PLAYERDB_BuildCard(&card, &r);
@@ -196,11 +195,7 @@ TEST(PlayerCards, PitchingCardTakesTheFourBestPitchesInTypeOrder) {
             PLAYERDB_SetField(&r, PitchRatingAttrB[t], 0, 10 + t);
             PLAYERDB_SetField(&r, PitchRatingAttrC[t], 0, 20 + t);
         }
-        PLAYERDB_SetField(&r, 71, 0, 99);
-        PLAYERDB_SetField(&r, 69, 0, 1);
-        PLAYERDB_SetField(&r, 70, 0, 5);
-        PLAYERDB_SetField(&r, 80, 0, 1);
-        PLAYERDB_SetField(&r, 94, 0, 33);
+        setall(r, {{71, 99}, {69, 1}, {70, 5}, {80, 1}, {94, 33}});
         PitchingCard card;
         memset(&card, 0xFF, sizeof card);
         PLAYERDB_BuildPitchingCard(&card, &r);
