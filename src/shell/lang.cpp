@@ -46,7 +46,7 @@ int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, i
     int32_t n = size >= 4 ? int32_t(get32(bytes)) / 4 : 0;
     int32_t used = n < count ? n : count;
     if (used < 0) used = 0;
-    uint32_t offset, length;
+    uint32_t offset = 0, length = 0;
     for (int32_t i = 0; i < used; ++i)
         if (!textat(bytes, size, i, &offset, &length)) {
             fillmissing(table, count);
