@@ -16,6 +16,7 @@ std::atomic<bool> Minimised{false};
 std::atomic<bool> Locks[3];
 std::atomic<uint16_t> Mods{0};      // SDL_Keymod of the last key event
 uint32_t Buttons = 0;               // MK_ bits
+uint32_t LastKeyDown = 1;           // lParam of the last key-down, carried by its characters
 bool Saver = true;                  // screen saver wanted on
 
 bool sdl_available() {
@@ -99,6 +100,8 @@ void keyevent(const SDL_KeyboardEvent &e) {
     if (plat_filterkey(k->vk, lparam))
         return;
     uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (down)
+        LastKeyDown = lparam;
     plat_queuemessage(message, k->vk, lparam);
 }
 
@@ -157,7 +160,7 @@ void translate(const SDL_Event &e) {
     case SDL_TEXTINPUT:
         for (const char *c = e.text.text; *c; ++c)
             if (uint8_t(*c) < 0x80)
-                plat_queuetext(uint8_t(*c), 1);
+                plat_queuetext(uint8_t(*c), LastKeyDown);
         break;
     case SDL_MOUSEMOTION:
         plat_queuemessage(WM_MOUSEMOVE, mkbuttons(e.motion.state), plat_pointlparam(e.motion.x, e.motion.y));
