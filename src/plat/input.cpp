@@ -1,6 +1,7 @@
 #include "plat/input.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -54,6 +55,7 @@ void opensdl() {
     if (SdlOpen)
         return;
     SdlOpen = true;
+    atexit(SDL_Quit);
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
         return;
     // The caller polls; joystick events would only crowd the window's queue.

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "plat/windowbackend.h"
 
@@ -26,6 +27,9 @@ bool sdl_available() {
 }
 
 bool sdl_create(const PlatWindowSpec *spec) {
+    // SDL keeps hints and event bookkeeping until it is quit as a whole.
+    static bool quitatexit = (atexit(SDL_Quit), true);
+    (void)quitatexit;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
