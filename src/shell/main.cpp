@@ -27,6 +27,7 @@ void windowdemo() {
     const char *script =
         "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
         "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n";
+    WinModule.title = "Velmora";
     initmouse();
     setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
     applicationquitfunc = windowdemoclosed;
