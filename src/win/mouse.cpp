@@ -106,20 +106,24 @@ void mouseupdate(uint32_t x, uint32_t y, int32_t buttons, int32_t press) {
         InputHandlerTable[INPUT_BUTTONPRESS](buttons);
 }
 
+namespace {
+uint32_t mousemessage(WinDisplayRecord *display, PlatWindow window, uint32_t wparam, uint32_t lparam, int32_t press) {
+    if (winismain(display, window))
+        mouseupdate(lparam & 0xFFFF, lparam >> 16, int32_t(buttonsof(wparam)), press);
+    return 0;
+}
+}  // namespace
+
 uint32_t lib_mbutton(WinDisplayRecord *display, PlatWindow window, uint32_t message, uint32_t wparam,
                      uint32_t lparam, uint32_t *result) {
     (void)message;
     (void)result;
-    if (winismain(display, window))
-        mouseupdate(lparam & 0xFFFF, lparam >> 16, int32_t(buttonsof(wparam)), 1);
-    return 0;
+    return mousemessage(display, window, wparam, lparam, 1);
 }
 
 uint32_t lib_mouse(WinDisplayRecord *display, PlatWindow window, uint32_t message, uint32_t wparam,
                    uint32_t lparam, uint32_t *result) {
     (void)message;
     (void)result;
-    if (winismain(display, window))
-        mouseupdate(lparam & 0xFFFF, lparam >> 16, int32_t(buttonsof(wparam)), 0);
-    return 0;
+    return mousemessage(display, window, wparam, lparam, 0);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/catcher.h"
+#include "support/wait.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr uint32_t WM_SYNC = 0x7F00;   // a private message the fixture waits for
-
-template <typename F>
-bool waitfor(F done) {
-    for (int i = 0; i < 5000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 std::atomic<uint32_t> SyncSeen{0};
 uint32_t synchandler(WinDisplayRecord *, PlatWindow, uint32_t, uint32_t, uint32_t lparam, uint32_t *) {

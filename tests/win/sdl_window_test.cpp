@@ -9,21 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/wait.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
 
 namespace {
-
-template <typename F>
-bool waitfor(F done) {
-    for (int i = 0; i < 5000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 void pushkey(uint32_t type, SDL_Scancode scancode, uint16_t mod) {
     SDL_Event e{};
