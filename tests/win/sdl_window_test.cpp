@@ -14,6 +14,10 @@
 #include "win/mainwin.h"
 #include "win/mouse.h"
 
+// SDL 2.26 keeps per-thread error state for threads it did not create (the
+// window thread is the library's own) and never frees it.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
 namespace {
 
 void pushkey(uint32_t type, SDL_Scancode scancode, uint16_t mod) {
@@ -41,7 +45,6 @@ int32_t pressed(int32_t buttons) {
 void quit() { Quits++; }
 
 TEST(SdlWindow, DummyDriverEndToEnd) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_TRUE(plat_selectwindowbackend("sdl"));
     applicationquitfunc = quit;
     PlatWindow window = openmainwindow(320, 240, 0);
