@@ -108,7 +108,8 @@ int32_t unpacklz(const void *packed, uint32_t packedsize, void *destination, uin
         }
         if (literals > end - pos || literals > limit - out)
             return PACK_BAD;
-        std::memcpy(dst + out, src + pos, literals);
+        if (literals)
+            std::memcpy(dst + out, src + pos, literals);
         pos += literals;
         out += literals;
         if (last)
@@ -485,7 +486,8 @@ int32_t unpackrle(const void *packed, uint32_t packedsize, void *destination, ui
         case 0:
             if (n > packedsize - pos || n > limit - out)
                 return PACK_BAD;
-            std::memcpy(dst + out, src + pos, n);
+            if (n)
+                std::memcpy(dst + out, src + pos, n);
             pos += n;
             out += n;
             break;
@@ -493,13 +495,15 @@ int32_t unpackrle(const void *packed, uint32_t packedsize, void *destination, ui
             if (pos >= packedsize || n > limit - out)
                 return PACK_BAD;
             fill = src[pos++];
-            std::memset(dst + out, fill, n);
+            if (n)
+                std::memset(dst + out, fill, n);
             out += n;
             break;
         case 2:
             if (n > limit - out)
                 return PACK_BAD;
-            std::memset(dst + out, fill, n);
+            if (n)
+                std::memset(dst + out, fill, n);
             out += n;
             break;
         default: {

@@ -272,7 +272,7 @@ PlatFile plat_fileopen(const char *path, uint32_t access, uint32_t share, uint32
         return PLAT_NOFILE;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         plat_setlasterror(EISDIR);
         return PLAT_NOFILE;

@@ -60,7 +60,7 @@ using PlatFile = int32_t;            // a file descriptor
 constexpr PlatFile PLAT_NOFILE = -1;
 
 // Opens or creates a file; PLAT_NOFILE and the error in plat_lasterror().
-// A folder is not a file and is refused.
+// A folder is not a file and is refused; devices open like files.
 PlatFile plat_fileopen(const char *path, uint32_t access, uint32_t share, uint32_t disposition, uint32_t hints);
 // Bytes moved, or -1 on failure; fewer than asked only at the end of the
 // file (reads) or when the device is full (writes). Interrupted transfers
