@@ -31,7 +31,6 @@ struct CompressState {
     uint8_t flagb[256];   // 0 never pairs, 1 may pair in this pass, 2 used in this pass
     uint8_t pairs[256][3];
     uint32_t paircount;
-    uint32_t threshold;
     uint32_t codesearch;   // position in sorted; never moves back
     uint8_t escape;
     Candidate ranks[BTREE_RANKS];
@@ -82,8 +81,12 @@ void applypairs(BTreeEncoder *s, uint8_t escape) {
     s->end = dst + s->length;
 }
 
+// The candidates of a pass: at most 47 pairs, largest count first, none
+// below half the largest. The threshold starts at 3 and rises as the list
+// fills, so most counters are passed over with one comparison.
 void rankpairs(BTreeEncoder *s, CompressState *c) {
     c->rankcount = 0;
+    uint32_t threshold = 3;
     for (uint32_t x = 0; x < 256; x++) {
         if (!c->flagb[x])
             continue;
@@ -93,7 +96,7 @@ void rankpairs(BTreeEncoder *s, CompressState *c) {
                 continue;
             // Sign-extended: a counter of 32768 or more ranks above all others.
             uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(row[y])));
-            if (n <= c->threshold)
+            if (n <= threshold)
                 continue;
             uint32_t at = 0;
             while (at < c->rankcount && c->ranks[at].count >= n)
@@ -106,14 +109,12 @@ void rankpairs(BTreeEncoder *s, CompressState *c) {
             c->ranks[at] = {n, static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
             if (c->rankcount < BTREE_RANKS)
                 c->rankcount++;
+            uint32_t top = c->ranks[0].count;
+            while (c->rankcount > 1 && top / 2 > c->ranks[c->rankcount - 1].count)
+                c->rankcount--;
+            threshold = c->rankcount == BTREE_RANKS ? c->ranks[BTREE_RANKS - 1].count : top / 2;
         }
     }
-    if (!c->rankcount)
-        return;
-    uint32_t top = c->ranks[0].count;
-    while (c->rankcount > 1 && top / 2 > c->ranks[c->rankcount - 1].count)
-        c->rankcount--;
-    c->threshold = c->rankcount == BTREE_RANKS ? c->ranks[BTREE_RANKS - 1].count : top / 2;
 }
 
 // One pass: count, rank, accept up to 32 pairs, rewrite. Answers the pairs
@@ -226,7 +227,6 @@ int32_t compress(BTreeEncoder *s, BTreeInput input, BTreeOutput *out, const uint
     });
     c->escape = c->sorted[0];
     c->flaga[c->escape] = c->flagb[c->escape] = 0;
-    c->threshold = 3;
     c->codesearch = 1;
     if (escapeoccurs[c->escape]) {
         s->kind[c->escape] = KIND_ESCAPED;
