@@ -31,7 +31,7 @@ int driveindex(char letter) {
 
 void defaultdrives() {
     if (!DrivesSet) {
-        DriveRoots[2] = "/";
+        DriveRoots[2].assign(1, '/');   // C:
         DrivesSet = true;
     }
 }
@@ -131,7 +131,7 @@ bool translate(const char *path, std::string *out) {
         if (cwd.empty())
             return false;
         if (drivefor(cwd, &root) < 0)
-            root = "/";
+            root.assign(1, '/');
         if (p[0] == '/') {
             rest = p;
         } else {
