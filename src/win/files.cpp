@@ -267,6 +267,58 @@ int32_t fileinfo(int32_t handle, uint32_t *flags, uint32_t *unit, uint32_t *size
     return 1;
 }
 
+namespace {
+
+// Moves count bytes unit by unit between the buffer and the file at its
+// position, yielding after each unit. A unit that moves fewer bytes than
+// asked ends the transfer; a failed one makes it answer 0. Reads stop early
+// when another thread clears the busy flag.
+uint32_t transfer(FileRecord *r, uint8_t *buffer, uint32_t count, bool writing) {
+    uint32_t total = 0;
+    bool failed = false;
+    while (count > 0 && (writing || r->busy.load())) {
+        uint32_t n = count < r->unit ? count : r->unit, moved = n;
+        if (r->view) {
+            if (writing && !(r->flags & FILE_WRITE)) {
+                failed = true;
+                break;
+            }
+            if (writing)
+                std::memcpy(r->view + r->position, buffer, n);
+            else
+                std::memcpy(buffer, r->view + r->position, n);
+        } else {
+            int64_t done = writing ? plat_filewrite(r->syshandle, buffer, n) : plat_fileread(r->syshandle, buffer, n);
+            if (done < 0) {
+                failed = true;
+                break;
+            }
+            moved = static_cast<uint32_t>(done);
+        }
+        plat_sleep(0);
+        r->position += moved;
+        buffer += moved;
+        total += moved;
+        count -= moved;
+        if (r->position > r->size) {
+            if (writing)
+                r->size = r->position;
+            else
+                r->position = r->size;
+        }
+        if (moved < n)
+            break;
+    }
+    if (failed) {
+        debugprintf(&FileDebugLevel, 1, writing ? "[FILE] WriteFile failed (%d)\n" : "[FILE] ReadFile failed (%d)\n",
+                    int(plat_lasterror() & 0xFFFF));
+        total = 0;
+    }
+    return total;
+}
+
+}  // namespace
+
 uint32_t fileread(int32_t handle, void *buffer, uint32_t count) {
     FileRecord *r = slotof(handle);
     if (!r || !buffer)
@@ -276,37 +328,8 @@ uint32_t fileread(int32_t handle, void *buffer, uint32_t count) {
         r->position = r->size;
     if (count > r->size - r->position)
         count = r->size - r->position;
-    uint8_t *to = static_cast<uint8_t *>(buffer);
-    uint32_t total = 0;
-    bool failed = false;
     r->busy.store(1);
-    while (count > 0 && r->busy.load()) {
-        uint32_t n = count < r->unit ? count : r->unit, moved;
-        if (r->view) {
-            std::memcpy(to, r->view + r->position, n);
-            moved = n;
-        } else {
-            int64_t got = plat_fileread(r->syshandle, to, n);
-            if (got < 0) {
-                failed = true;
-                break;
-            }
-            moved = static_cast<uint32_t>(got);
-        }
-        plat_sleep(0);
-        r->position += moved;
-        to += moved;
-        total += moved;
-        count -= moved;
-        if (r->position > r->size)
-            r->position = r->size;
-        if (moved < n)
-            break;
-    }
-    if (failed) {
-        debugprintf(&FileDebugLevel, 1, "[FILE] ReadFile failed (%d)\n", int(plat_lasterror() & 0xFFFF));
-        total = 0;
-    }
+    uint32_t total = transfer(r, static_cast<uint8_t *>(buffer), count, false);
     r->busy.store(0);
     return total;
 }
@@ -322,41 +345,7 @@ uint32_t filewrite(int32_t handle, const void *buffer, uint32_t count) {
         count = r->size - r->position;   // a mapped file cannot grow
     if (!r->view && count > 0xFFFFFFFFu - r->position)
         count = 0xFFFFFFFFu - r->position;
-    const uint8_t *from = static_cast<const uint8_t *>(buffer);
-    uint32_t total = 0;
-    bool failed = false;
-    while (count > 0) {
-        uint32_t n = count < r->unit ? count : r->unit, moved;
-        if (r->view) {
-            if (!(r->flags & FILE_WRITE)) {
-                failed = true;
-                break;
-            }
-            std::memcpy(r->view + r->position, from, n);
-            moved = n;
-        } else {
-            int64_t put = plat_filewrite(r->syshandle, from, n);
-            if (put < 0) {
-                failed = true;
-                break;
-            }
-            moved = static_cast<uint32_t>(put);
-        }
-        plat_sleep(0);
-        r->position += moved;
-        from += moved;
-        total += moved;
-        count -= moved;
-        if (r->position > r->size)
-            r->size = r->position;
-        if (moved < n)
-            break;
-    }
-    if (failed) {
-        debugprintf(&FileDebugLevel, 1, "[FILE] WriteFile failed (%d)\n", int(plat_lasterror() & 0xFFFF));
-        total = 0;
-    }
-    return total;
+    return transfer(r, const_cast<uint8_t *>(static_cast<const uint8_t *>(buffer)), count, true);
 }
 
 int32_t fileseek(int32_t handle, int32_t position) {

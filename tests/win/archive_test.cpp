@@ -14,6 +14,7 @@
 #include "support/catcher.h"
 #include "support/tempfolder.h"
 #include "win/files.h"
+#include "win/fileworld.h"
 
 namespace {
 
@@ -25,20 +26,10 @@ std::vector<ToolEntry> threeentries() {
     return {{"front.fsh", text("front end shapes")}, {"a.bin", text("AAAA")}, {"b.bin", text("bee")}};
 }
 
-class Archive : public ::testing::TestWithParam<uint32_t> {
+class Archive : public ::testing::TestWithParam<uint32_t>, public FileWorld {
 protected:
-    TempFolder t;
-    void SetUp() override {
-        ASSERT_NE(initdefaultmem(), 0u);
-        initfiletable(0);
-    }
-    void TearDown() override {
-        setbig(nullptr);
-        LoadFileCallback = nullptr;
-        closefiletable();
-        EXPECT_EQ(validatememory(), 1);
-        deinitmem();
-    }
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
     uint32_t form() const { return GetParam(); }
     std::string mkarchive(const std::string &name, const std::vector<ToolEntry> &e) {
         t.write(name, TOOL_WriteArchive(e, form()));

@@ -11,6 +11,7 @@
 #include "support/catcher.h"
 #include "support/tempfolder.h"
 #include "win/archive.h"
+#include "win/fileworld.h"
 #include "win/threads.h"
 
 namespace {
@@ -24,21 +25,13 @@ Bytes counting(uint32_t n) {
     return b;
 }
 
-class Files : public ::testing::Test {
+class Files : public ::testing::Test, public FileWorld {
 protected:
-    TempFolder t;
     void SetUp() override {
-        ASSERT_NE(initdefaultmem(), 0u);
-        initfiletable(0);
+        start();
         free0 = getlargestfree();
     }
-    void TearDown() override {
-        setbig(nullptr);
-        LoadFileCallback = nullptr;
-        closefiletable();
-        EXPECT_EQ(validatememory(), 1);
-        deinitmem();
-    }
+    void TearDown() override { stop(); }
     int32_t free0 = 0;
 };
 
