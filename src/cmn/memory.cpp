@@ -277,63 +277,55 @@ void reportnotblock(const void *data, const char *header) {
 
 const char *nametext(const char *name) { return name ? name : "(null)"; }
 
-// --- copies -----------------------------------------------------------------------
-template <int N>
-inline void moveunit(const uint8_t *&s, uint8_t *&d) {
-    uint8_t unit[N];
-    memcpy(unit, s, N);
-    memcpy(d, unit, N);
-    s += N;
-    d += N;
+// --- copies and fills ------------------------------------------------------------
+inline void moveunit(const uint8_t *&s, uint8_t *&d, uint32_t size) {
+    uint8_t unit[8];
+    memcpy(unit, s, size);
+    memcpy(d, unit, size);
+    s += size;
+    d += size;
 }
 
-// Moves single bytes, then a 2- and a 4-byte unit, until the destination is
-// a multiple of align (4 or 8).
-inline void aligndestination(const uint8_t *&s, uint8_t *&d, uint32_t &n, uintptr_t align) {
-    if ((reinterpret_cast<uintptr_t>(d) & 1) && n >= 1) {
-        moveunit<1>(s, d);
-        n -= 1;
-    }
-    if ((reinterpret_cast<uintptr_t>(d) & 2) && n >= 2) {
-        moveunit<2>(s, d);
-        n -= 2;
-    }
-    if (align == 8 && (reinterpret_cast<uintptr_t>(d) & 4) && n >= 4) {
-        moveunit<4>(s, d);
-        n -= 4;
-    }
+// Single bytes, then a 2- and a 4-byte unit, until the destination is a
+// multiple of align (4 or 8); unit(size) stores and advances.
+template <typename Unit>
+inline void aligndestination(const uint8_t *d, uint32_t &count, uint32_t align, Unit unit) {
+    for (uint32_t size = 1; size < align; size *= 2)
+        if ((reinterpret_cast<uintptr_t>(d) & size) && count >= size) {
+            unit(size);
+            d += size;
+            count -= size;
+        }
 }
 
-inline void copytail(const uint8_t *s, uint8_t *d, uint32_t n) {
-    if (n & 4)
-        moveunit<4>(s, d);
-    if (n & 2)
-        moveunit<2>(s, d);
-    if (n & 1)
-        moveunit<1>(s, d);
+template <typename Unit>
+inline void tailunits(uint32_t count, Unit unit) {
+    for (uint32_t size = 4; size; size /= 2)
+        if (count & size)
+            unit(size);
 }
 
-// The bulk loop of the 8-byte copies. Each unit is read whole before it is
-// written, so a destination below an overlapping source copies correctly.
-void copyeights(const void *source, void *destination, uint32_t count) {
+// Passes of the given number of bytes, each in units of unitsize bytes.
+template <typename Unit>
+inline void runpasses(uint32_t &count, uint32_t passbytes, uint32_t unitsize, Unit unit) {
+    for (; count >= passbytes; count -= passbytes)
+        for (uint32_t i = 0; i < passbytes / unitsize; ++i)
+            unit(unitsize);
+}
+
+// The forward copies, in 4- or 8-byte units. Each unit is read whole before
+// it is written, so a destination below an overlapping source copies
+// correctly.
+void forwardcopy(const void *source, void *destination, uint32_t count, uint32_t unitsize) {
     auto *s = static_cast<const uint8_t *>(source);
     auto *d = static_cast<uint8_t *>(destination);
-    aligndestination(s, d, count, 8);
-    for (; count >= 128; count -= 128)
-        for (int i = 0; i < 16; ++i)
-            moveunit<8>(s, d);
-    for (; count >= 32; count -= 32)
-        for (int i = 0; i < 4; ++i)
-            moveunit<8>(s, d);
-    for (; count >= 8; count -= 8)
-        moveunit<8>(s, d);
-    copytail(s, d, count);
-}
-
-template <int N>
-inline void storeunit(uint8_t *&d, uint64_t pattern) {
-    memcpy(d, &pattern, N);   // little-endian: the pattern's low bytes
-    d += N;
+    auto unit = [&](uint32_t size) { moveunit(s, d, size); };
+    aligndestination(d, count, unitsize, unit);
+    if (unitsize == 8)
+        runpasses(count, 128, 8, unit);
+    runpasses(count, 32, unitsize, unit);
+    runpasses(count, 8, unitsize, unit);
+    tailunits(count, unit);
 }
 
 }  // namespace
@@ -761,25 +753,15 @@ int32_t validatememory() {
 // --- copies and fills -----------------------------------------------------------------------
 
 void memcopy32(const void *source, void *destination, uint32_t count) {
-    auto *s = static_cast<const uint8_t *>(source);
-    auto *d = static_cast<uint8_t *>(destination);
-    aligndestination(s, d, count, 4);
-    for (; count >= 32; count -= 32)
-        for (int i = 0; i < 8; ++i)
-            moveunit<4>(s, d);
-    for (; count >= 8; count -= 8) {
-        moveunit<4>(s, d);
-        moveunit<4>(s, d);
-    }
-    copytail(s, d, count);
+    forwardcopy(source, destination, count, 4);
 }
 
 // The three 8-byte members differ only in the register that carries a unit
 // on the original processors; here every unit moves as a 64-bit integer,
 // which keeps every byte pattern unchanged.
-void memcopyfpu(const void *source, void *destination, uint32_t count) { copyeights(source, destination, count); }
-void memcopyfild(const void *source, void *destination, uint32_t count) { copyeights(source, destination, count); }
-void memcopymmx(const void *source, void *destination, uint32_t count) { copyeights(source, destination, count); }
+void memcopyfpu(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
+void memcopyfild(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
+void memcopymmx(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
 
 void movememory(const void *source, void *destination, uint32_t count) {
     auto s = reinterpret_cast<uintptr_t>(source);
@@ -793,35 +775,21 @@ void movememory(const void *source, void *destination, uint32_t count) {
         return;
     }
     // Every x86-64 processor has the 8-byte registers.
-    copyeights(source, destination, count);
+    forwardcopy(source, destination, count, 8);
 }
 
 void fillmemory32(void *destination, uint32_t count, uint32_t pattern) {
     auto *d = static_cast<uint8_t *>(destination);
     uint64_t wide = (uint64_t(pattern) << 32) | pattern;
-    if ((reinterpret_cast<uintptr_t>(d) & 1) && count >= 1) {
-        storeunit<1>(d, wide);
-        count -= 1;
-    }
-    if ((reinterpret_cast<uintptr_t>(d) & 2) && count >= 2) {
-        storeunit<2>(d, wide);
-        count -= 2;
-    }
-    if ((reinterpret_cast<uintptr_t>(d) & 4) && count >= 4) {
-        storeunit<4>(d, wide);
-        count -= 4;
-    }
-    for (; count >= 32; count -= 32)
-        for (int i = 0; i < 4; ++i)
-            storeunit<8>(d, wide);
-    for (; count >= 8; count -= 8)
-        storeunit<8>(d, wide);
-    if (count & 4)
-        storeunit<4>(d, wide);
-    if (count & 2)
-        storeunit<2>(d, wide);
-    if (count & 1)
-        storeunit<1>(d, wide);
+    // Little-endian: every store takes the pattern's low bytes.
+    auto unit = [&](uint32_t size) {
+        memcpy(d, &wide, size);
+        d += size;
+    };
+    aligndestination(d, count, 8, unit);
+    runpasses(count, 32, 8, unit);
+    runpasses(count, 8, 8, unit);
+    tailunits(count, unit);
 }
 
 void fillmemory(void *destination, uint32_t count, uint8_t value) {

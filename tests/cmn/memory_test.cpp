@@ -230,6 +230,23 @@ TEST_F(SmallClass, HighEndTakesTheTopAndTheFreeBlockKeepsItsStart) {
     expectsound(cls);
 }
 
+TEST(MemClassHighEnd, TopBlockStartsOnTheGranularityWhenTheSpaceIsUneven) {
+    // 4092 bytes leave a free space of 4 more than a multiple of 8; the top
+    // block still starts a multiple of 8 above the free block, so its data
+    // stays 8-aligned and the odd bytes go with the block.
+    alignas(64) uint8_t range[4092];
+    uint32_t free = creatememclass(6, "ODD", range, sizeof range, 8, 32, 16, 1, 1, 1, 0);
+    ASSERT_EQ(free % 8, 4u);
+    auto *p = static_cast<uint8_t *>(reservememadr(nullptr, 100, 6 | MEM_HIGH));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    EXPECT_EQ((reinterpret_cast<uint8_t *>(header(p)) - range - FREESTART) % 8, 0u);
+    expectsound(MemClassTable[6]);
+    EXPECT_EQ(purgememadr(p), 1);
+    EXPECT_EQ(uint32_t(getlargestfreeinclass(6)), free);
+    deletememclass(6);
+}
+
 TEST_F(SmallClass, LargestFitOfEqualBlocksTakesTheFirstMetInWalkOrder) {
     void *x = reserve(100);
     void *s1 = reserve(8);
@@ -394,6 +411,7 @@ TEST_F(SmallClass, PurgeOfWhatIsNotABlockAnswersZeroAndTouchesNothing) {
     // but the neighbours do not name it.
     MemBlock fake = *header(a);
     fake.prev = offsetof_(a);
+    fake.size = 0;
     memcpy(a + 16, &fake, sizeof fake);
     int32_t outside = 0;
     std::vector<uint8_t> before(range, range + RANGE);
