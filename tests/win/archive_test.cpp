@@ -306,9 +306,9 @@ TEST_P(Archive, PackedFilesLoadUnpacked) {
 // The command-line tool builds an archive of packed files that the loaders
 // read back.
 TEST_P(Archive, DataToolBuildsWhatTheLoadersRead) {
-    // The tool sits in the build tree beside this test: tests/win/test_win.
-    std::string tool = (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path() /
-                        "tools/velmora-data").string();
+    const char *build = std::getenv("VELMORA_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    std::string tool = std::string(build) + "/tools/velmora-data";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     t.write("src/Shapes.dat", text(std::string(4000, 's') + "end"));
     t.write("src/notes.txt", text("pitchers and catchers"));
