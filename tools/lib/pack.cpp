@@ -9,8 +9,11 @@
 
 namespace {
 
+// The header of a block whose packed bytes are about to follow.
 ToolBytes header(uint32_t code, uint32_t size) {
-    ToolBytes out(5);
+    ToolBytes out;
+    out.reserve(size / 2 + 64);
+    out.resize(5);
     out[0] = uint8_t(code);
     out[1] = 0xFB;
     put_be24(out.data() + 2, size);
