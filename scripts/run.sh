@@ -6,5 +6,5 @@ build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
 install="$here/$build/install"
 export VELMORA_REGISTRY="$install.registry"
-"$build/tools/mkinstall" "$install" "$VELMORA_REGISTRY" "$here/tools/text"
+"$build/tools/velmora-data" install "$install" "$here/tools/text"
 exec "$build/src/shell/velmora"

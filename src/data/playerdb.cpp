@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "cmn/abort.h"
+#include "cmn/memory.h"
 #include "shell/paths.h"
-#include "shell/wholefile.h"
+#include "win/files.h"
 
 char PLAYERDB_Error[128];
 uint16_t AllStarPositions[2][PLAYERDB_ROSTERSIZE];
@@ -281,13 +282,20 @@ int32_t PLAYERDB_LoadBuffer(const uint8_t *bytes, uint32_t size) {
 }
 
 int32_t PLAYERDB_Load() {
-    std::vector<uint8_t> bytes;
     const char *path = PATH_Data("zplayers.att");
-    if (!SHELL_LoadWhole(path, bytes, PLAYERDB_FileSize(PLAYERDB_PLAYERS))) {
+    uint32_t size = sizeoffilequiet(path);
+    if (size > PLAYERDB_FileSize(PLAYERDB_PLAYERS)) {
+        snprintf(PLAYERDB_Error, sizeof PLAYERDB_Error, "%s is larger than a player file can be", path);
+        return 0;
+    }
+    void *block = size ? loadfileadrquiet(path, 0) : nullptr;
+    if (!block) {
         snprintf(PLAYERDB_Error, sizeof PLAYERDB_Error, "cannot read %s", path);
         return 0;
     }
-    return PLAYERDB_LoadBuffer(bytes.data(), uint32_t(bytes.size()));
+    int32_t ok = PLAYERDB_LoadBuffer(static_cast<const uint8_t *>(block), LastLoadSize);
+    purgememadr(block);
+    return ok;
 }
 
 void PLAYERDB_Free() {

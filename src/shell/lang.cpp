@@ -1,10 +1,10 @@
 #include "shell/lang.h"
 
 #include <cstring>
-#include <vector>
 
+#include "cmn/memory.h"
 #include "shell/paths.h"
-#include "shell/wholefile.h"
+#include "win/files.h"
 
 TextEntry FeTextTable[LANG_FECOUNT];
 TextEntry GameTextTable[LANG_GAMECOUNT];
@@ -64,12 +64,18 @@ int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, i
 }
 
 int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count) {
-    std::vector<uint8_t> bytes;
-    if (!SHELL_LoadWhole(PATH_Data(name), bytes, LANG_MAXFILE)) {
+    // A file longer than any table is no text table: refused before a block
+    // of its size is reserved.
+    const char *path = PATH_Data(name);
+    uint32_t size = sizeoffilequiet(path);
+    void *block = size && size <= LANG_MAXFILE ? loadfileadrquiet(path, 0) : nullptr;
+    if (!block) {
         fillmissing(table, count);
         return 0;
     }
-    return LANG_ParseTable(bytes.data(), uint32_t(bytes.size()), table, count);
+    int32_t parsed = LANG_ParseTable(static_cast<const uint8_t *>(block), LastLoadSize, table, count);
+    purgememadr(block);
+    return parsed;
 }
 
 void LANG_LoadFrontEnd(int32_t language) {
@@ -93,9 +99,10 @@ int32_t LANG_Current() { return CurrentLanguage; }
 int32_t LANG_Choose() {
     int32_t language = LANG_ENGLISH;
     uint8_t word[4];
-    int32_t got = SHELL_ReadStart(PATH_Data("zlang.dat"), word, sizeof word);
-    if (got >= 0) {
-        if (got == 4) language = int32_t(get32(word));
+    const char *path = PATH_Data("zlang.dat");
+    if (fileexists(path)) {
+        // Anything but one whole word leaves English.
+        if (loadfileatquiet(path, word, sizeof word) && LastLoadSize == sizeof word) language = int32_t(get32(word));
     } else {
         char value[64];
         if (APP_RegRead("Language", value, sizeof value)) {
@@ -112,5 +119,5 @@ int32_t LANG_Choose() {
 int32_t LANG_Save(int32_t language) {
     uint8_t word[4] = {uint8_t(language), uint8_t(language >> 8), uint8_t(language >> 16),
                        uint8_t(language >> 24)};
-    return SHELL_WriteStart(PATH_Data("zlang.dat"), word, sizeof word);
+    return savefileadrquiet(PATH_Data("zlang.dat"), word, sizeof word) == sizeof word ? 1 : 0;
 }

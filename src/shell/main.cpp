@@ -1,31 +1,99 @@
 // The game's entry. Until the shell's mode loop exists it runs the start-up
-// steps built so far (install folders, language texts, the player file) and
-// says what it loaded.
+// steps built so far (memory, install folders, language texts, the player
+// file), says what it loaded, and then opens the main window.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "cmn/memory.h"
 #include "data/playerdb.h"
+#include "plat/registry.h"
 #include "shell/lang.h"
 #include "shell/paths.h"
-#include "shell/regstore.h"
+#include "win/keyboard.h"
+#include "win/mainwin.h"
+#include "win/mouse.h"
+#include "win/files.h"
 #include "win/threads.h"
 
 namespace {
-
 int32_t missingtexts(const TextEntry *table, int32_t count) {
     int32_t missing = 0;
     for (int32_t i = 0; i < count; ++i) missing += strcmp(table[i], "E") == 0;
     return missing;
 }
 
+// Opens the main window and logs the key codes and mouse positions it
+// receives until its close button is pressed. Without a display a short
+// script stands in for the user and the window closes when it runs out.
+
+std::atomic<bool> WindowDemoClosed{false};
+void windowdemoclosed() { WindowDemoClosed = true; }
+int32_t windowdemopress(int32_t buttons) {
+    printf("velmora: mouse press, buttons %d at %d,%d\n", buttons, MouseState.x.load(), MouseState.y.load());
+    return 0;
+}
+
+void windowdemo() {
+    const char *script =
+        "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
+        "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n";
+    WinModule.title = "Velmora";
+    initmouse();
+    setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
+    applicationquitfunc = windowdemoclosed;
+    PlatWindow window = openmainwindow(640, 480, 0);
+    if (!window && strcmp(plat_windowbackendname(), "headless") != 0 && plat_selectwindowbackend("headless"))
+        window = openmainwindow(640, 480, 0);
+    if (!window) {
+        fprintf(stderr, "velmora: the main window could not be opened\n");
+        return;
+    }
+    bool headless = strcmp(plat_windowbackendname(), "headless") == 0;
+    if (headless) {
+        plat_headlessscript(script, nullptr);
+        plat_headlessclosewhendone(true);
+    }
+    printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
+           headless ? "headless, scripted input" : "SDL");
+    int32_t lastx = -1, lasty = -1, lastbuttons = -1;
+    for (bool last = false; !last; threadsleep(10)) {
+        last = WindowDemoClosed;
+        while (uint32_t key = getkey()) {
+            uint32_t code = key & 0xFFFF;
+            if (code > 0x20 && code < 0x7F)
+                printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
+            else
+                printf("velmora: key scan 0x%02x code 0x%04x\n", key >> 16, code);
+        }
+        int32_t buttons = readmouse();
+        if (MouseRecord.x != lastx || MouseRecord.y != lasty || buttons != lastbuttons) {
+            lastx = MouseRecord.x;
+            lasty = MouseRecord.y;
+            lastbuttons = buttons;
+            printf("velmora: mouse %d,%d buttons %d\n", lastx, lasty, buttons);
+        }
+        fflush(stdout);
+    }
+    printf("velmora: close requested; closing the main window\n");
+    closemainwindow();
+    applicationquitfunc = nullptr;
+}
 }  // namespace
 
 int main() {
     initthreads();
+    uint32_t free = initdefaultmem();
+    if (free == 0) {
+        fprintf(stderr, "velmora: could not reserve the 16 MB memory class\n");
+        return 1;
+    }
+    printf("velmora: memory class 0 \"RAM\" ready, %u bytes free\n", free);
     if (!PATH_ReadInstall(0)) {
+        char store[FILE_MAXPATH];
         fprintf(stderr, "velmora: Velmora is not installed: the registry store %s lacks a value or holds a "
                         "folder too long to use. Run the data tool (make run) to make a default install.\n",
-                REG_StorePath().c_str());
+                plat_regstorepath(store, sizeof store) ? store : "(path too long)");
         return 1;
     }
     printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
@@ -62,6 +130,10 @@ int main() {
         PLAYERDB_Name(PLAYERDB_RosterEntry(team, 0), first, sizeof first);
         printf("velmora: %s: catcher %s, ace %s\n", FeTextTable[8 + team], first, ace);
     }
-    printf("velmora: %s; nothing more to do yet\n", warnings ? "loaded with warnings" : "loaded without a warning");
+    printf("velmora: %s\n", warnings ? "loaded with warnings" : "loaded without a warning");
+    printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
+
+    windowdemo();
+    printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 
 #include "audio/audio.h"
 #include "cmn/abort.h"
-#include "shell/regstore.h"
+#include "plat/registry.h"
 
 const char APP_RegKey[] = "SOFTWARE\\Korvex\\Velmora";
 
@@ -38,7 +38,29 @@ char PathBuffer[PATH_BUFFERSIZE];
 
 namespace {
 
-RegReadRoutine RegReader = REG_ReadProgramValue;
+// A value of the program's key in the registry store: a number as four
+// little-endian bytes, a text with its NUL. A text the buffer cannot hold
+// whole counts as not read.
+int32_t regreadprogram(const char *value, void *buffer, uint32_t size) {
+    PlatRegKey *key = nullptr;
+    if (plat_regopenkey(REG_LOCALMACHINE, APP_RegKey, &key) != REG_OK) return 0;
+    uint32_t number = 0;
+    PlatRegStatus status = plat_regquerynumber(key, value, &number);
+    if (status == REG_OK) {
+        if (size >= 4) {
+            uint8_t bytes[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
+            memcpy(buffer, bytes, 4);
+        } else {
+            status = REG_TOOLONG;
+        }
+    } else if (status == REG_WRONGTYPE) {
+        status = plat_regquerystring(key, value, static_cast<char *>(buffer), size);
+    }
+    plat_regclosekey(key);
+    return status == REG_OK ? 1 : 0;
+}
+
+RegReadRoutine RegReader = regreadprogram;
 
 // snprintf that says whether the whole text fit; a cut path would name some
 // other file, so a cut counts as a failure and leaves the empty text.
@@ -64,7 +86,7 @@ char *build(const char *function, const char *folder, const char *name) {
 
 RegReadRoutine APP_SetRegReader(RegReadRoutine routine) {
     RegReadRoutine previous = RegReader;
-    RegReader = routine ? routine : REG_ReadProgramValue;
+    RegReader = routine ? routine : regreadprogram;
     return previous;
 }
 

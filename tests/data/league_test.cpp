@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/playerdb.h"
-#include "gen.h"
+#include "datatool.h"
 
 // The generated league loads, comes out the same for one seed, and looks
 // like a league: every built-in team has starters and a closer among its

@@ -23,7 +23,7 @@ struct LangInstall : ::testing::Test {
     ScratchInstall scratch;
     void SetUp() override { ASSERT_EQ(PATH_ReadInstall(0), 1); }
     void put(const std::string &name, const std::vector<uint8_t> &bytes) {
-        ASSERT_TRUE(GEN_WriteFile(scratch.data(name), bytes));
+        ASSERT_TRUE(TOOL_WriteFile(scratch.data(name).c_str(), bytes));
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(LangInstall, ChoosingTheLanguage) {
 // The text sources give every table its count and both languages, and the
 // ids that screens are known to show their wording.
 TEST(LangSources, DefaultTablesAreCompleteInBothLanguages) {
-    std::string dir = VELMORA_SOURCE "/tools/text/";
+    std::string dir = VELMORA_SOURCE_DIR "/tools/text/";
     struct Source { const char *file; int32_t count; std::vector<int32_t> named; } sources[] = {
         {"zfetext.txt", LANG_FECOUNT, {0, 1, 2, 3, 4, 6, 7, 8, 93, 380, 512, 945, 1021, 1022, 1034}},
         {"zigtext.txt", LANG_GAMECOUNT, {48, 161, 411, 414, 435, 436}},

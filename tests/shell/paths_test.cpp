@@ -4,7 +4,6 @@
 
 #include "audio/audio.h"
 #include "fixture.h"
-#include "shell/regstore.h"
 #include "support/catcher.h"
 
 namespace {

@@ -1,0 +1,74 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "datatool.h"
+#include "plat/files.h"
+#include "plat/registry.h"
+#include "shell/paths.h"
+
+bool GEN_WriteRegistry(const std::string &key, const GenValues &values) {
+    for (auto &[name, value] : values) {
+        PlatRegStatus status = REG_BADNAME;
+        if (value.compare(0, 2, "s:") == 0) {
+            status = plat_regsetstring(REG_LOCALMACHINE, key.c_str(), name.c_str(), value.c_str() + 2);
+        } else if (value.compare(0, 2, "d:") == 0) {
+            char *end = nullptr;
+            unsigned long number = strtoul(value.c_str() + 2, &end, 0);
+            if (end != value.c_str() + 2 && *end == 0)
+                status = plat_regsetnumber(REG_LOCALMACHINE, key.c_str(), name.c_str(), uint32_t(number));
+        }
+        if (status != REG_OK) return false;
+    }
+    return true;
+}
+
+GenValues GEN_DefaultInstallValues(const std::string &folder) {
+    char windows[PLAT_MAXPATH];
+    std::string spelled = plat_windowspath(folder.c_str(), windows, sizeof windows) ? windows : folder;
+    GenValues v = {
+        {"CD Drive", "s:D:\\"},
+        {"Install Dir", "s:" + spelled},
+        {"Language", "s:english"},
+        {"Grodex Driver", "s:softtri"},
+        {"3D Card", "s:software"},
+    };
+    for (const char *flag : {"Hardware", "Frontend", "Music", "Pa", "Photo", "Sfx", "Speech", "Video"})
+        v.emplace_back(flag, "d:1");
+    return v;
+}
+
+bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error) {
+    std::string data = folder + "/Data";
+    for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User"}) {
+        struct stat st;
+        if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+            error = "cannot make the folder " + dir;
+            return false;
+        }
+    }
+    struct Table { const char *source, *name; } tables[] = {
+        {"zfetext.txt", "zfetext"}, {"zigtext.txt", "zigtext"}, {"zhlptext.txt", "zhlptext"}};
+    for (auto &t : tables)
+        for (int32_t language = 0; language < 2; ++language) {
+            std::vector<std::string> texts;
+            if (!GEN_ReadTextSource(sources + "/" + t.source, language, texts, error)) return false;
+            std::string out = data + "/" + t.name + (language ? ".spa" : ".eng");
+            if (!TOOL_WriteFile(out.c_str(), GEN_TextTable(texts))) {
+                error = "cannot write " + out;
+                return false;
+            }
+        }
+    std::string players = data + "/zplayers.att";
+    if (!TOOL_WriteFile(players.c_str(), GEN_PlayerFile(seed))) {
+        error = "cannot write " + players;
+        return false;
+    }
+    if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
+        char store[PLAT_MAXPATH];
+        error = std::string("cannot write the registry store ") +
+                (plat_regstorepath(store, sizeof store) ? store : "(path too long)");
+        return false;
+    }
+    return true;
+}
