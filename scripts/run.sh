@@ -6,5 +6,7 @@ build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
 install="$here/$build/install"
 export VELMORA_REGISTRY="$install.registry"
+# The store belongs to this install alone: made afresh on every run.
+rm -f "$VELMORA_REGISTRY"
 "$build/tools/velmora-data" install "$install" "$here/tools/text"
 exec "$build/src/shell/velmora"

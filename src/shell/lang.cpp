@@ -101,8 +101,13 @@ int32_t LANG_Choose() {
     uint8_t word[4];
     const char *path = PATH_Data("zlang.dat");
     if (fileexists(path)) {
-        // Anything but one whole word leaves English.
-        if (loadfileatquiet(path, word, sizeof word) && LastLoadSize == sizeof word) language = int32_t(get32(word));
+        // The file's first word; a shorter file leaves English.
+        int32_t h;
+        uint32_t base, size;
+        if (openhandle(path, &h, &base, &size)) {
+            if (readhandle(h, word, sizeof word) == sizeof word) language = int32_t(get32(word));
+            libclosehandle(h);
+        }
     } else {
         char value[64];
         if (APP_RegRead("Language", value, sizeof value)) {

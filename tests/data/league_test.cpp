@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "data/playerdb.h"
 #include "datatool.h"
+#include "shell/fixture.h"
+#include "shell/lang.h"
 
 // The generated league loads, comes out the same for one seed, and looks
 // like a league: every built-in team has starters and a closer among its
@@ -46,4 +49,41 @@ TEST(GeneratedLeague, LoadsAndIsReproducible) {
         EXPECT_GE(positions[0], 2) << "team " << t;
     }
     PLAYERDB_Free();
+}
+
+// The default install as the data tool builds it: the game finds it through
+// the registry store, reads every text and the player file through the file
+// layer, and refuses a player file that is missing, too large or cut short.
+TEST(GeneratedInstall, LoadsThroughTheRegistryAndTheFileLayer) {
+    ScratchInstall scratch;
+    std::string error;
+    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error)) << error;
+    ASSERT_EQ(PATH_ReadInstall(0), 1);
+    LANG_LoadFrontEnd(LANG_SPANISH);
+    LANG_LoadInGame(LANG_SPANISH);
+    LANG_LoadHelp(LANG_SPANISH);
+    for (const auto &t : {std::make_pair(FeTextTable, LANG_FECOUNT), std::make_pair(GameTextTable, LANG_GAMECOUNT),
+                          std::make_pair(HelpTextTable, LANG_HELPCOUNT)})
+        for (int32_t i = 0; i < t.second; ++i) EXPECT_STRNE(t.first[i], "E") << i;
+    ASSERT_EQ(PLAYERDB_Load(), 1) << PLAYERDB_Error;
+    EXPECT_EQ(PLAYERDB_LongCount(), 363);
+
+    std::vector<uint8_t> file = GEN_PlayerFile(1998);
+    std::string path = scratch.data("zplayers.att");
+    auto refused = [&](const std::vector<uint8_t> *bytes) {
+        std::filesystem::remove(path);
+        if (bytes) TOOL_WriteFile(path.c_str(), *bytes);
+        PLAYERDB_Free();
+        EXPECT_EQ(PLAYERDB_Load(), 0);
+        EXPECT_NE(PLAYERDB_Error[0], 0);
+        EXPECT_EQ(PLAYERDB_Loaded(), 0);
+    };
+    refused(nullptr);
+    auto longer = file;
+    longer.push_back(0);
+    refused(&longer);
+    auto shorter = file;
+    shorter.pop_back();
+    refused(&shorter);
+    EXPECT_EQ(validatememory(), 1);
 }

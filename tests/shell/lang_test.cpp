@@ -108,6 +108,7 @@ TEST_F(LangInstall, ChoosingTheLanguage) {
         {"s:spanish", {1, 0, 0, 0}, true, 1, false},
         {"s:spanish", {7, 0, 0, 0}, true, 0, false},
         {"s:spanish", {1, 0, 0}, true, 0, false},                       // short: no registry
+        {"s:spanish", {1, 0, 0, 0, 9}, true, 1, false},                 // the first word counts
     };
     for (auto &c : cases) {
         const std::string &registry = c.registry;

@@ -67,7 +67,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +
-                (plat_regstorepath(store, sizeof store) ? store : "(path too long)");
+                (plat_regstorepath(store, sizeof store) ? store : "(path too long)") +
+                " (unwritable, or not a registry store)";
         return false;
     }
     return true;
