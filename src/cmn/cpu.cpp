@@ -40,25 +40,14 @@ uint64_t loopestimate() {
         count = 0;
         TickWait wait = startwait();
         while (tickswaited(wait) < int32_t(quarter)) {
-            for (int k = 0; k < 256; ++k)
+            for (int k = 0; k < 4096; ++k)
                 sink = dividend / divisor;
-            count += 256;
+            count += 4096;
             runsystemtasks(0);
         }
     }
     (void)sink;
-    double loops = double(pickcount(counts)) * 4;
-    // Each factor is a calibration machine's clock in MHz over its loops per second.
-    double factor;
-    if (CpuFlags.family6)
-        factor = 233 * 1.7743360390183594e-7;
-    else if (CpuFlags.pentium)
-        factor = 90 * 6.382602557253541e-7;
-    else if (CpuFlags.cyrix)
-        factor = 166 * 3.451746652841271e-7;
-    else
-        factor = 33 * 1.7696985141611276e-6;
-    return uint64_t(loops * factor * 1000000.0);
+    return loopclockrate(pickcount(counts) * 4);
 }
 
 double snapcost(double k, double m, double weight) { return k >= m ? (k - m) * weight : (m - k) * weight * 8; }
@@ -111,6 +100,20 @@ uint64_t Btimerdts() {
         count = plat_readtsc() - start;
     }
     return pickcount(counts) * 5;
+}
+
+uint64_t loopclockrate(uint64_t loopspersecond) {
+    // Each factor is a calibration machine's clock in MHz over its loops per second.
+    double factor;
+    if (CpuFlags.family6)
+        factor = 233 * 1.7743360390183594e-7;
+    else if (CpuFlags.pentium)
+        factor = 90 * 6.382602557253541e-7;
+    else if (CpuFlags.cyrix)
+        factor = 166 * 3.451746652841271e-7;
+    else
+        factor = 33 * 1.7696985141611276e-6;
+    return uint64_t(double(loopspersecond) * factor * 1000000.0);
 }
 
 uint32_t snapcpuspeed(uint32_t mhz) {

@@ -24,6 +24,10 @@ extern uint64_t CpuSpeed;
 void identifycpu();
 uint64_t getcpuspeed();
 uint64_t Btimerdts();   // time-stamp counter cycles per second, measured against the timer
+// Hz for a count of the estimate's division loops per second, by the
+// calibration of the processor's class (processors without a time-stamp
+// counter).
+uint64_t loopclockrate(uint64_t loopspersecond);
 // The measured MHz snapped to the nearest 30, 33.3 or 37.5 MHz step, a step
 // below the measurement costing eight times one above it.
 uint32_t snapcpuspeed(uint32_t mhz);

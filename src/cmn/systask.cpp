@@ -78,8 +78,10 @@ void removesystemtask(SystemTaskRoutine routine) {
 uint32_t runsystemtasks(uint32_t argument) {
     uint32_t now = TaskTicks.load(relaxed);
     uint32_t last = g_lastrun.load();
-    // One run per tick, however many wait loops on however many threads ask.
-    if (now == last || !g_lastrun.compare_exchange_strong(last, now))
+    // One run per tick, however many wait loops on however many threads ask;
+    // a thread that read the ticks before another claimed a later one does
+    // not move the last run back.
+    if (int32_t(now - last) <= 0 || !g_lastrun.compare_exchange_strong(last, now))
         return 0;
     uint32_t result = 0;
     for (SystemTask &task : SystemTaskTable) {
