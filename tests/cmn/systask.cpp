@@ -232,11 +232,15 @@ TEST_F(SystemTasks, TwoThreadsRunAtOnce) {
     addsystemtask(guarded<0>, 0, 0);
     addsystemtask(guarded<1>, 0, 0);
     std::atomic<bool> done{false};
+    std::atomic<int> started{0};
     auto runner = [&] {
+        started++;
         while (!done.load())
             runsystemtasks(0);
     };
     std::thread a(runner), b(runner);
+    while (started.load() < 2)
+        std::this_thread::yield();
     for (int i = 0; i < 3000; ++i) {
         TaskTicks.fetch_add(1);
         std::this_thread::yield();
