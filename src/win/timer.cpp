@@ -220,9 +220,11 @@ void inittimer(int32_t frequency) {
         g_hold.store(hold);
     }
 
+    // 5 x TIMERHZ milliseconds: a timer that lost its one-shot meanwhile
+    // has cleared TIMERHZ and ends the wait at once.
     uint32_t start = plat_milliseconds();
-    uint32_t limit = 5u * uint32_t(frequency);
-    while (TimerTicks.load(relaxed) == 0 && plat_milliseconds() - start < limit)
+    while (TimerTicks.load(relaxed) == 0 &&
+           plat_milliseconds() - start < 5u * uint32_t(TIMERHZ.load()))
         plat_clocksleep(1);
     if (TimerTicks.load(relaxed) == 0) {
         stoptimer();
