@@ -9,18 +9,18 @@ function(velmora_module name)
 endfunction()
 
 # One test executable per module: every tests/<module>/*.cpp, linked against
-# the module, with each TEST registered in CTest.
+# the module, with each TEST registered in CTest. The shared main makes every
+# test headless and tells it where the source and build folders are.
 function(velmora_tests module)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${module} ${_src})
-  target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(test_${module} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
+  target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} GTest::gtest)
+  target_compile_definitions(test_${module} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                    VELMORA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   target_include_directories(test_${module} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(test_${module}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BUILD_DIR=${PROJECT_BINARY_DIR}"
-               TIMEOUT 120)
+  gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -281,19 +281,24 @@ bool plat_closehandle(PlatHandle handle) {
     return true;
 }
 
-// Looks for a signalled handle, consuming an auto-reset event; called with
+// What a wait holds on to: a handle closed while someone waits on it (the
+// signal-and-close of a completion) still ends that wait.
+struct Waited {
+    std::shared_ptr<ThreadObj> thread;
+    std::shared_ptr<EventObj> event;
+};
+
+// Looks for a signalled object, consuming an auto-reset event; called with
 // g_mutex held.
-static int scansignalled(uint32_t count, const PlatHandle *handles) {
-    for (uint32_t i = 0; i < count; ++i) {
-        Slot *s = lookup(handles[i]);
-        if (!s)
-            return PLAT_WAIT_FAILED;
-        if (s->kind == Kind::Event && s->event->signalled) {
-            if (!s->event->manual)
-                s->event->signalled = false;
+static int scansignalled(const std::vector<Waited> &objects) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Waited &w = objects[i];
+        if (w.event && w.event->signalled) {
+            if (!w.event->manual)
+                w.event->signalled = false;
             return static_cast<int>(i);
         }
-        if (s->kind == Kind::Thread && s->thread->ended)
+        if (w.thread && w.thread->ended)
             return static_cast<int>(i);
     }
     return PLAT_WAIT_TIMEOUT;
@@ -304,14 +309,21 @@ int plat_waitany(uint32_t count, const PlatHandle *handles, uint32_t timeoutms) 
         return PLAT_WAIT_FAILED;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
     std::unique_lock lock(g_mutex);
+    std::vector<Waited> objects(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Slot *s = lookup(handles[i]);
+        if (!s)
+            return PLAT_WAIT_FAILED;
+        objects[i] = {s->thread, s->event};
+    }
     for (;;) {
-        int found = scansignalled(count, handles);
+        int found = scansignalled(objects);
         if (found != PLAT_WAIT_TIMEOUT)
             return found;
         if (timeoutms == PLAT_WAIT_INFINITE)
             g_changed.wait(lock);
         else if (g_changed.wait_until(lock, deadline) == std::cv_status::timeout)
-            return scansignalled(count, handles);   // the change may have come with the time-out
+            return scansignalled(objects);   // the change may have come with the time-out
     }
 }
 

@@ -5,6 +5,71 @@
 #include "cmn/memory.h"
 #include "win/threads.h"
 
+#include <atomic>
+#include <cstring>
+
+#include "win/keyboard.h"
+#include "win/mainwin.h"
+#include "win/mouse.h"
+
+// Opens the main window and logs the key codes and mouse positions it
+// receives until its close button is pressed. Without a display a short
+// script stands in for the user and the window closes when it runs out.
+namespace {
+std::atomic<bool> WindowDemoClosed{false};
+void windowdemoclosed() { WindowDemoClosed = true; }
+int32_t windowdemopress(int32_t buttons) {
+    printf("velmora: mouse press, buttons %d at %d,%d\n", buttons, MouseState.x.load(), MouseState.y.load());
+    return 0;
+}
+
+void windowdemo() {
+    const char *script =
+        "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
+        "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n";
+    WinModule.title = "Velmora";
+    initmouse();
+    setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
+    applicationquitfunc = windowdemoclosed;
+    PlatWindow window = openmainwindow(640, 480, 0);
+    if (!window && strcmp(plat_windowbackendname(), "headless") != 0 && plat_selectwindowbackend("headless"))
+        window = openmainwindow(640, 480, 0);
+    if (!window) {
+        fprintf(stderr, "velmora: the main window could not be opened\n");
+        return;
+    }
+    bool headless = strcmp(plat_windowbackendname(), "headless") == 0;
+    if (headless) {
+        plat_headlessscript(script, nullptr);
+        plat_headlessclosewhendone(true);
+    }
+    printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
+           headless ? "headless, scripted input" : "SDL");
+    int32_t lastx = -1, lasty = -1, lastbuttons = -1;
+    for (bool last = false; !last; threadsleep(10)) {
+        last = WindowDemoClosed;
+        while (uint32_t key = getkey()) {
+            uint32_t code = key & 0xFFFF;
+            if (code > 0x20 && code < 0x7F)
+                printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
+            else
+                printf("velmora: key scan 0x%02x code 0x%04x\n", key >> 16, code);
+        }
+        int32_t buttons = readmouse();
+        if (MouseRecord.x != lastx || MouseRecord.y != lasty || buttons != lastbuttons) {
+            lastx = MouseRecord.x;
+            lasty = MouseRecord.y;
+            lastbuttons = buttons;
+            printf("velmora: mouse %d,%d buttons %d\n", lastx, lasty, buttons);
+        }
+        fflush(stdout);
+    }
+    printf("velmora: close requested; closing the main window\n");
+    closemainwindow();
+    applicationquitfunc = nullptr;
+}
+}  // namespace
+
 int main() {
     initthreads();
     printf("velmora: threads started\n");
@@ -18,6 +83,7 @@ int main() {
     printf("velmora: reserved a named block of %d bytes, %s\n", memblocksize(block),
            validatememory() ? "guards intact" : "guard broken");
     purgememadr(block);
+    windowdemo();
     printf("velmora: nothing more to do yet; exiting\n");
     return 0;
 }

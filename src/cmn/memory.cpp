@@ -1,0 +1,803 @@
+#include "cmn/memory.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmn/abort.h"
+#include "cmn/lock.h"
+
+static_assert(offsetof(MemBlock, flags) == 2 && offsetof(MemBlock, size) == 4);
+static_assert(offsetof(MemBlock, next) == 8 && offsetof(MemBlock, prev) == 12);
+static_assert(offsetof(MemClass, first) == 8 && offsetof(MemClass, last) == 12);
+static_assert(offsetof(MemClass, head) == 16 && offsetof(MemClass, freelist) == 32);
+static_assert(offsetof(MemClass, granularity) == 40 && offsetof(MemClass, alignment) == 44);
+static_assert(offsetof(MemClass, trailersize) == 48 && offsetof(MemClass, options) == 52);
+static_assert(offsetof(MemClass, lock) == 56);
+
+uint32_t DefaultMemType = 0;
+MemClass *MemClassTable[MEM_CLASSES];
+void *MemPool = nullptr;
+
+namespace {
+
+constexpr const char *SITE = "cmn\\memory";
+constexpr uint32_t HEADER = sizeof(MemBlock);
+// The head sits inside the record, which is the first block's data.
+constexpr uint32_t HEADOFFSET = HEADER + offsetof(MemClass, head);
+constexpr uint32_t HEADSIZE = 2147483647;
+constexpr uint32_t MINROOM = sizeof(MemFreeLinks);
+constexpr uint32_t SPARE = 64;              // a remainder up to this stays with the block
+constexpr uint32_t RESIZEALL = 1073741824;  // what resizing to -1 asks for before clamping
+constexpr uint32_t FIRSTROOM = HEADER + sizeof(MemClass) + 32;
+constexpr uint32_t LASTROOM = 32;
+// Bits of a memory type that describe the block to its owner. The trailer
+// bits come from the class and the free and boundary bits belong to the
+// class's own bookkeeping, so a caller's type can never make a block in use
+// look free or lie about its trailer.
+constexpr uint32_t TYPEBITS = 0xFFFF & ~(MB_NAMED | MB_GUARD | MB_FILELINE | MB_FREE | MB_BOUNDARY);
+constexpr uint32_t CLASSTRAILERBITS = MB_NAMED | MB_GUARD | MB_FILELINE;
+
+// --- source paths recorded in trailers ------------------------------------
+// A trailer has a 32-bit word for the allocation's source file, too small for
+// a pointer, so it holds an index into this table of the path texts that
+// ErrorSite has carried (string literals, kept for the life of the program).
+// Index 0 means none. Entries are only ever added, without a lock.
+constexpr uint32_t SOURCEPATHS = 512;
+std::atomic<const char *> g_sourcepaths[SOURCEPATHS];
+
+uint32_t internsource(const char *path) {
+    if (!path)
+        return 0;
+    for (uint32_t i = 0; i < SOURCEPATHS; ++i) {
+        const char *entry = g_sourcepaths[i].load(std::memory_order_acquire);
+        if (!entry && g_sourcepaths[i].compare_exchange_strong(entry, path, std::memory_order_acq_rel))
+            return i + 1;
+        if (entry == path || strcmp(entry, path) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+const char *sourcepath(uint32_t index) {
+    if (index == 0 || index > SOURCEPATHS)
+        return nullptr;
+    return g_sourcepaths[index - 1].load(std::memory_order_acquire);
+}
+
+// --- block arithmetic -------------------------------------------------------
+uint8_t *classbase(MemClass *c) { return reinterpret_cast<uint8_t *>(c) - HEADER; }
+MemBlock *blockat(MemClass *c, uint32_t offset) { return reinterpret_cast<MemBlock *>(classbase(c) + offset); }
+uint32_t offsetof_block(MemClass *c, const MemBlock *b) {
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(b) - classbase(c));
+}
+uint8_t *dataof(MemBlock *b) { return reinterpret_cast<uint8_t *>(b + 1); }
+MemFreeLinks *linksof(MemClass *c, uint32_t offset) {
+    return reinterpret_cast<MemFreeLinks *>(dataof(blockat(c, offset)));
+}
+// Where the class's range ends: the last boundary block and its room.
+uint64_t classend(MemClass *c) { return uint64_t(c->last) + LASTROOM + c->trailersize; }
+
+bool signature(const MemBlock *b, char first) { return b->signature[0] == first && b->signature[1] == 'B'; }
+void setsignature(MemBlock *b, char first) {
+    b->signature[0] = first;
+    b->signature[1] = first ? 'B' : 0;
+}
+bool isfree(const MemBlock *b) { return signature(b, 'F') && (b->flags & MB_FREE); }
+
+uint64_t roundup(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+uint32_t namelength(const char *name) { return static_cast<uint32_t>(strlen(name)) + 1; }
+
+// The data room a block must have: the room for the caller's bytes and the
+// overhead, so that the extent (header included) is a multiple of the class's
+// granularity.
+uint64_t needfor(MemClass *c, uint64_t room, uint64_t overhead) {
+    return roundup(room + overhead + HEADER, c->granularity) - HEADER;
+}
+
+struct ClassLock {
+    LockRecord *lock;
+    explicit ClassLock(MemClass *c) : lock(c->lock) {
+        if (lock)
+            enterlock(lock);
+    }
+    // Reports are made with the lock released, so a fatal-exit routine that
+    // looks at memory does not find the class held.
+    void leave() {
+        if (lock)
+            leavelock(lock);
+        lock = nullptr;
+    }
+    ~ClassLock() { leave(); }
+};
+
+// --- the free list ----------------------------------------------------------
+void unlinkfree(MemClass *c, MemBlock *b) {
+    MemFreeLinks *l = reinterpret_cast<MemFreeLinks *>(dataof(b));
+    linksof(c, l->prevfree)->nextfree = l->nextfree;
+    linksof(c, l->nextfree)->prevfree = l->prevfree;
+    setsignature(b, 0);
+    b->flags &= ~MB_FREE;
+}
+
+void linkfreeafter(MemClass *c, uint32_t after, uint32_t offset) {
+    MemFreeLinks *l = linksof(c, offset);
+    MemFreeLinks *a = linksof(c, after);
+    l->prevfree = after;
+    l->nextfree = a->nextfree;
+    linksof(c, a->nextfree)->prevfree = offset;
+    a->nextfree = offset;
+}
+
+void markfree(MemClass *c, MemBlock *b) {
+    b->size = b->next - offsetof_block(c, b) - HEADER;
+    setsignature(b, 'F');
+    b->flags |= MB_FREE;
+}
+
+// The list stays in address order; the insert point is searched from the end
+// nearer to the block. The head lies below every block that can be free, so
+// it closes both walks.
+void putfree(MemClass *c, MemBlock *b) {
+    markfree(c, b);
+    uint32_t offset = offsetof_block(c, b);
+    uint32_t first = c->freelist.nextfree;
+    uint32_t last = c->freelist.prevfree;
+    uint32_t after;
+    if (offset <= (uint64_t(first) + last) / 2) {
+        uint32_t at = first;
+        while (at != HEADOFFSET && at < offset)
+            at = linksof(c, at)->nextfree;
+        after = linksof(c, at)->prevfree;
+    } else {
+        after = last;
+        while (after != HEADOFFSET && after > offset)
+            after = linksof(c, after)->prevfree;
+    }
+    linkfreeafter(c, after, offset);
+}
+
+// A new free block takes the list position of the one it was cut from; the
+// order by address is the same, and no walk is needed.
+void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
+    MemFreeLinks l = *reinterpret_cast<MemFreeLinks *>(dataof(old));
+    uint32_t offset = offsetof_block(c, b);
+    *reinterpret_cast<MemFreeLinks *>(dataof(b)) = l;
+    linksof(c, l.prevfree)->nextfree = offset;
+    linksof(c, l.nextfree)->prevfree = offset;
+    setsignature(old, 0);
+    old->flags &= ~MB_FREE;
+}
+
+int32_t largestfree(MemClass *c) {
+    uint32_t best = 0;
+    for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
+        if (blockat(c, at)->size > best)
+            best = blockat(c, at)->size;
+    return static_cast<int32_t>(best);
+}
+
+// Makes a block in memory between b and its next block, at the given offset.
+MemBlock *insertafter(MemClass *c, MemBlock *b, uint32_t offset) {
+    MemBlock *n = blockat(c, offset);
+    n->next = b->next;
+    n->prev = offsetof_block(c, b);
+    blockat(c, b->next)->prev = offset;
+    b->next = offset;
+    return n;
+}
+
+// b absorbs the block after it in memory.
+void absorbnext(MemClass *c, MemBlock *b) {
+    MemBlock *n = blockat(c, b->next);
+    b->next = n->next;
+    blockat(c, n->next)->prev = offsetof_block(c, b);
+    setsignature(n, 0);
+}
+
+// --- trailers -----------------------------------------------------------------
+void writetrailer(MemClass *c, MemBlock *b, const char *name) {
+    uint8_t *t = dataof(b) + b->size;
+    if (b->flags & MB_GUARD)
+        memcpy(t, "BEND", 4);
+    if (b->flags & MB_FILELINE) {
+        uint32_t file = internsource(ErrorSite.file.load(std::memory_order_relaxed));
+        int32_t line = ErrorSite.line.load(std::memory_order_relaxed);
+        memcpy(t + 4, &file, 4);
+        memcpy(t + 8, &line, 4);
+    }
+    if ((b->flags & MEM_ZEROWORD) && c->trailersize >= 16)
+        memset(t + 12, 0, 4);
+    if (b->flags & MB_NAMED)
+        memcpy(t + c->trailersize, name, namelength(name));
+}
+
+// Overhead of a block in use: its trailer and its stored name. The name is
+// measured only within the block's room, so a smashed name cannot lead the
+// count out of the block.
+uint32_t overheadof(MemClass *c, MemBlock *b) {
+    uint32_t overhead = c->trailersize;
+    if (b->flags & MB_NAMED) {
+        uint32_t offset = offsetof_block(c, b);
+        uint64_t at = uint64_t(offset) + HEADER + b->size + c->trailersize;
+        uint64_t room = b->next > at ? b->next - at : 0;
+        overhead += static_cast<uint32_t>(strnlen(reinterpret_cast<char *>(classbase(c) + at), room)) + 1;
+    }
+    return overhead;
+}
+
+// --- finding blocks -------------------------------------------------------------
+// The class whose range holds the header below data, found from the address
+// alone, so that nothing outside a class is read.
+MemClass *classholding(const void *data) {
+    uintptr_t header = reinterpret_cast<uintptr_t>(data) - HEADER;
+    for (MemClass *c : MemClassTable) {
+        if (!c)
+            continue;
+        uintptr_t base = reinterpret_cast<uintptr_t>(classbase(c));
+        if (header > base && header < base + c->last)
+            return c;
+    }
+    return nullptr;
+}
+
+// A block in use of class c at that offset: its signature, its class, and its
+// neighbours in memory agreeing on where it is. A stale header left inside a
+// merged free block, a boundary block or bytes inside some block's data fail.
+bool blockinuse(MemClass *c, uint32_t offset) {
+    if (offset % alignof(MemBlock) != 0)
+        return false;
+    MemBlock *b = blockat(c, offset);
+    if (!signature(b, 'M') || (b->flags & (MB_FREE | MB_BOUNDARY)) || MemClassTable[b->flags & MEM_CLASSMASK] != c)
+        return false;
+    if (b->next <= offset || b->next > c->last || b->next % alignof(MemBlock) != 0)
+        return false;
+    if (b->prev >= offset || b->prev % alignof(MemBlock) != 0)
+        return false;
+    if (uint64_t(b->size) + c->trailersize > b->next - offset - HEADER)
+        return false;
+    return blockat(c, b->next)->prev == offset && blockat(c, b->prev)->next == offset;
+}
+
+void reportnotblock(const void *data, const char *header) {
+    if (!AbortOnError.load())
+        return;
+    // Outside every class nothing is read; the signature shows as empty.
+    char sig[3] = {0, 0, 0};
+    if (header)
+        memcpy(sig, header, 2);
+    unsigned value = (unsigned(uint8_t(sig[0])) << 8) | uint8_t(sig[1]);
+    ERROR_SITE(SITE, "purgememadr");
+    MAIN_FatalExit("purgememadr - NOT A MEMBLOCK.  BLOCK @ 0x%08lx, SIGNATURE '%2.2s' (0x%02x)\n",
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)), sig, value);
+}
+
+const char *nametext(const char *name) { return name ? name : "(null)"; }
+
+// --- copies and fills ------------------------------------------------------------
+inline void moveunit(const uint8_t *&s, uint8_t *&d, uint32_t size) {
+    uint8_t unit[8];
+    memcpy(unit, s, size);
+    memcpy(d, unit, size);
+    s += size;
+    d += size;
+}
+
+// Single bytes, then a 2- and a 4-byte unit, until the destination is a
+// multiple of align (4 or 8); unit(size) stores and advances.
+template <typename Unit>
+inline void aligndestination(const uint8_t *d, uint32_t &count, uint32_t align, Unit unit) {
+    for (uint32_t size = 1; size < align; size *= 2)
+        if ((reinterpret_cast<uintptr_t>(d) & size) && count >= size) {
+            unit(size);
+            d += size;
+            count -= size;
+        }
+}
+
+template <typename Unit>
+inline void tailunits(uint32_t count, Unit unit) {
+    for (uint32_t size = 4; size; size /= 2)
+        if (count & size)
+            unit(size);
+}
+
+// Passes of the given number of bytes, each in units of unitsize bytes.
+template <typename Unit>
+inline void runpasses(uint32_t &count, uint32_t passbytes, uint32_t unitsize, Unit unit) {
+    for (; count >= passbytes; count -= passbytes)
+        for (uint32_t i = 0; i < passbytes / unitsize; ++i)
+            unit(unitsize);
+}
+
+// The forward copies, in 4- or 8-byte units. Each unit is read whole before
+// it is written, so a destination below an overlapping source copies
+// correctly.
+void forwardcopy(const void *source, void *destination, uint32_t count, uint32_t unitsize) {
+    auto *s = static_cast<const uint8_t *>(source);
+    auto *d = static_cast<uint8_t *>(destination);
+    auto unit = [&](uint32_t size) { moveunit(s, d, size); };
+    aligndestination(d, count, unitsize, unit);
+    if (unitsize == 8)
+        runpasses(count, 128, 8, unit);
+    runpasses(count, 32, unitsize, unit);
+    runpasses(count, 8, unitsize, unit);
+    tailunits(count, unit);
+}
+
+}  // namespace
+
+// --- classes ---------------------------------------------------------------------------
+
+uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint32_t size, uint32_t granularity,
+                        uint32_t alignment, uint32_t trailersize, int32_t guard, int32_t fileline, int32_t names,
+                        int32_t locked) {
+    if (classnumber < 0 || classnumber >= MEM_CLASSES) {
+        if (AbortOnError.load()) {
+            ERROR_SITE(SITE, "creatememclass");
+            MAIN_FatalExit("creatememclass - CLASS NUMBER OF %d IS OUT OF RANGE. SHOULD BE 0..%d\n", classnumber,
+                           MEM_CLASSES);
+        }
+        return 0;
+    }
+    if (!base)
+        return 0;
+    // Headers hold 32-bit words and the record a pointer: the base is taken up
+    // to a multiple of 8, and block extents and the first data position to
+    // multiples of 4, so every header is aligned for its fields.
+    uintptr_t start = roundup(reinterpret_cast<uintptr_t>(base), 8);
+    uint64_t skipped = start - reinterpret_cast<uintptr_t>(base);
+    if (skipped >= size)
+        return 0;
+    uint64_t range = size - skipped;
+    granularity = granularity ? static_cast<uint32_t>(roundup(granularity, 4)) : 4;
+    alignment = alignment ? static_cast<uint32_t>(roundup(alignment, 4)) : 4;
+    // A guard needs 4 bytes of trailer and the file and line 12; a flag the
+    // trailer cannot hold is dropped rather than written past it.
+    uint32_t options = uint32_t(classnumber);
+    if (names)
+        options |= MB_NAMED;
+    if (guard && trailersize >= 4)
+        options |= MB_GUARD;
+    if (fileline && trailersize >= 12)
+        options |= MB_FILELINE;
+
+    uint64_t freedata = roundup(start + FIRSTROOM + trailersize, alignment) - start;
+    uint64_t freeoffset = freedata - HEADER;
+    if (range < uint64_t(LASTROOM) + trailersize)
+        return 0;
+    uint64_t lastoffset = (start + range - LASTROOM - trailersize) / alignof(MemBlock) * alignof(MemBlock) - start;
+    if (lastoffset < freedata + MINROOM)
+        return 0;
+
+    auto *first = reinterpret_cast<MemBlock *>(start);
+    auto *c = reinterpret_cast<MemClass *>(first + 1);
+    memset(c, 0, sizeof *c);
+    snprintf(c->name, sizeof c->name, "%s", name ? name : "");
+    c->first = 0;
+    c->last = static_cast<uint32_t>(lastoffset);
+    setsignature(&c->head, 'S');
+    c->head.size = HEADSIZE;
+    c->head.next = c->head.prev = MEM_NONE;
+    c->freelist.nextfree = c->freelist.prevfree = HEADOFFSET;
+    c->granularity = granularity;
+    c->alignment = alignment;
+    c->trailersize = trailersize;
+    c->options = options;
+
+    char boundaryname[32];
+    setsignature(first, 'M');
+    first->flags = static_cast<uint16_t>(options | MB_BOUNDARY);
+    first->size = sizeof(MemClass);
+    first->next = static_cast<uint32_t>(freeoffset);
+    first->prev = MEM_NONE;
+    snprintf(boundaryname, sizeof boundaryname, "%s LOW", c->name);
+    writetrailer(c, first, boundaryname);
+
+    MemBlock *last = blockat(c, c->last);
+    setsignature(last, 'M');
+    last->flags = static_cast<uint16_t>(options | MB_BOUNDARY | MEM_HIGH);
+    last->size = 0;
+    last->next = MEM_NONE;
+    last->prev = static_cast<uint32_t>(freeoffset);
+    snprintf(boundaryname, sizeof boundaryname, "%s HIGH", c->name);
+    writetrailer(c, last, boundaryname);
+
+    MemBlock *space = blockat(c, first->next);
+    space->flags = static_cast<uint16_t>(options);
+    space->next = c->last;
+    space->prev = 0;
+    putfree(c, space);
+
+    c->lock = locked ? alloclock() : nullptr;
+    MemClassTable[classnumber] = c;
+    return space->size;
+}
+
+int32_t getfreememclass() {
+    for (int32_t i = 1; i < MEM_CLASSES; ++i)
+        if (!MemClassTable[i])
+            return i;
+    if (AbortOnError.load()) {
+        ERROR_SITE(SITE, "getfreememclass");
+        MAIN_FatalExit("getfreememclass - NO FREE CLASSES.  %d IS MAXIMUM\n", MEM_CLASSES);
+    }
+    return MEM_CLASSES;
+}
+
+int32_t deletememclass(int32_t classnumber) {
+    if (classnumber < 0 || classnumber >= MEM_CLASSES || !MemClassTable[classnumber])
+        return 0;
+    MemClass *c = MemClassTable[classnumber];
+    MemClassTable[classnumber] = nullptr;
+    // A record that another slot still names (type 1 shares class 0's) stays
+    // alive; only its last slot takes it down.
+    for (MemClass *other : MemClassTable)
+        if (other == c)
+            return 1;
+    freelock(c->lock);
+    memset(c, 0, sizeof *c);
+    return 1;
+}
+
+uint32_t initmem(uint32_t size) {
+    deinitmem();
+    // Aligned, so that class 0's layout is the same in every run.
+    void *pool = aligned_alloc(64, roundup(size ? size : 1, 64));
+    if (!pool)
+        return 0;
+    uint32_t free = creatememclass(0, "RAM", pool, size, 8, 32, 16, 1, 1, 1, 1);
+    if (!free) {
+        std::free(pool);
+        return 0;
+    }
+    MemPool = pool;
+    MemClassTable[1] = MemClassTable[0];
+    return free;
+}
+
+uint32_t initdefaultmem() { return initmem(16777216); }
+
+// The class that lives in the pool goes with it: a slot left naming freed
+// memory would hand out blocks from it.
+void deinitmem() {
+    if (!MemPool)
+        return;
+    MemClass *c = MemClassTable[0];
+    if (c && reinterpret_cast<void *>(classbase(c)) == MemPool) {
+        for (int32_t i = MEM_CLASSES - 1; i >= 0; --i)
+            if (MemClassTable[i] == c)
+                deletememclass(i);
+    }
+    free(MemPool);
+    MemPool = nullptr;
+}
+
+bool memisinitialised() { return MemPool != nullptr; }
+
+// --- blocks -------------------------------------------------------------------------------
+
+void *reservememadr(const char *name, int32_t size, uint32_t type) {
+    MemClass *c = MemClassTable[type & MEM_CLASSMASK];
+    if (!c) {
+        if (AbortOnError.load()) {
+            ERROR_SITE(SITE, "reservememadr");
+            MAIN_FatalExit("reservememadr - OUT OF MEMORY\nrequested '%s': %d\navailable: %d. type %04lx\n",
+                           nametext(name), size, 0, static_cast<unsigned long>(type));
+        }
+        return nullptr;
+    }
+    ClassLock held(c);
+    if (size < 0) {
+        int32_t available = largestfree(c);
+        held.leave();
+        if (AbortOnError.load()) {
+            ERROR_SITE(SITE, "reservememadr");
+            MAIN_FatalExit(
+                "reservememadr - INVALID SIZE REQUESTED\nrequested '%s': %d\navailable: %d. type %04lx MB_LOW\n",
+                nametext(name), size, available, static_cast<unsigned long>(type));
+        }
+        return nullptr;
+    }
+    bool named = name && (c->options & MB_NAMED);
+    uint64_t room = size < int32_t(MINROOM) ? MINROOM : uint32_t(size);
+    uint64_t need = needfor(c, room, c->trailersize + (named ? namelength(name) : 0));
+
+    bool high = type & MEM_HIGH;
+    bool largest = type & MEM_LARGEST;
+    uint32_t found = MEM_NONE;
+    uint32_t best = 0;
+    for (uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree; at != HEADOFFSET;
+         at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
+        uint32_t here = blockat(c, at)->size;
+        if (here < need)
+            continue;
+        if (!largest) {
+            found = at;
+            break;
+        }
+        if (found == MEM_NONE || here > best) {
+            found = at;
+            best = here;
+        }
+    }
+    if (found == MEM_NONE) {
+        int32_t available = largestfree(c);
+        held.leave();
+        if (AbortOnError.load()) {
+            ERROR_SITE(SITE, "reservememadr");
+            MAIN_FatalExit("reservememadr - OUT OF MEMORY\nrequested '%s': %d\navailable: %d. type %04lx\n",
+                           nametext(name), size, available, static_cast<unsigned long>(type));
+        }
+        return nullptr;
+    }
+
+    MemBlock *f = blockat(c, found);
+    uint32_t rest = f->size - static_cast<uint32_t>(need);
+    bool split = rest > SPARE;
+    if (split && high) {
+        rest -= rest % c->granularity;
+        // Only a granularity above the spare can leave too little for a free block.
+        split = rest >= HEADER + MINROOM;
+    }
+    MemBlock *b = f;
+    if (!split) {
+        unlinkfree(c, f);
+    } else if (high) {
+        // The free block keeps its start and its place on the list.
+        b = insertafter(c, f, found + rest);
+        f->size = rest - HEADER;
+    } else {
+        MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
+        space->flags = static_cast<uint16_t>(c->options);
+        markfree(c, space);
+        replacefree(c, f, space);
+    }
+
+    uint32_t flags = (type & TYPEBITS) | (c->options & CLASSTRAILERBITS);
+    if (!named)
+        flags &= ~MB_NAMED;
+    setsignature(b, 'M');
+    b->flags = static_cast<uint16_t>(flags);
+    b->size = static_cast<uint32_t>(size);
+    writetrailer(c, b, name);
+    return dataof(b);
+}
+
+int32_t purgememadr(void *block) {
+    if (!block)
+        return 1;
+    MemClass *c = classholding(block);
+    if (!c) {
+        reportnotblock(block, nullptr);
+        return 0;
+    }
+    ClassLock held(c);
+    auto *b = reinterpret_cast<MemBlock *>(static_cast<uint8_t *>(block) - HEADER);
+    if (!blockinuse(c, offsetof_block(c, b))) {
+        char sig[2];
+        memcpy(sig, b->signature, 2);
+        held.leave();
+        reportnotblock(block, sig);
+        return 0;
+    }
+    MemBlock *prev = blockat(c, b->prev);
+    if (isfree(prev)) {
+        unlinkfree(c, prev);
+        absorbnext(c, prev);
+        b = prev;
+    }
+    if (isfree(blockat(c, b->next))) {
+        unlinkfree(c, blockat(c, b->next));
+        absorbnext(c, b);
+    }
+    putfree(c, b);
+    return 1;
+}
+
+void *resizememadr(void *block, int32_t newsize) {
+    if (!block)
+        return nullptr;
+    MemClass *c = classholding(block);
+    if (!c)
+        return nullptr;
+    ClassLock held(c);
+    auto *b = reinterpret_cast<MemBlock *>(static_cast<uint8_t *>(block) - HEADER);
+    uint32_t offset = offsetof_block(c, b);
+    if (!blockinuse(c, offset))
+        return nullptr;
+    if (newsize < -1) {
+        // Refused before anything is touched: the block keeps its room and size.
+        held.leave();
+        if (AbortOnError.load()) {
+            ERROR_SITE(SITE, "resizememadr");
+            MAIN_FatalExit("resize - BAD RESIZE VALUE %d\n", newsize);
+        }
+        return block;
+    }
+    if (isfree(blockat(c, b->next))) {
+        unlinkfree(c, blockat(c, b->next));
+        absorbnext(c, b);
+    }
+    uint64_t size = newsize == -1 ? RESIZEALL : uint32_t(newsize);
+    uint64_t room = size < MINROOM ? MINROOM : size;
+    uint32_t overhead = overheadof(c, b);
+    uint64_t need = needfor(c, room, overhead);
+    uint64_t available = b->next - offset - HEADER;
+    if (need > available) {
+        size = available - overhead;
+        need = available;
+    }
+    memmove(dataof(b) + size, dataof(b) + b->size, overhead);
+    b->size = static_cast<uint32_t>(size);
+    if (available - need > SPARE) {
+        MemBlock *space = insertafter(c, b, static_cast<uint32_t>(offset + HEADER + need));
+        space->flags = static_cast<uint16_t>(c->options);
+        putfree(c, space);
+    }
+    return block;
+}
+
+int32_t memblocksize(const void *block) {
+    return block ? static_cast<int32_t>(static_cast<const MemBlock *>(block)[-1].size) : 0;
+}
+
+uint32_t memblocktype(const void *block) { return block ? static_cast<const MemBlock *>(block)[-1].flags : 0; }
+
+const char *memblockname(const void *block) {
+    if (!block)
+        return nullptr;
+    const MemBlock *b = static_cast<const MemBlock *>(block) - 1;
+    MemClass *c = MemClassTable[b->flags & MEM_CLASSMASK];
+    if (!c || !(b->flags & MB_NAMED))
+        return nullptr;
+    return static_cast<const char *>(block) + b->size + c->trailersize;
+}
+
+namespace {
+// The trailer's file and line words, when the block has them.
+const uint8_t *filelineof(const void *block) {
+    if (!block)
+        return nullptr;
+    const MemBlock *b = static_cast<const MemBlock *>(block) - 1;
+    if (!(b->flags & MB_FILELINE) || !MemClassTable[b->flags & MEM_CLASSMASK])
+        return nullptr;
+    return static_cast<const uint8_t *>(block) + b->size;
+}
+}  // namespace
+
+const char *memblockfile(const void *block) {
+    const uint8_t *t = filelineof(block);
+    if (!t)
+        return nullptr;
+    uint32_t index;
+    memcpy(&index, t + 4, 4);
+    return sourcepath(index);
+}
+
+int32_t memblockline(const void *block) {
+    const uint8_t *t = filelineof(block);
+    if (!t)
+        return 0;
+    int32_t line;
+    memcpy(&line, t + 8, 4);
+    return line;
+}
+
+int32_t getlargestfreeinclass(uint32_t type) {
+    MemClass *c = MemClassTable[type & MEM_CLASSMASK];
+    if (!c)
+        return 0;
+    ClassLock held(c);
+    return largestfree(c);
+}
+
+int32_t getlargestfree() { return getlargestfreeinclass(DefaultMemType); }
+
+int32_t validatememclass(int32_t classnumber) {
+    if (classnumber < 0 || classnumber >= MEM_CLASSES || !MemClassTable[classnumber])
+        return 1;
+    MemClass *c = MemClassTable[classnumber];
+    ClassLock held(c);
+    uint8_t *base = classbase(c);
+    uint32_t offset = c->first;
+    for (;;) {
+        MemBlock *b = blockat(c, offset);
+        // A link that does not lead forward inside the class counts as a
+        // break in this block as well: the walk cannot go on from it.
+        bool linked = b->next == MEM_NONE ? offset == c->last
+                                          : b->next > offset && b->next <= c->last && b->next % 4 == 0;
+        uint64_t guard = uint64_t(offset) + HEADER + b->size;
+        bool broken = !linked;
+        if (signature(b, 'M') && !(b->flags & MB_BOUNDARY) && (b->flags & MB_GUARD))
+            broken = broken || guard + 4 > b->next || memcmp(base + guard, "BEND", 4) != 0;
+        if (broken) {
+            char found[5] = {'?', '?', '?', '?', 0};
+            if (guard + 4 <= classend(c))
+                memcpy(found, base + guard, 4);
+            char name[64] = "(null)";
+            if ((b->flags & MB_NAMED) && guard + c->trailersize < classend(c)) {
+                uint64_t at = guard + c->trailersize;
+                size_t room = static_cast<size_t>(classend(c) - at);
+                snprintf(name, sizeof name, "%.*s", int(room < sizeof name ? room : sizeof name - 1),
+                         reinterpret_cast<char *>(base + at));
+            }
+            held.leave();
+            if (AbortOnError.load()) {
+                ERROR_SITE(SITE, "validatememclass");
+                MAIN_FatalExit("validatemem - SENTINEL CORRUPTED.  BLOCK '%s' ADR 0x%lx, LENGTH %ld\n"
+                               "Sentinel ADR 0x%lx, VALUE '%4.4s'\n",
+                               name, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(dataof(b))),
+                               static_cast<long>(b->size),
+                               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(base + guard)), found);
+            }
+            return 0;
+        }
+        if (b->next == MEM_NONE)
+            return 1;
+        offset = b->next;
+    }
+}
+
+int32_t validatememory() {
+    int32_t result = 1;
+    for (int32_t i = 0; i < MEM_CLASSES && result; ++i)
+        if (MemClassTable[i])
+            result = validatememclass(i);
+    return result;
+}
+
+// --- copies and fills -----------------------------------------------------------------------
+
+void memcopy32(const void *source, void *destination, uint32_t count) {
+    forwardcopy(source, destination, count, 4);
+}
+
+// The three 8-byte members differ only in the register that carries a unit
+// on the original processors; here every unit moves as a 64-bit integer,
+// which keeps every byte pattern unchanged.
+void memcopyfpu(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
+void memcopyfild(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
+void memcopymmx(const void *source, void *destination, uint32_t count) { forwardcopy(source, destination, count, 8); }
+
+void movememory(const void *source, void *destination, uint32_t count) {
+    auto s = reinterpret_cast<uintptr_t>(source);
+    auto d = reinterpret_cast<uintptr_t>(destination);
+    if (d > s && d < s + count) {
+        // An overlapping destination above the source is copied from the end.
+        auto *sp = static_cast<const uint8_t *>(source);
+        auto *dp = static_cast<uint8_t *>(destination);
+        while (count--)
+            dp[count] = sp[count];
+        return;
+    }
+    // Every x86-64 processor has the 8-byte registers.
+    forwardcopy(source, destination, count, 8);
+}
+
+void fillmemory32(void *destination, uint32_t count, uint32_t pattern) {
+    auto *d = static_cast<uint8_t *>(destination);
+    uint64_t wide = (uint64_t(pattern) << 32) | pattern;
+    // Little-endian: every store takes the pattern's low bytes.
+    auto unit = [&](uint32_t size) {
+        memcpy(d, &wide, size);
+        d += size;
+    };
+    aligndestination(d, count, 8, unit);
+    runpasses(count, 32, 8, unit);
+    runpasses(count, 8, 8, unit);
+    tailunits(count, unit);
+}
+
+void fillmemory(void *destination, uint32_t count, uint8_t value) {
+    fillmemory32(destination, count, value * 0x01010101u);
+}
+
+void fillmemory16(void *destination, uint32_t count, uint16_t value) {
+    fillmemory32(destination, count, (uint32_t(value) << 16) | value);
+}
+
+void clearmemory(void *destination, uint32_t count) { fillmemory32(destination, count, 0); }

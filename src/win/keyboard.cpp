@@ -1,0 +1,344 @@
+#include "win/keyboard.h"
+
+#include <mutex>
+
+#include "cmn/abort.h"
+#include "plat/system.h"
+#include "win/mainwin.h"
+#include "win/mouse.h"
+
+std::atomic<uint8_t> KeyStates[128];
+KeyBufferRecord KeyBuffer{};
+std::atomic<int32_t> KeyStateMode{0};
+int32_t CapsLockState = 0;
+const uint8_t *ScanRemapTable = nullptr;
+int32_t BreakKeyEnabled = 1;
+uint8_t BreakScanCode = 0x45;
+uint8_t HotKeyChars[128];
+uint8_t HotKeyExtended[133];
+HotKeyRoutine HotKeyRoutines[HOTKEY_ROUTINES];
+
+// Table bytes: below 0x80 the code itself, 0x80..0x8F that x 256, 0x90 and
+// above (byte - 0x80) x 256. Scan codes 0..90.
+const uint8_t KeyTables[5][91] = {
+    {   // normal
+        0x00, 0x1B, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, 0x2D, 0x3D, 0x08, 0x09,
+        0x71, 0x77, 0x65, 0x72, 0x74, 0x79, 0x75, 0x69, 0x6F, 0x70, 0x5B, 0x5D, 0x0D, 0x00, 0x61, 0x73,
+        0x64, 0x66, 0x67, 0x68, 0x6A, 0x6B, 0x6C, 0x3B, 0x27, 0x60, 0x00, 0x5C, 0x7A, 0x78, 0x63, 0x76,
+        0x62, 0x6E, 0x6D, 0x2C, 0x2E, 0x2F, 0x00, 0x2A, 0x00, 0x20, 0x00, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+        0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0x00, 0x00, 0xC7, 0xC8, 0xC9, 0x2D, 0xCB, 0xCC, 0xCD, 0x2B, 0xCF,
+        0xD0, 0xD1, 0xD2, 0xD3, 0x00, 0x00, 0x00, 0x87, 0x88, 0x00, 0x00,
+    },
+    {   // shift
+        0x00, 0x1B, 0x21, 0x40, 0x23, 0x24, 0x25, 0x5E, 0x26, 0x2A, 0x28, 0x29, 0x5F, 0x2B, 0x08, 0x8F,
+        0x51, 0x57, 0x45, 0x52, 0x54, 0x59, 0x55, 0x49, 0x4F, 0x50, 0x7B, 0x7D, 0x0D, 0x00, 0x41, 0x53,
+        0x44, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4C, 0x3A, 0x22, 0x7E, 0x00, 0x7C, 0x5A, 0x58, 0x43, 0x56,
+        0x42, 0x4E, 0x4D, 0x3C, 0x3E, 0x3F, 0x00, 0x00, 0x00, 0x20, 0x00, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8,
+        0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0x00, 0x00, 0xC7, 0xC8, 0xC9, 0x2D, 0xCB, 0xCC, 0xCD, 0x2B, 0xCF,
+        0xD0, 0xD1, 0xD2, 0xD3, 0x00, 0x00, 0x00, 0x89, 0x8A, 0x00, 0x00,
+    },
+    {   // caps
+        0x00, 0x1B, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, 0x2D, 0x3D, 0x08, 0x8F,
+        0x51, 0x57, 0x45, 0x52, 0x54, 0x59, 0x55, 0x49, 0x4F, 0x50, 0x5B, 0x5D, 0x0D, 0x00, 0x41, 0x53,
+        0x44, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4C, 0x3B, 0x27, 0x60, 0x00, 0x5C, 0x5A, 0x58, 0x43, 0x56,
+        0x42, 0x4E, 0x4D, 0x2C, 0x2E, 0x2F, 0x00, 0x00, 0x00, 0x20, 0x00, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8,
+        0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0x00, 0x00, 0xC7, 0xC8, 0xC9, 0x2D, 0xCB, 0xCC, 0xCD, 0x2B, 0xCF,
+        0xD0, 0xD1, 0xD2, 0xD3, 0x00, 0x00, 0x00, 0x89, 0x8A, 0x00, 0x00,
+    },
+    {   // ctrl
+        0x00, 0x1B, 0x21, 0x00, 0x23, 0x24, 0x25, 0x1E, 0x26, 0x2A, 0x28, 0x29, 0x1F, 0xB3, 0x7F, 0x09,
+        0x11, 0x17, 0x05, 0x12, 0x14, 0x19, 0x15, 0x09, 0x0F, 0x10, 0x1B, 0x1D, 0x0D, 0x00, 0x01, 0x13,
+        0x04, 0x06, 0x07, 0x08, 0x0A, 0x0B, 0x0C, 0x3B, 0x2C, 0x60, 0x00, 0x1C, 0x1A, 0x18, 0x03, 0x16,
+        0x02, 0x0E, 0xB2, 0x3C, 0x3E, 0x3F, 0x00, 0x00, 0x00, 0x20, 0x00, 0xDE, 0xDF, 0xE0, 0xE1, 0xE2,
+        0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0x00, 0x00, 0xC7, 0xC8, 0xC9, 0x2D, 0xCB, 0xCC, 0xCD, 0x2B, 0xCF,
+        0xD0, 0xD1, 0xD2, 0xD3, 0x00, 0x00, 0x00, 0x8B, 0x8C, 0x00, 0x00,
+    },
+    {   // alt
+        0x00, 0x1B, 0x21, 0x40, 0x23, 0x24, 0x25, 0x5E, 0x26, 0x2A, 0x28, 0x29, 0x5F, 0x2B, 0x08, 0x8F,
+        0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x7B, 0x7D, 0x0D, 0x00, 0x9E, 0x9F,
+        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0x3A, 0x22, 0x7E, 0x00, 0x7C, 0xAC, 0xAD, 0xAE, 0xAF,
+        0xB0, 0xB1, 0xB2, 0x3C, 0x3E, 0x3F, 0x00, 0x00, 0x00, 0x20, 0x00, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC,
+        0xFD, 0xFE, 0xFF, 0x80, 0x81, 0x00, 0x00, 0xC7, 0xC8, 0xC9, 0x2D, 0xCB, 0xCC, 0xCD, 0x2B, 0xCF,
+        0xD0, 0xD1, 0xD2, 0xD3, 0x00, 0x00, 0x00, 0x8D, 0x8E, 0x00, 0x00,
+    },
+};
+
+// Japanese keyboards of one family report other scan codes for the same
+// keys; this maps them back (index: the scan code of the message).
+const uint8_t JapaneseScanRemap[128] = {
+    0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x00, 0x2B, 0x0E, 0x0F,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x29, 0x1A, 0x1C, 0x1E, 0x1F, 0x20,
+    0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x1B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
+    0x33, 0x34, 0x35, 0x00, 0x39, 0x00, 0x51, 0x49, 0x52, 0x53, 0x48, 0x4B, 0x4D, 0x50, 0x47, 0x4F,
+    0x4A, 0x46, 0x47, 0x48, 0x49, 0x37, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x00, 0x52, 0x00,
+    0x53, 0x00, 0x57, 0x58, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x00, 0x00, 0x00, 0x00,
+    0x2A, 0x3A, 0x00, 0x38, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+namespace {
+
+enum { TABLE_NORMAL, TABLE_SHIFT, TABLE_CAPS, TABLE_CTRL, TABLE_ALT };
+
+int32_t HotKeyEntry = 1;   // re-entry count, 1 when idle
+
+uint32_t decodebyte(uint8_t v) {
+    if (v < 0x80)
+        return v;
+    if (v < 0x90)
+        return uint32_t(v) << 8;
+    return uint32_t(v - 0x80) << 8;
+}
+
+// The table byte that encodes a key code, 0 for none.
+uint8_t encodecode(uint32_t code) {
+    code &= 0xFFFF;
+    if (code & 0xFF)
+        return (code & 0xFF) < 0x80 ? uint8_t(code) : 0;
+    uint32_t high = code >> 8;
+    if (high >= 0x80 && high <= 0x8F)
+        return uint8_t(high);
+    if (high >= 0x10 && high < 0x80)
+        return uint8_t(high + 0x80);
+    return 0;
+}
+
+// The scan code a key message carries, remapped when a remap table is set.
+uint32_t messagescan(uint32_t lparam) {
+    uint32_t scan = (lparam >> 16) & 0x7F;
+    const uint8_t *remap = ScanRemapTable;
+    return remap ? remap[scan] : scan;
+}
+
+uint32_t repeatcount(uint32_t lparam) {
+    uint32_t repeat = lparam & 0xFFFF;
+    uint32_t size = KeyBuffer.size > 0 ? uint32_t(KeyBuffer.size) : 0;
+    return repeat < size ? repeat : size;
+}
+
+KeyReader CurrentKeyReader = readkey;
+int32_t keyreaderslot(int32_t) { return int32_t(CurrentKeyReader()); }
+
+}  // namespace
+
+void initkeybuffer(int32_t size) {
+    static std::once_flag once;
+    std::call_once(once, [] { KeyBuffer.lock = alloclock(); });
+    if (size < 1 || size > KEYBUFFER_MAX)
+        size = KEYBUFFER_MAX;
+    enterlock(KeyBuffer.lock);
+    KeyBuffer.size = size;
+    KeyBuffer.read = KeyBuffer.write = 0;
+    leavelock(KeyBuffer.lock);
+}
+
+void putkey(uint32_t code, uint32_t scan, uint32_t extended) {
+    if (!KeyBuffer.lock)
+        return;
+    enterlock(KeyBuffer.lock);
+    if (KeyBuffer.size > 0) {
+        KeyBuffer.entries[KeyBuffer.write] = (extended & 0xFF) | (scan & 0xFF) << 8 | (code & 0xFFFF) << 16;
+        KeyBuffer.write = (KeyBuffer.write + 1) % KeyBuffer.size;
+        if (KeyBuffer.write == KeyBuffer.read)
+            KeyBuffer.read = (KeyBuffer.read + 1) % KeyBuffer.size;
+    }
+    leavelock(KeyBuffer.lock);
+}
+
+uint32_t getkey() {
+    if (!KeyBuffer.lock)
+        return 0;
+    uint32_t answer = 0;
+    enterlock(KeyBuffer.lock);
+    while (KeyBuffer.size > 0 && KeyBuffer.read != KeyBuffer.write) {
+        uint32_t entry = KeyBuffer.entries[KeyBuffer.read];
+        KeyBuffer.read = (KeyBuffer.read + 1) % KeyBuffer.size;
+        uint32_t scan = (entry >> 8) & 0xFF;
+        uint32_t code = entry >> 16;
+        if (code == 0)
+            code = translatescan(scan);
+        if (code) {
+            answer = scan << 16 | code;
+            break;
+        }
+    }
+    leavelock(KeyBuffer.lock);
+    return answer;
+}
+
+void flushkeys() {
+    while (getkey() != 0) {
+    }
+}
+
+void clearkeys() {
+    createwinlock();
+    KeyStateMode = 1;
+    for (auto &k : KeyStates)
+        k.store(0, std::memory_order_relaxed);
+}
+
+int32_t keystate(int32_t scan) {
+    return (scan >= 0 && scan < 128) ? KeyStates[scan].load(std::memory_order_relaxed) : 0;
+}
+
+uint32_t translatescan(uint32_t scan) {
+    if (scan == 0x3A) {
+        CapsLockState ^= 1;
+        return 0;
+    }
+    int table;
+    if (keystate(0x38)) {
+        table = TABLE_ALT;
+    } else if (keystate(0x1D)) {
+        table = TABLE_CTRL;
+        if (BreakKeyEnabled && scan == 1)
+            exitprogram();
+    } else if (keystate(0x2A) || keystate(0x36)) {
+        table = TABLE_SHIFT;
+    } else if (CapsLockState) {
+        table = TABLE_CAPS;
+    } else {
+        table = TABLE_NORMAL;
+    }
+    if (scan > 90)
+        return 0;
+    return decodebyte(KeyTables[table][scan]);
+}
+
+uint32_t keyscancode(uint32_t code) {
+    uint8_t byte = encodecode(code);
+    if (byte == 0)
+        return 0;
+    const uint8_t *run = &KeyTables[0][0];
+    for (uint32_t i = 0; i < sizeof KeyTables; ++i)
+        if (run[i] == byte)
+            return i % 91;
+    return 0;
+}
+
+uint32_t extendedkeycode(uint32_t message, uint32_t vk) {
+    if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN)
+        return 0;
+    switch (vk) {
+    case 33: case 105: return 0x4900;
+    case 34: case 99: return 0x5100;
+    case 35: case 97: return 0x4F00;
+    case 36: case 103: return 0x4700;
+    case 37: case 100: return 0x4B00;
+    case 38: case 104: return 0x4800;
+    case 39: case 102: return 0x4D00;
+    case 40: case 98: return 0x5000;
+    case 45: case 96: return 0x5200;
+    case 46: return 0x5300;
+    case 101: return 0x4C00;
+    case 122: return 0x8700;
+    case 123: return 0x8800;
+    default: break;
+    }
+    if (vk >= 112 && vk <= 121)
+        return (0x3B + (vk - 112)) << 8;
+    return 0;
+}
+
+void setlockkey(int32_t key, int32_t state) {
+    if (key < 0 || key > 2)
+        return;
+    if (plat_lockstate(key) != (state != 0))
+        plat_setlockstate(key, state != 0);
+}
+
+void numlockoff() { setlockkey(1, 0); }
+
+int32_t checkkeyboardtype() {
+    int32_t type = 0, subtype = 0;
+    plat_keyboardtype(&type, &subtype);
+    if (type == 7 && subtype >= 0x0D01 && subtype <= 0x0D04) {
+        ScanRemapTable = JapaneseScanRemap;
+        return 1;
+    }
+    return 0;
+}
+
+uint32_t hotkeydispatch(uint32_t code) {
+    uint32_t answer = code;
+    if (--HotKeyEntry == 0) {
+        uint32_t entry = (code & 0xFF) ? HotKeyChars[code & 0x7F]
+                                       : HotKeyExtended[((code >> 8) & 0xFF) < 0x84 ? (code >> 8) & 0xFF : 0x84];
+        if (entry >= 1 && entry <= HOTKEY_ROUTINES && HotKeyRoutines[entry - 1]) {
+            HotKeyRoutines[entry - 1](code);
+            answer = 0;
+        }
+    }
+    ++HotKeyEntry;
+    return answer;
+}
+
+uint32_t readkey() { return hotkeydispatch(getkey() & 0xFFFF); }
+
+uint32_t nextkey() {
+    InputRoutine reader = InputHandlerTable[INPUT_READKEY];
+    return reader ? uint32_t(reader(0)) : 0;
+}
+
+void setkeyreader(KeyReader routine) {
+    CurrentKeyReader = routine ? routine : readkey;
+    setinputhandler(INPUT_READKEY, keyreaderslot);
+}
+
+int32_t defaultkeyslot(int32_t argument) { return keyreaderslot(argument); }
+
+uint32_t lib_keydown(WinDisplayRecord *display, PlatWindow window, uint32_t message, uint32_t wparam,
+                     uint32_t lparam, uint32_t *result) {
+    if (!winismain(display, window))
+        return 0;
+    uint32_t repeat = repeatcount(lparam);
+    uint32_t scan = messagescan(lparam);
+    uint32_t extended = (lparam >> 24) & 1;
+    KeyStates[scan & 0x7F].store(1, std::memory_order_relaxed);
+    if (BreakKeyEnabled && keystate(0x38) && scan == BreakScanCode)
+        plat_debugout("User break key\n");
+    *result = 0;
+    if (KeyStateMode) {
+        for (uint32_t i = 0; i < repeat; ++i)
+            putkey(0, scan, extended);
+        return 1;
+    }
+    uint32_t code = extendedkeycode(message, wparam);
+    if (code == 0)
+        return 0;
+    for (uint32_t i = 0; i < repeat; ++i)
+        putkey(code, scan, extended);
+    return 1;
+}
+
+uint32_t lib_keyup(WinDisplayRecord *display, PlatWindow window, uint32_t message, uint32_t wparam,
+                   uint32_t lparam, uint32_t *result) {
+    (void)message;
+    (void)wparam;
+    (void)result;
+    if (!winismain(display, window))
+        return 0;
+    uint32_t scan = messagescan(lparam);
+    if (scan == 0x2A || scan == 0x36) {
+        KeyStates[0x2A].store(0, std::memory_order_relaxed);
+        KeyStates[0x36].store(0, std::memory_order_relaxed);
+    } else {
+        KeyStates[scan & 0x7F].store(0, std::memory_order_relaxed);
+    }
+    return 0;
+}
+
+uint32_t lib_char(WinDisplayRecord *display, PlatWindow window, uint32_t message, uint32_t wparam,
+                  uint32_t lparam, uint32_t *result) {
+    (void)message;
+    if (!winismain(display, window))
+        return 0;
+    uint32_t repeat = repeatcount(lparam);
+    uint32_t scan = messagescan(lparam);
+    uint32_t extended = (lparam >> 24) & 1;
+    for (uint32_t i = 0; i < repeat; ++i)
+        putkey(wparam & 0xFFFF, scan, extended);
+    *result = 0;
+    return 1;
+}

@@ -1,0 +1,15 @@
+// The main of every test executable: tests run headless (no display, no sound
+// card) and find the source and build folders, whether started by CTest or
+// by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR, 0);
+    setenv("VELMORA_BUILD_DIR", VELMORA_BUILD_DIR, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
