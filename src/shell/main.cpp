@@ -11,6 +11,24 @@
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
+#include "win/timer.h"
+
+// Starts the library's 100 Hz timer and counts its ticks against the
+// millisecond clock for about a second. The timer then runs on until the
+// exit list stops it.
+static void timerdemo() {
+    inittimer(100);
+    if (TIMERHZ.load() == 0) {
+        fprintf(stderr, "velmora: the timer did not start\n");
+        return;
+    }
+    uint32_t ticks = gettimerticks(), start = getmilliseconds();
+    waitticks(100);
+    ticks = gettimerticks() - ticks;
+    uint32_t elapsed = getmilliseconds() - start;
+    printf("velmora: timer running at %d Hz; measured %.1f ticks a second (%u ticks in %u ms)\n", TIMERHZ.load(),
+           elapsed ? ticks * 1000.0 / elapsed : 0.0, ticks, elapsed);
+}
 
 // Opens the main window and logs the key codes and mouse positions it
 // receives until its close button is pressed. Without a display a short
@@ -83,6 +101,7 @@ int main() {
     printf("velmora: reserved a named block of %d bytes, %s\n", memblocksize(block),
            validatememory() ? "guards intact" : "guard broken");
     purgememadr(block);
+    timerdemo();
     windowdemo();
     printf("velmora: nothing more to do yet; exiting\n");
     return 0;

@@ -7,6 +7,7 @@
 
 #include "plat/clock.h"
 #include "support/catcher.h"
+#include "support/wait.h"
 #include "win/threads.h"
 #include "win/timer.h"
 
@@ -38,22 +39,11 @@ PlatClockBackend testclock() {
 }
 const PlatClockBackend TestClock = testclock();
 
-// Real waiting, bounded, for what another thread does.
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 5000; ++i) {
-        if (done())
-            return true;
-        plat_sleep(1);
-    }
-    return done();
-}
-
 // Fires the armed one-shot and waits for the timer thread to count it.
 bool firetick() {
     uint32_t before = TimerTicks.load();
     plat_manualclockadvance(armedat.back() - plat_milliseconds());
-    return eventually([&] { return TimerTicks.load() != before; });
+    return waitfor([&] { return TimerTicks.load() != before; });
 }
 
 struct Timer : ::testing::Test {
@@ -75,7 +65,8 @@ struct Timer : ::testing::Test {
         cleartimers();
         for (auto &slot : LowTimerTable)
             slot.store(nullptr);
-        EXPECT_EQ(plat_handlecount(), handles);   // every thread ended, every event closed
+        // Every thread ended (each closes its own handle last), every event closed.
+        EXPECT_TRUE(waitfor([&] { return plat_handlecount() == handles; }));
         plat_setclockbackend(previous);
     }
 };
@@ -130,7 +121,7 @@ TEST_F(Timer, StartFailuresLeaveNoTimer) {
         ASSERT_EQ(catcher.count(), 1u);
         EXPECT_EQ(catcher.last(), c.report);
         EXPECT_EQ(TIMERHZ.load(), 0);
-        EXPECT_TRUE(eventually([&] { return plat_handlecount() == handles; }));   // the thread has gone
+        EXPECT_TRUE(waitfor([&] { return plat_handlecount() == handles; }));   // the thread has gone
     }
 }
 
@@ -141,7 +132,7 @@ TEST_F(Timer, LostReArmStopsSilently) {
     armsleft = 0;
     plat_manualclockadvance(50);
     EXPECT_EQ(TIMERHZ.load(), 0);
-    EXPECT_TRUE(eventually([&] { return plat_handlecount() == handles; }));
+    EXPECT_TRUE(waitfor([&] { return plat_handlecount() == handles; }));
     EXPECT_EQ(catcher.count(), 0u);
 }
 
@@ -209,7 +200,7 @@ TEST_F(Timer, TicksAndHandlersOnTheTimerThread) {
     // Firings that come faster than the thread runs count once each at most.
     ticks = TimerTicks.load();
     plat_manualclockadvance(300);
-    EXPECT_TRUE(eventually([&] { return TimerTicks.load() != ticks; }));
+    EXPECT_TRUE(waitfor([&] { return TimerTicks.load() != ticks; }));
     plat_sleep(20);
     EXPECT_LE(TimerTicks.load() - ticks, 30u);
     // The game may reset TimerTicks; TaskTicks goes on.
@@ -261,11 +252,11 @@ TEST_F(Timer, ServiceThreadRunsPerFiring) {
     servicecalls = 0;
     inittimer(100);
     settimerservice(service);
-    EXPECT_TRUE(eventually([] { return servicecalls.load() == 1; }));   // once at start
+    EXPECT_TRUE(waitfor([] { return servicecalls.load() == 1; }));   // once at start
     for (int i = 0; i < 3; ++i) {
         int before = servicecalls.load();
         ASSERT_TRUE(firetick());
-        EXPECT_TRUE(eventually([&] { return servicecalls.load() > before; }));
+        EXPECT_TRUE(waitfor([&] { return servicecalls.load() > before; }));
     }
     settimerservice(nullptr);   // returns once the thread has ended
     int calls = servicecalls.load();
@@ -307,20 +298,20 @@ TEST_F(Timer, SecondaryTimerUnderItsLock) {
     addlowtimer(lowhandler<0>);   // present once
     EXPECT_EQ(LowTimerTable[2].load(), nullptr);
     inittimer(100);
-    EXPECT_TRUE(eventually([] {
+    EXPECT_TRUE(waitfor([] {
         wakelow(1);
         return lowcalls[0].load() > 0 && lowcalls[1].load() > 0;
     }));
     // The handlers run holding LowTimerLock.
     release = false;
     addlowtimer(blockinghandler);
-    ASSERT_TRUE(eventually([] {
+    ASSERT_TRUE(waitfor([] {
         wakelow(1);
         return holding.load();
     }));
     EXPECT_FALSE(plat_tryentercritsec(&LowTimerLock.load()->section));
     release = true;
-    ASSERT_TRUE(eventually([] { return !holding.load(); }));
+    ASSERT_TRUE(waitfor([] { return !holding.load(); }));
     // Removal keeps the table packed; removing the last stops the thread.
     removelowtimer(lowhandler<0>);
     EXPECT_EQ(LowTimerTable[0].load(), lowhandler<1>);
@@ -331,12 +322,12 @@ TEST_F(Timer, SecondaryTimerUnderItsLock) {
     // A later add starts it again; a handler may stop it from its own thread.
     addlowtimer(selfremover);
     ASSERT_NE(LowTimerLock.load(), nullptr);
-    EXPECT_TRUE(eventually([] {
+    EXPECT_TRUE(waitfor([] {
         wakelow(1);
         return LowTimerLock.load() == nullptr;
     }));
     EXPECT_EQ(lowcalls[2].load(), 1);
-    EXPECT_TRUE(eventually([&] { return plat_handlecount() <= handles + 2; }));   // only the timer's left
+    EXPECT_TRUE(waitfor([&] { return plat_handlecount() <= handles + 2; }));   // only the timer's left
 }
 
 TEST_F(Timer, FrameRateMeter) {
@@ -376,7 +367,7 @@ TEST(TimerRealTime, HundredHertzOnTheSystemClock) {
     EXPECT_GE(waitticks(2), 0);
     stoptimer();
     EXPECT_EQ(TIMERHZ.load(), 0);
-    EXPECT_EQ(plat_handlecount(), handles);
+    EXPECT_TRUE(waitfor([&] { return plat_handlecount() == handles; }));
 }
 
 namespace {
