@@ -353,6 +353,7 @@ TEST_F(Timer, FrameRateMeter) {
 }
 
 TEST(TimerRealTime, HundredHertzOnTheSystemClock) {
+    initthreads();
     plat_setclockbackend(nullptr);
     uint32_t handles = plat_handlecount();
     inittimer(100);
