@@ -1,6 +1,5 @@
 #include "cmn/cpu.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +18,19 @@ namespace {
 // Of the passes after the first (which starts cold), the second-smallest
 // nonzero count, or the only nonzero one.
 uint64_t pickcount(const uint64_t (&counts)[5]) {
-    uint64_t kept[4];
-    int n = 0;
-    for (int i = 1; i < 5; ++i)
-        if (counts[i] != 0)
-            kept[n++] = counts[i];
-    std::sort(kept, kept + n);
-    return n >= 2 ? kept[1] : n == 1 ? kept[0] : 0;
+    uint64_t smallest = 0, second = 0;
+    for (int i = 1; i < 5; ++i) {
+        uint64_t c = counts[i];
+        if (c == 0)
+            continue;
+        if (smallest == 0 || c < smallest) {
+            second = smallest;
+            smallest = c;
+        } else if (second == 0 || c < second) {
+            second = c;
+        }
+    }
+    return second ? second : smallest;
 }
 
 // Processors without a time-stamp counter: fixed integer divisions counted
