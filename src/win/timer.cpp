@@ -61,7 +61,10 @@ struct FrameMeter {
 };
 FrameMeter g_meter;
 
-void report(int32_t line, const char *message) {
+// A start-up failure: no timer runs.
+void startfailed(int32_t line, const char *message) {
+    TIMERHZ.store(0);
+    g_running.store(0);
     seterrorsite("win\\inittmr", "inittimer", line);
     MAIN_FatalExit("%s", message);
 }
@@ -103,17 +106,31 @@ void timerthread() {
     }
 }
 
-// Wakes the timer thread so that it sees the cleared running flag, and waits
-// until it has closed its event, unless this is that thread.
-void endtimerthread() {
-    PlatHandle event = g_timerevent.load();
+// Wakes a thread that ends once it sees its stop condition, and waits until
+// it has cleared the word holding its event, unless this is that thread.
+void endthread(std::atomic<PlatHandle> &eventword, const ThreadRecord *thread) {
+    PlatHandle event = eventword.load();
     if (!event)
         return;
     setevent(event);
-    if (isthread(&g_timerthread))
+    if (isthread(thread))
         return;
-    while (g_timerevent.load() != 0)
+    while (eventword.load() != 0)
         plat_clocksleep(1);
+}
+
+void endtimerthread() { endthread(g_timerevent, &g_timerthread); }
+
+// Starts a thread whose event exists before it runs, so no firing can find
+// the thread without one and its stop always has something to wait for.
+bool startthread(std::atomic<PlatHandle> &eventword, ThreadRoutine routine, int32_t level, ThreadRecord *record) {
+    PlatHandle event = createevent();
+    eventword.store(event);
+    if (event && createthread(routine, 0, level, 0, record))
+        return true;
+    eventword.store(0);
+    closeevent(event);
+    return false;
 }
 
 void servicethread() {
@@ -171,36 +188,22 @@ void inittimer(int32_t frequency) {
 
     uint32_t periodmin = 0, periodmax = 0;
     if (!plat_timergetcaps(&periodmin, &periodmax)) {
-        TIMERHZ.store(0);
-        g_running.store(0);
-        report(__LINE__, "inittimer - MULTIMEDIA TIMER NOT FOUND.\n");
+        startfailed(__LINE__, "inittimer - MULTIMEDIA TIMER NOT FOUND.\n");
         return;
     }
     g_resolution.store(1);
     if (period < 65536) {
-        TIMERHZ.store(0);
-        g_running.store(0);
-        report(__LINE__, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
+        startfailed(__LINE__, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
         return;
     }
-
-    // The event exists before the thread runs, so no firing can find the
-    // thread without one and stoptimer always has something to wait for.
-    PlatHandle event = createevent();
-    g_timerevent.store(event);
-    if (!event || !createthread(timerthread, 0, 2, 0, &g_timerthread)) {
-        g_timerevent.store(0);
-        closeevent(event);
-        TIMERHZ.store(0);
-        g_running.store(0);
-        report(__LINE__, "inittimer - FAILED TO CREATE TIMER THREAD.\n");
+    if (!startthread(g_timerevent, timerthread, 2, &g_timerthread)) {
+        startfailed(__LINE__, "inittimer - FAILED TO CREATE TIMER THREAD.\n");
         return;
     }
     if (!plat_timebeginperiod(1)) {
-        TIMERHZ.store(0);
         g_running.store(0);
         endtimerthread();
-        report(__LINE__, "inittimer - FAILED TO INITIALIZE MULTIMEDIA TIMER.\n");
+        startfailed(__LINE__, "inittimer - FAILED TO INITIALIZE MULTIMEDIA TIMER.\n");
         return;
     }
     registerexit(g_timerexit, exitstoptimer);
@@ -228,7 +231,7 @@ void inittimer(int32_t frequency) {
         plat_clocksleep(1);
     if (TimerTicks.load(relaxed) == 0) {
         stoptimer();
-        report(__LINE__, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+        startfailed(__LINE__, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     }
 }
 
@@ -335,24 +338,12 @@ void settimerservice(TimerHandler routine) {
         g_service.store(routine);
         if (g_serviceevent.load())
             return;
-        PlatHandle event = createevent();
-        g_serviceevent.store(event);
-        if (!event || !createthread(servicethread, 0, 3, 0, &g_servicethread)) {
-            g_serviceevent.store(0);
-            closeevent(event);
+        if (!startthread(g_serviceevent, servicethread, 3, &g_servicethread))
             g_service.store(nullptr);
-        }
         return;
     }
     g_service.store(nullptr);
-    PlatHandle event = g_serviceevent.load();
-    if (!event)
-        return;
-    setevent(event);
-    if (isthread(&g_servicethread))
-        return;
-    while (g_serviceevent.load() != 0)
-        plat_clocksleep(1);
+    endthread(g_serviceevent, &g_servicethread);
 }
 
 void wininittimer() {
