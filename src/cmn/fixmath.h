@@ -28,7 +28,7 @@ void angsincos(int32_t angle, int32_t *sine, int32_t *cosine);
 int32_t diratan2(int32_t y, int32_t x);   // -512..512, 0 along +x, 256 along +y
 int32_t angatan2(int32_t y, int32_t x);   // -0x8000..0x8000
 
-// Lengths without a multiplication. The specified range is -65535..65535
+// Lengths without a multiplication. The supported range is -65535..65535
 // per component; wider ones are computed in 64 bits rather than wrapping.
 int32_t length2d(int32_t x, int32_t y);
 int32_t length3d(const Vec3 &v);

@@ -85,7 +85,7 @@ TEST(FixedLength, LengthsAndNormals) {
     EXPECT_EQ(length2d(0, 0), 0);
     EXPECT_NEAR(length3d({2000, 3000, 6000}), 7000, 7);
     EXPECT_NEAR(distance3d({1000, 1000, 1000}, {-1000, -2000, -5000}), 7000, 7);
-    // Beyond the specified component range the length is still right.
+    // Beyond the supported component range the length is still right.
     EXPECT_NEAR(length2d(300000, 400000), 500000, 500000 / 1000);
     EXPECT_NEAR(length3d({1 << 20, 1 << 20, 1 << 20}), 1816186, 1816186 / 500);
 
