@@ -1,7 +1,7 @@
 # The two set-up commands of the README, plus a benchmark run.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps release asan
+.PHONY: run test bench deps release asan fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,3 +25,16 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do $$b; done
+
+# libFuzzer builds of the fuzz targets (clang). Each runs FUZZ_SECONDS on its
+# saved corpus; new inputs go to build/fuzz/work/<target>, crashes to
+# build/fuzz/crash-*. Copy a crash input into tests/fuzz/corpus/<target>/
+# once it is fixed, so every test run replays it.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	for f in build/fuzz/tests/fuzz/fuzz_*; do \
+		n=$$(basename $$f); t=$${n#fuzz_}; mkdir -p build/fuzz/work/$$t; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/crash-$$t- build/fuzz/work/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done

@@ -1,0 +1,579 @@
+#include "cmn/pack.h"
+
+#include <array>
+#include <cstring>
+
+#include "cmn/abort.h"
+#include "cmn/bytes.h"
+
+namespace {
+
+// Bit 0 of byte 0 asks for a further 3-byte field before the size, for the
+// codes that honour it; the byte-pair code honours it only with 0xFB.
+bool hasextrafield(const uint8_t *p) {
+    uint32_t code = p[0] & 0xFE;
+    if (!(p[0] & 1))
+        return false;
+    if (code == PACK_BLOCKS || code == PACK_RLE)
+        return false;
+    if (code == PACK_PAIR)
+        return p[1] == PACK_MARK;
+    return true;
+}
+
+bool knowncode(uint32_t code) {
+    switch (code) {
+    case PACK_LZ: case PACK_BLOCKS: case PACK_HUFF: case PACK_HUFFSUM1: case PACK_HUFFSUM2: case PACK_PAIR:
+    case PACK_RLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Header of a block whose code the caller has already chosen; a bound of
+// the destination the decoder may fill.
+bool openblock(const void *packed, uint32_t packedsize, uint32_t destsize, PackHeader *h) {
+    if (!packheader(packed, packedsize, h))
+        return false;
+    return h->size <= destsize;
+}
+
+}  // namespace
+
+int32_t packheader(const void *packed, uint32_t packedsize, PackHeader *header) {
+    const uint8_t *p = static_cast<const uint8_t *>(packed);
+    if (!p || packedsize < 5)
+        return 0;
+    if (p[1] != PACK_MARK && p[1] != 0x32)
+        return 0;
+    uint32_t code = p[0] & 0xFE;
+    if (!knowncode(code))
+        return 0;
+    uint32_t at = hasextrafield(p) ? 5 : 2;
+    if (packedsize < at + 3)
+        return 0;
+    header->code = code;
+    header->size = get_be24(p + at);
+    header->datastart = at + 3;
+    return 1;
+}
+
+// ---- LZ commands ----
+
+int32_t unpacklz(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    PackHeader h;
+    if (!openblock(packed, packedsize, destsize, &h) || h.code != PACK_LZ)
+        return PACK_BAD;
+    const uint8_t *src = static_cast<const uint8_t *>(packed);
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    const uint32_t end = packedsize, limit = h.size;
+    uint32_t pos = h.datastart, out = 0;
+    for (;;) {
+        if (pos >= end)
+            return PACK_BAD;
+        uint32_t b0 = src[pos], literals, offset = 0, count = 0;
+        bool last = false;
+        if (b0 < 0x80) {
+            if (end - pos < 2)
+                return PACK_BAD;
+            uint32_t b1 = src[pos + 1];
+            literals = b0 & 3;
+            offset = ((b0 >> 5) & 3) * 256 + b1 + 1;
+            count = ((b0 >> 2) & 7) + 3;
+            pos += 2;
+        } else if (b0 < 0xC0) {
+            if (end - pos < 3)
+                return PACK_BAD;
+            uint32_t b1 = src[pos + 1], b2 = src[pos + 2];
+            literals = b1 >> 6;
+            offset = (b1 & 0x3F) * 256 + b2 + 1;
+            count = (b0 & 0x3F) + 4;
+            pos += 3;
+        } else if (b0 < 0xE0) {
+            if (end - pos < 4)
+                return PACK_BAD;
+            uint32_t b1 = src[pos + 1], b2 = src[pos + 2], b3 = src[pos + 3];
+            literals = b0 & 3;
+            offset = ((b0 >> 4) & 1) * 65536 + b1 * 256 + b2 + 1;
+            count = ((b0 >> 2) & 3) * 256 + b3 + 5;
+            pos += 4;
+        } else if (b0 < 0xFC) {
+            literals = ((b0 & 0x1F) + 1) * 4;
+            pos += 1;
+        } else {
+            literals = b0 & 3;
+            last = true;
+            pos += 1;
+        }
+        if (literals > end - pos || literals > limit - out)
+            return PACK_BAD;
+        if (literals)
+            std::memcpy(dst + out, src + pos, literals);
+        pos += literals;
+        out += literals;
+        if (last)
+            break;
+        if (count) {
+            if (offset > out || count > limit - out)
+                return PACK_BAD;
+            uint8_t *to = dst + out;
+            const uint8_t *from = to - offset;
+            if (offset >= count) {
+                std::memcpy(to, from, count);
+            } else {
+                // An overlapping copy repeats the last offset bytes.
+                for (uint32_t i = 0; i < count; i++)
+                    to[i] = from[i];
+            }
+            out += count;
+        }
+    }
+    return out == limit ? static_cast<int32_t>(limit) : PACK_BAD;
+}
+
+// ---- colour blocks ----
+
+void decodecolourblock(const uint8_t *block, uint16_t *pixels, uint32_t pitch) {
+    uint32_t c0 = get_le16(block), c1 = get_le16(block + 2);
+    uint16_t colour[4];
+    colour[0] = static_cast<uint16_t>(c0);
+    colour[1] = static_cast<uint16_t>(c1);
+    auto mix = [&](uint32_t shift, uint32_t mask, uint16_t *i2, uint16_t *i3) {
+        uint32_t f0 = (c0 >> shift) & mask, f1 = (c1 >> shift) & mask, a, b;
+        if (c0 > c1) {
+            a = (f0 * 43690 + f1 * 21846) >> 16;
+            b = (f0 * 21846 + f1 * 43690) >> 16;
+        } else {
+            a = (f0 + f1) / 2;
+            b = 0;
+        }
+        *i2 = static_cast<uint16_t>(*i2 | a << shift);
+        *i3 = static_cast<uint16_t>(*i3 | b << shift);
+    };
+    colour[2] = colour[3] = 0;
+    mix(11, 0x1F, &colour[2], &colour[3]);
+    mix(5, 0x3F, &colour[2], &colour[3]);
+    mix(0, 0x1F, &colour[2], &colour[3]);
+    for (uint32_t y = 0; y < 4; y++) {
+        uint32_t bits = block[4 + y];
+        for (uint32_t x = 0; x < 4; x++)
+            pixels[y * pitch + x] = colour[(bits >> (2 * x)) & 3];
+    }
+}
+
+int32_t unpackbc(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    PackHeader h;
+    if (!openblock(packed, packedsize, destsize, &h) || h.code != PACK_BLOCKS || packedsize < 8)
+        return PACK_BAD;
+    const uint8_t *src = static_cast<const uint8_t *>(packed);
+    uint32_t width = get_be16(src + 6);
+    if (width == 0 || width % 4)
+        return PACK_BAD;
+    uint32_t bandbytes = width * 8;
+    if (h.size % bandbytes)
+        return PACK_BAD;
+    uint32_t bands = h.size / bandbytes, blocksperband = width / 4;
+    if (uint64_t(bands) * blocksperband * 8 > packedsize - 8)
+        return PACK_BAD;
+    const uint8_t *block = src + 8;
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    uint16_t pixels[16];
+    for (uint32_t band = 0; band < bands; band++) {
+        for (uint32_t bx = 0; bx < blocksperband; bx++, block += 8) {
+            decodecolourblock(block, pixels, 4);
+            for (uint32_t y = 0; y < 4; y++) {
+                uint8_t *row = dst + (uint64_t(band) * 4 + y) * width * 2 + bx * 8;
+                for (uint32_t x = 0; x < 4; x++)
+                    put_le16(row + x * 2, pixels[y * 4 + x]);
+            }
+        }
+    }
+    return static_cast<int32_t>(h.size);
+}
+
+// ---- canonical Huffman ----
+
+namespace {
+
+// Reads the bit stream most significant bit first. Past the block's end it
+// feeds zero bits and counts them, so a decoder notices it ran off the end
+// without ever reading there.
+struct BitReader {
+    const uint8_t *p, *end;
+    uint64_t buf = 0;
+    int32_t bits = 0;
+    uint32_t overrun = 0;   // zero bytes fed past the end
+
+    void refill() {
+        while (bits <= 56) {
+            uint64_t byte = 0;
+            if (p < end)
+                byte = *p++;
+            else
+                overrun++;
+            buf |= byte << (56 - bits);
+            bits += 8;
+        }
+    }
+    uint32_t peek(int32_t n) {
+        if (bits < n)
+            refill();
+        return static_cast<uint32_t>(buf >> (64 - n));
+    }
+    void skip(int32_t n) {
+        buf <<= n;
+        bits -= n;
+    }
+    uint32_t get(int32_t n) {
+        if (n == 0)
+            return 0;
+        uint32_t v = peek(n);
+        skip(n);
+        return v;
+    }
+    // Bits consumed beyond the block's real end.
+    bool ranoff() const { return int64_t(overrun) * 8 > bits; }
+};
+
+// k zero bits, a one, then k + 2 bits b: 2^(k+2) + b - 4. Returns false for a
+// number longer than any writer makes.
+bool getnumber(BitReader &r, uint32_t *value) {
+    int32_t k = 0;
+    while (r.get(1) == 0) {
+        if (++k > 24 || r.ranoff())
+            return false;
+    }
+    uint32_t b = r.get(k + 2);
+    *value = (1u << (k + 2)) + b - 4;
+    return true;
+}
+
+constexpr int32_t HUFF_MAXLEN = 16;
+constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
+
+struct HuffTables {
+    uint32_t count[HUFF_MAXLEN + 1];
+    uint32_t first[HUFF_MAXLEN + 1];    // first code of each length
+    uint32_t offset[HUFF_MAXLEN + 1];   // index in symbols of each length's first symbol
+    int32_t maxlen;
+    uint8_t symbols[256];
+    uint16_t fast[1 << HUFF_FAST];      // length << 8 | symbol, 0 when longer
+};
+
+bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
+    *escape = r.get(8);
+    uint32_t code = 0, total = 0;
+    int32_t len = 0;
+    for (;;) {
+        if (++len > HUFF_MAXLEN)
+            return false;
+        uint32_t n;
+        if (!getnumber(r, &n) || n > 256)
+            return false;
+        t.count[len] = n;
+        t.first[len] = code;
+        t.offset[len] = total;
+        total += n;
+        if (total > 256 || code + n > (1u << len))
+            return false;
+        if (n && code + n == (1u << len))
+            break;
+        code = (code + n) * 2;
+    }
+    t.maxlen = len;
+    // Symbols: each is a step count over the byte values not used yet.
+    bool used[256] = {};
+    uint32_t unused = 256, prev = 255;
+    for (uint32_t i = 0; i < total; i++) {
+        uint32_t s;
+        if (!getnumber(r, &s))
+            return false;
+        uint32_t steps = s % unused + 1;
+        while (steps) {
+            prev = (prev + 1) & 0xFF;
+            if (!used[prev])
+                steps--;
+        }
+        used[prev] = true;
+        unused--;
+        t.symbols[i] = static_cast<uint8_t>(prev);
+    }
+    std::memset(t.fast, 0, sizeof(t.fast));
+    for (int32_t l = 1; l <= t.maxlen && l <= HUFF_FAST; l++) {
+        for (uint32_t i = 0; i < t.count[l]; i++) {
+            uint32_t c = (t.first[l] + i) << (HUFF_FAST - l);
+            uint16_t e = static_cast<uint16_t>(l << 8 | t.symbols[t.offset[l] + i]);
+            for (uint32_t j = 0; j < (1u << (HUFF_FAST - l)); j++)
+                t.fast[c + j] = e;
+        }
+    }
+    return !r.ranoff();
+}
+
+inline uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
+    uint32_t e = t.fast[r.peek(HUFF_FAST)];
+    if (e) {
+        r.skip(static_cast<int32_t>(e >> 8));
+        return e & 0xFF;
+    }
+    // The code space is complete, so some length always matches.
+    uint32_t bits = r.peek(HUFF_MAXLEN);
+    for (int32_t l = HUFF_FAST + 1; l <= t.maxlen; l++) {
+        uint32_t v = bits >> (HUFF_MAXLEN - l);
+        if (v - t.first[l] < t.count[l]) {
+            r.skip(l);
+            return t.symbols[t.offset[l] + v - t.first[l]];
+        }
+    }
+    return 0x100;   // unreachable for a complete code
+}
+
+}  // namespace
+
+int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    PackHeader h;
+    if (!openblock(packed, packedsize, destsize, &h))
+        return PACK_BAD;
+    if (h.code != PACK_HUFF && h.code != PACK_HUFFSUM1 && h.code != PACK_HUFFSUM2)
+        return PACK_BAD;
+    const uint8_t *src = static_cast<const uint8_t *>(packed);
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    BitReader r{src + h.datastart, src + packedsize};
+    HuffTables t;
+    uint32_t escape;
+    if (!readtables(r, t, &escape))
+        return PACK_BAD;
+    const uint32_t limit = h.size;
+    uint32_t out = 0;
+    for (;;) {
+        uint32_t s = decodesymbol(r, t);
+        if (s > 0xFF || r.ranoff())
+            return PACK_BAD;
+        if (s != escape) {
+            if (out >= limit)
+                return PACK_BAD;
+            dst[out++] = static_cast<uint8_t>(s);
+            continue;
+        }
+        uint32_t n;
+        if (!getnumber(r, &n))
+            return PACK_BAD;
+        if (n) {
+            if (out == 0 || n > limit - out)
+                return PACK_BAD;
+            std::memset(dst + out, dst[out - 1], n);
+            out += n;
+        } else if (r.get(1) == 0) {
+            if (out >= limit)
+                return PACK_BAD;
+            dst[out++] = static_cast<uint8_t>(r.get(8));
+        } else {
+            break;
+        }
+        if (r.ranoff())
+            return PACK_BAD;
+    }
+    if (r.ranoff() || out != limit)
+        return PACK_BAD;
+    if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM1) {
+        uint8_t s1 = 0;
+        for (uint32_t i = 0; i < out; i++)
+            dst[i] = s1 = static_cast<uint8_t>(s1 + dst[i]);
+    } else if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM2) {
+        uint8_t s1 = 0, s2 = 0;
+        for (uint32_t i = 0; i < out; i++) {
+            s1 = static_cast<uint8_t>(s1 + dst[i]);
+            dst[i] = s2 = static_cast<uint8_t>(s2 + s1);
+        }
+    }
+    return static_cast<int32_t>(out);
+}
+
+// ---- byte pairs ----
+
+int32_t unpackpair(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    PackHeader h;
+    if (!openblock(packed, packedsize, destsize, &h) || h.code != PACK_PAIR)
+        return PACK_BAD;
+    return pairexpand(packed, packedsize, h.datastart, h.size, destination);
+}
+
+int32_t pairexpand(const void *packed, uint32_t packedsize, uint32_t datastart, uint32_t size, void *destination) {
+    const uint8_t *src = static_cast<const uint8_t *>(packed);
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    uint32_t pos = datastart;
+    if (pos > packedsize || packedsize - pos < 2)
+        return PACK_BAD;
+    enum : uint8_t { PLAIN, ESCAPE, PAIRCODE };
+    std::array<uint8_t, 256> kind{}, left{}, right{};
+    std::array<bool, 256> operand{};
+    uint32_t escape = src[pos], pairs = src[pos + 1];
+    pos += 2;
+    kind[escape] = ESCAPE;
+    if (uint64_t(pairs) * 3 > packedsize - pos)
+        return PACK_BAD;
+    // A pair may name only plain bytes and codes defined before it, so every
+    // expansion ends; a code that an earlier pair used as a plain byte, or a
+    // pair naming itself, would loop or change what came before.
+    for (uint32_t i = 0; i < pairs; i++, pos += 3) {
+        uint32_t c = src[pos], l = src[pos + 1], r = src[pos + 2];
+        if (kind[c] != PLAIN || operand[c] || l == c || r == c)
+            return PACK_BAD;
+        left[c] = static_cast<uint8_t>(l);
+        right[c] = static_cast<uint8_t>(r);
+        operand[l] = operand[r] = true;
+        kind[c] = PAIRCODE;
+    }
+    const uint32_t limit = size;
+    uint32_t out = 0;
+    uint8_t stack[256];
+    for (;;) {
+        if (pos >= packedsize)
+            return PACK_BAD;
+        uint32_t b = src[pos++];
+        if (kind[b] == PLAIN) {
+            if (out >= limit)
+                return PACK_BAD;
+            dst[out++] = static_cast<uint8_t>(b);
+        } else if (kind[b] == ESCAPE) {
+            if (pos >= packedsize)
+                return PACK_BAD;
+            uint32_t x = src[pos++];
+            if (x == 0)
+                break;
+            if (out >= limit)
+                return PACK_BAD;
+            dst[out++] = static_cast<uint8_t>(x);
+        } else {
+            // Left byte first; each pending right half waits on the stack,
+            // whose depth the defined-before rule keeps below 256.
+            uint32_t depth = 0;
+            stack[depth++] = static_cast<uint8_t>(b);
+            while (depth) {
+                uint32_t d = stack[--depth];
+                while (kind[d] == PAIRCODE) {
+                    if (depth >= sizeof(stack))
+                        return PACK_BAD;
+                    stack[depth++] = right[d];
+                    d = left[d];
+                }
+                if (out >= limit)
+                    return PACK_BAD;
+                dst[out++] = static_cast<uint8_t>(d);
+            }
+        }
+    }
+    return out == limit ? static_cast<int32_t>(limit) : PACK_BAD;
+}
+
+// ---- run-length ----
+
+int32_t unpackrle(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    PackHeader h;
+    if (!openblock(packed, packedsize, destsize, &h) || h.code != PACK_RLE)
+        return PACK_BAD;
+    const uint8_t *src = static_cast<const uint8_t *>(packed);
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    const uint32_t limit = h.size;
+    uint32_t pos = h.datastart, out = 0;
+    uint8_t fill = 0;
+    while (out < limit) {
+        if (pos >= packedsize)
+            return PACK_BAD;
+        uint32_t c = src[pos++], n = c & 0x3F;
+        switch (c >> 6) {
+        case 0:
+            if (n > packedsize - pos || n > limit - out)
+                return PACK_BAD;
+            if (n)
+                std::memcpy(dst + out, src + pos, n);
+            pos += n;
+            out += n;
+            break;
+        case 1:
+            if (pos >= packedsize || n > limit - out)
+                return PACK_BAD;
+            fill = src[pos++];
+            if (n)
+                std::memset(dst + out, fill, n);
+            out += n;
+            break;
+        case 2:
+            if (n > limit - out)
+                return PACK_BAD;
+            if (n)
+                std::memset(dst + out, fill, n);
+            out += n;
+            break;
+        default: {
+            // A nibble run of 0 would write a byte it does not count, past the
+            // announced size at the end of a block; writers never make one.
+            uint32_t nibbles = n ? n - 1 : 0, bytes = (nibbles + 1) / 2;
+            if (n == 0 || pos >= packedsize || bytes > packedsize - pos - 1 || n > limit - out)
+                return PACK_BAD;
+            uint8_t hi = src[pos++];
+            dst[out++] = hi;
+            for (uint32_t i = 0; i < nibbles; i++) {
+                uint8_t b = src[pos + i / 2];
+                dst[out++] = static_cast<uint8_t>((hi & 0xF0) | ((i & 1) ? (b & 0x0F) : (b >> 4)));
+            }
+            pos += bytes;
+            break;
+        }
+        }
+    }
+    return static_cast<int32_t>(out);
+}
+
+// ---- by code ----
+
+uint32_t unpack(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
+    const uint8_t *p = static_cast<const uint8_t *>(packed);
+    PackHeader h;
+    if (!packheader(packed, packedsize, &h)) {
+        if (AbortOnError.load() && p && packedsize >= 2 && p[0] >= 0x10 && p[0] <= 0x7F && p[1] == PACK_MARK) {
+            ERROR_SITE("cmn\\pack", "unpack");
+            MAIN_FatalExit("unpack - INVALID PACK CODE (%x)\n", unsigned(get_be16(p)));
+        }
+        return 0;
+    }
+    if (h.size > destsize) {
+        if (AbortOnError.load()) {
+            ERROR_SITE("cmn\\pack", "unpack");
+            MAIN_FatalExit("unpack - DESTINATION TOO SMALL (%u < %u)\n", unsigned(destsize), unsigned(h.size));
+        }
+        return 0;
+    }
+    int32_t n = PACK_BAD;
+    switch (h.code) {
+    case PACK_LZ: n = unpacklz(packed, packedsize, destination, destsize); break;
+    case PACK_BLOCKS: n = unpackbc(packed, packedsize, destination, destsize); break;
+    case PACK_HUFF: case PACK_HUFFSUM1: case PACK_HUFFSUM2:
+        n = unpackhuff(packed, packedsize, destination, destsize);
+        break;
+    case PACK_PAIR: n = unpackpair(packed, packedsize, destination, destsize); break;
+    case PACK_RLE: n = unpackrle(packed, packedsize, destination, destsize); break;
+    }
+    if (n < 0) {
+        if (AbortOnError.load()) {
+            ERROR_SITE("cmn\\pack", "unpack");
+            MAIN_FatalExit("unpack - BAD PACKED DATA (%x)\n", unsigned(get_be16(p)));
+        }
+        return 0;
+    }
+    return static_cast<uint32_t>(n);
+}
+
+uint32_t unpacksize(const void *packed, uint32_t packedsize) {
+    const uint8_t *p = static_cast<const uint8_t *>(packed);
+    PackHeader h;
+    if (packheader(packed, packedsize, &h))
+        return h.size;
+    if (p && packedsize >= 2 && p[0] >= 0x10 && p[0] <= 0x7F && p[1] == PACK_MARK &&
+        !knowncode(p[0] & 0xFEu)) {
+        ERROR_SITE("cmn\\pack", "unpacksize");
+        MAIN_FatalExit("unpacksize - INVALID PACK CODE (%x)\n", unsigned(get_be16(p)));
+    }
+    return 0;
+}

@@ -1,0 +1,6 @@
+// fuzz-deps: cmn
+#include "fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return fuzzdecoder(data, size, unpackbc, PACK_BLOCKS, PACK_BLOCKS, PACK_BLOCKS);
+}

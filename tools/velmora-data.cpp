@@ -1,0 +1,134 @@
+// velmora-data: builds the game's data files.
+//   velmora-data archive (--compact | --bigf) OUT FILE...   entries named by file name
+//   velmora-data pack (--lz | --rle | --huff | --huff1 | --huff2 | --btree) IN OUT
+//   velmora-data unpack IN OUT
+//   velmora-data crc IN OUT                                   appends the "CRCF" trailer
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cmn/memory.h"
+#include "cmn/pack.h"
+#include "datatool.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: velmora-data archive (--compact|--bigf) OUT FILE...\n"
+                 "       velmora-data pack (--lz|--rle|--huff|--huff1|--huff2|--btree) IN OUT\n"
+                 "       velmora-data unpack IN OUT\n"
+                 "       velmora-data crc IN OUT\n");
+    return 2;
+}
+
+bool readin(const char *path, ToolBytes *data) {
+    if (TOOL_ReadFile(path, data))
+        return true;
+    std::fprintf(stderr, "velmora-data: cannot read %s\n", path);
+    return false;
+}
+
+int writeout(const char *path, const ToolBytes &data) {
+    if (TOOL_WriteFile(path, data))
+        return 0;
+    std::fprintf(stderr, "velmora-data: cannot write %s\n", path);
+    return 1;
+}
+
+int archive(int argc, char **argv) {
+    if (argc < 4)
+        return usage();
+    uint32_t form = std::strcmp(argv[2], "--compact") == 0 ? 1 : std::strcmp(argv[2], "--bigf") == 0 ? 2 : 0;
+    if (!form)
+        return usage();
+    std::vector<ToolEntry> entries;
+    for (int i = 4; i < argc; i++) {
+        ToolEntry e;
+        const char *slash = std::strrchr(argv[i], '/');
+        e.name = slash ? slash + 1 : argv[i];
+        if (!readin(argv[i], &e.data))
+            return 1;
+        entries.push_back(std::move(e));
+    }
+    ToolBytes out = TOOL_WriteArchive(entries, form);
+    if (out.empty()) {
+        std::fprintf(stderr, "velmora-data: the entries do not fit that archive form\n");
+        return 1;
+    }
+    return writeout(argv[3], out);
+}
+
+int pack(int argc, char **argv) {
+    if (argc != 5)
+        return usage();
+    ToolBytes in;
+    if (!readin(argv[3], &in))
+        return 1;
+    if (in.size() > 0xFFFFFF) {
+        std::fprintf(stderr, "velmora-data: %s is too large to pack\n", argv[3]);
+        return 1;
+    }
+    std::string how = argv[2];
+    ToolBytes out;
+    if (how == "--lz")
+        out = TOOL_PackLZ(in);
+    else if (how == "--rle")
+        out = TOOL_PackRLE(in);
+    else if (how == "--huff")
+        out = TOOL_PackHuff(in, 0x30);
+    else if (how == "--huff1")
+        out = TOOL_PackHuff(in, 0x32);
+    else if (how == "--huff2")
+        out = TOOL_PackHuff(in, 0x34);
+    else if (how == "--btree")
+        out = TOOL_PackBTree(in);
+    else
+        return usage();
+    if (out.empty()) {
+        std::fprintf(stderr, "velmora-data: packing failed\n");
+        return 1;
+    }
+    return writeout(argv[4], out);
+}
+
+int unpackfile(int argc, char **argv) {
+    if (argc != 4)
+        return usage();
+    ToolBytes in;
+    if (!readin(argv[2], &in))
+        return 1;
+    uint32_t n = unpacksize(in.data(), uint32_t(in.size()));
+    ToolBytes out(n);
+    if (!n || unpack(in.data(), uint32_t(in.size()), out.data(), n) != n) {
+        std::fprintf(stderr, "velmora-data: %s is not packed data it can read\n", argv[2]);
+        return 1;
+    }
+    return writeout(argv[3], out);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2)
+        return usage();
+    // The BTree packer takes its work blocks from the memory classes.
+    if (!initmem(256u << 20)) {
+        std::fprintf(stderr, "velmora-data: no memory\n");
+        return 1;
+    }
+    std::string cmd = argv[1];
+    if (cmd == "archive")
+        return archive(argc, argv);
+    if (cmd == "pack")
+        return pack(argc, argv);
+    if (cmd == "unpack")
+        return unpackfile(argc, argv);
+    if (cmd == "crc" && argc == 4) {
+        ToolBytes in;
+        if (!readin(argv[2], &in))
+            return 1;
+        return writeout(argv[3], TOOL_AddCrcTrailer(in));
+    }
+    return usage();
+}
