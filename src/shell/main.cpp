@@ -15,12 +15,30 @@
 #include "win/mouse.h"
 #include "win/files.h"
 #include "win/threads.h"
+#include "win/timer.h"
 
 namespace {
 int32_t missingtexts(const TextEntry *table, int32_t count) {
     int32_t missing = 0;
     for (int32_t i = 0; i < count; ++i) missing += strcmp(table[i], "E") == 0;
     return missing;
+}
+
+// Starts the library's 100 Hz timer and counts its ticks against the
+// millisecond clock for about a second. The timer then runs on until the
+// exit list stops it.
+void timerdemo() {
+    inittimer(100);
+    if (TIMERHZ.load() == 0) {
+        fprintf(stderr, "velmora: the timer did not start\n");
+        return;
+    }
+    uint32_t ticks = gettimerticks(), start = getmilliseconds();
+    waitticks(100);
+    ticks = gettimerticks() - ticks;
+    uint32_t elapsed = getmilliseconds() - start;
+    printf("velmora: timer running at %d Hz; measured %.1f ticks a second (%u ticks in %u ms)\n", TIMERHZ.load(),
+           elapsed ? ticks * 1000.0 / elapsed : 0.0, ticks, elapsed);
 }
 
 // Opens the main window and logs the key codes and mouse positions it
@@ -133,6 +151,7 @@ int main() {
     printf("velmora: %s\n", warnings ? "loaded with warnings" : "loaded without a warning");
     printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
 
+    timerdemo();
     windowdemo();
     printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;

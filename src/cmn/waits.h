@@ -1,0 +1,24 @@
+// Reading the timer's ticks, the single time-out, and waits in ticks. Every
+// wait sleeps a millisecond at a time and runs the system tasks meanwhile.
+// While no timer runs the ticks stand still, so a wait then counts ticks of
+// the assumed 100 Hz on the millisecond clock instead of hanging.
+#pragma once
+#include <cstdint>
+
+uint32_t getmilliseconds();
+uint32_t gettimerticks();
+uint32_t tickssincelast();      // ticks since its previous call
+void resettimerticks();         // TimerTicks, the last-call tick and the time-out to 0
+void settimeout(uint32_t ticks);
+int32_t timeoutexpired();
+void waittimeout();
+// Waits until TimerTicks has moved on by ticks; answers by how many it overshot.
+int32_t waitticks(uint32_t ticks);
+
+// The progress of a wait in ticks, counted as described above.
+struct TickWait {
+    uint32_t ticks;    // TimerTicks at the start
+    uint32_t ms;       // the millisecond clock at the start
+};
+TickWait startwait();
+int32_t tickswaited(const TickWait &wait);
