@@ -9,6 +9,7 @@
 #include "cmn/cpu.h"
 #include "cmn/debug.h"
 #include "cmn/memory.h"
+#include "cmn/ticks.h"
 #include "data/options.h"
 #include "data/roster.h"
 #include "shell/paths.h"
@@ -80,7 +81,10 @@ void NVRAM_SetupDefaults() {
     s.graphics[1] = s.graphics[2] = 1;
     s.graphics[3] = 0;
     s.graphics[4] = s.graphics[5] = s.graphics[6] = 1;
-    s.graphics[GFX_SLOWCPU] = getcpuspeed() / 1000000 <= 200 ? 1 : 0;
+    // The clock is measured against the running timer; before the timer
+    // runs nothing can be measured and the machine counts as fast.
+    uint64_t hz = CpuSpeed ? CpuSpeed : TIMERHZ.load(std::memory_order_relaxed) > 0 ? getcpuspeed() : 0;
+    s.graphics[GFX_SLOWCPU] = hz && hz / 1000000 <= 200 ? 1 : 0;
     s.graphics[8] = 1;
     s.graphics[GFX_TRIPLEBUFFER] = 0;
 }

@@ -163,15 +163,15 @@ int main() {
         PLAYERDB_Name(PLAYERDB_RosterEntry(team, 0), first, sizeof first);
         printf("velmora: %s: catcher %s, ace %s\n", FeTextTable[8 + team], first, ace);
     }
+    printf("velmora: %s\n", warnings ? "loaded with warnings" : "loaded without a warning");
+    printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
+
+    timerdemo();
     FE_ConnectSetup();
     NVRAM_Init();
     printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
            "top ten %s\n", uint32_t(sizeof(NVRAM)), rosteredplayers(), chartedteams(),
            Nvram->topten[TOPTEN_ENTRIES - 1].name[0] ? "with results" : "empty");
-    printf("velmora: %s\n", warnings ? "loaded with warnings" : "loaded without a warning");
-    printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
-
-    timerdemo();
     windowdemo();
     printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;
