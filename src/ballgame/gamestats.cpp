@@ -66,6 +66,13 @@ bool battingselect(int32_t index, uint32_t row) {
     return (index >= 0 && index <= 18 && r <= 8) || (index >= 19 && index <= 40);
 }
 
+// A stored value moved by a delta, kept at 0 or above (the field itself
+// saturates at its maximum when it is stored).
+uint32_t moved(uint32_t value, int32_t delta) {
+    int64_t v = int64_t(value) + delta;
+    return uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v);
+}
+
 int32_t rowflag(StatsWorld *w, uint32_t row) {
     if (!w->splits->evaluated) STATS_WorldEvalSplits(w);
     return w->splits->flags[row];
@@ -149,12 +156,10 @@ void STATS_WorldAddBattingSplits(StatsWorld *world, BattingRecord *record, int32
     if (index >= 0 && index <= 18) {
         for (uint32_t row = 0; row <= 8; ++row) {
             if (!rowflag(world, row)) continue;
-            int64_t v = int64_t(STATS_BattingStat(record, index, row)) + delta;
-            STATS_SetBattingRow(record, index, uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v), row);
+            STATS_SetBattingRow(record, index, moved(STATS_BattingStat(record, index, row), delta), row);
         }
     } else if (index >= 19 && index <= 40) {
-        int64_t v = int64_t(STATS_BattingStat(record, index, 0)) + delta;
-        STATS_SetBattingRow(record, index, uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v), 0);
+        STATS_SetBattingRow(record, index, moved(STATS_BattingStat(record, index, 0), delta), 0);
     }
 }
 
@@ -169,8 +174,7 @@ void STATS_WorldAddPitchingSplits(StatsWorld *world, PitchingRecord *record, int
     }
     for (uint32_t row = first; row <= last; ++row) {
         if (!rowflag(world, row)) continue;
-        int64_t v = int64_t(STATS_PitchingStat(record, index, row)) + delta;
-        STATS_SetPitchingRow(record, index, uint32_t(v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : v), row);
+        STATS_SetPitchingRow(record, index, moved(STATS_PitchingStat(record, index, row), delta), row);
     }
 }
 
@@ -274,14 +278,22 @@ int64_t STATS_TeamTotal(int32_t side, int32_t sub, int32_t index, uint32_t row) 
 
 // ---- rates ----
 
-int32_t STATS_FormatAverage(int64_t numerator, int64_t denominator, char *text) {
+namespace {
+// numerator x scale / denominator truncated toward zero and saturated to 32
+// bits; with a zero denominator 0 and the text "-".
+int32_t scaled(int64_t numerator, int64_t denominator, int64_t scale, char *text) {
     if (denominator == 0) {
         if (text) snprintf(text, 2, "-");
         return 0;
     }
-    int64_t v = numerator * 1000 / denominator;
-    int32_t value = int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-    if (text) {
+    int64_t v = numerator * scale / denominator;
+    return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+}  // namespace
+
+int32_t STATS_FormatAverage(int64_t numerator, int64_t denominator, char *text) {
+    int32_t value = scaled(numerator, denominator, 1000, text);
+    if (text && denominator) {
         if (value < 1000)
             sprintf(text, ".%03d", value);
         else
@@ -291,13 +303,8 @@ int32_t STATS_FormatAverage(int64_t numerator, int64_t denominator, char *text) 
 }
 
 int32_t STATS_FormatRate(int64_t numerator, int64_t denominator, char *text) {
-    if (denominator == 0) {
-        if (text) snprintf(text, 2, "-");
-        return 0;
-    }
-    int64_t q = numerator * 65536 / denominator;
-    int32_t rate = int32_t(q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : q);
-    if (text) {
+    int32_t rate = scaled(numerator, denominator, 65536, text);
+    if (text && denominator) {
         int64_t h = (int64_t(rate) * 100 + 0x8000) >> 16;
         if (h < 1000)
             sprintf(text, "%d.%02d", int32_t(h / 100), int32_t(h % 100));
