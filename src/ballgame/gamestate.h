@@ -189,7 +189,13 @@ struct GameState {
     uint8_t spare3[54];
 };
 static_assert(sizeof(GameState) == 121448);
+static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
 static_assert(offsetof(GameState, batting) % 4 == 0 && offsetof(GameState, pitching) % 4 == 0);
+
+// An actor offset of an area whose 20 field actors start at byte first:
+// the actor when the offset names one, else null (0 names none).
+FieldActor *ACTOR_AtOffset(FieldActor *actors, uint32_t first, uint32_t offset);
+uint32_t ACTOR_OffsetOf(const FieldActor *actors, uint32_t first, const FieldActor *actor);
 
 // The live game's state area.
 extern GameState GameArea;

@@ -178,20 +178,50 @@ void STATS_WorldAddPitchingSplits(StatsWorld *world, PitchingRecord *record, int
     }
 }
 
-void STATS_WorldAddBatting(StatsWorld *world, int32_t side, int32_t slot, GameBattingSlot *fallback, int32_t index) {
-    GameBattingSlot *s = goodslot(side, slot) ? &(*world->batting)[side][slot] : fallback;
+namespace {
+int32_t actorside(const FieldActor *a) { return a ? ACTOR_Side(a) : -1; }
+int32_t actorslot(const FieldActor *a) { return a ? ACTOR_RosterSlot(a) : -1; }
+}  // namespace
+
+void STATS_WorldAddBatting(StatsWorld *world, const FieldActor *actor, GameBattingSlot *slot, int32_t index) {
+    GameBattingSlot *s = slot;
+    if (actor) {
+        if (!goodslot(actorside(actor), actorslot(actor))) return;
+        s = &(*world->batting)[actorside(actor)][actorslot(actor)];
+    }
     if (!s) return;
     STATS_WorldAddBattingSplits(world, &s->record[GAMEREC_GAME], index, 1);
     if (int32_t also = alsorecord(); also >= 0) STATS_WorldAddBattingSplits(world, &s->record[also], index, 1);
 }
 
-void STATS_WorldAddPitching(StatsWorld *world, int32_t side, int32_t slot, GamePitchingSlot *fallback,
-                            int32_t index) {
-    int32_t p = pitcherslot(world, side, slot);
-    GamePitchingSlot *s = p >= 0 ? &(*world->pitching)[side][p] : goodslot(side, slot) ? nullptr : fallback;
+void STATS_WorldAddPitching(StatsWorld *world, const FieldActor *actor, GamePitchingSlot *slot, int32_t index) {
+    GamePitchingSlot *s = slot;
+    if (actor) {
+        int32_t p = pitcherslot(world, actorside(actor), actorslot(actor));
+        if (p < 0) return;
+        s = &(*world->pitching)[actorside(actor)][p];
+    }
     if (!s) return;
     STATS_WorldAddPitchingSplits(world, &s->record[GAMEREC_GAME], index, 1);
     if (int32_t also = alsorecord(); also >= 0) STATS_WorldAddPitchingSplits(world, &s->record[also], index, 1);
+}
+
+int32_t STATS_WorldCountAppearance(StatsWorld *world, const FieldActor *actor) {
+    int32_t side = actorside(actor), slot = actorslot(actor);
+    if (!goodslot(side, slot)) return 0;
+    GameBattingSlot &s = (*world->batting)[side][slot];
+    if (s.flags & 1) return 1;
+    STATS_WorldAddBatting(world, actor, nullptr, 0);
+    s.flags |= 1;
+    return 0;
+}
+
+void STATS_WorldClearAppearance(StatsWorld *world, int32_t side, int32_t slot) {
+    if (goodslot(side, slot)) (*world->batting)[side][slot].flags &= ~1u;
+}
+
+int32_t STATS_WorldHasAppeared(const StatsWorld *world, int32_t side, int32_t slot) {
+    return goodslot(side, slot) ? int32_t((*world->batting)[side][slot].flags & 1) : 0;
 }
 
 int32_t STATS_WorldGameStat(const StatsWorld *world, int32_t side, int32_t slot, int32_t sub, int32_t index,
@@ -208,10 +238,6 @@ int32_t STATS_WorldGameStat(const StatsWorld *world, int32_t side, int32_t slot,
 
 // ---- the live game ----
 
-namespace {
-int32_t actorside(const FieldActor *a) { return a ? ACTOR_Side(a) : -1; }
-int32_t actorslot(const FieldActor *a) { return a ? ACTOR_RosterSlot(a) : -1; }
-}  // namespace
 
 int32_t STATS_SplitCondition(uint32_t code) {
     StatsSituation now;
@@ -229,31 +255,14 @@ void STATS_AddPitchingSplits(PitchingRecord *record, int32_t index, int32_t delt
 }
 
 void STATS_AddBatting(const FieldActor *actor, GameBattingSlot *slot, int32_t index) {
-    if (actor && !goodslot(actorside(actor), actorslot(actor))) return;
-    STATS_WorldAddBatting(&LiveStats, actorside(actor), actorslot(actor), actor ? nullptr : slot, index);
+    STATS_WorldAddBatting(&LiveStats, actor, slot, index);
 }
-
 void STATS_AddPitching(const FieldActor *actor, GamePitchingSlot *slot, int32_t index) {
-    STATS_WorldAddPitching(&LiveStats, actorside(actor), actorslot(actor), actor ? nullptr : slot, index);
+    STATS_WorldAddPitching(&LiveStats, actor, slot, index);
 }
-
-int32_t STATS_CountAppearance(const FieldActor *actor) {
-    int32_t side = actorside(actor), slot = actorslot(actor);
-    if (!goodslot(side, slot)) return 0;
-    GameBattingSlot &s = GameArea.batting[side][slot];
-    if (s.flags & 1) return 1;
-    STATS_AddBatting(actor, nullptr, 0);
-    s.flags |= 1;
-    return 0;
-}
-
-void STATS_ClearAppearance(int32_t side, int32_t slot) {
-    if (goodslot(side, slot)) GameArea.batting[side][slot].flags &= ~1u;
-}
-
-int32_t STATS_HasAppeared(int32_t side, int32_t slot) {
-    return goodslot(side, slot) ? int32_t(GameArea.batting[side][slot].flags & 1) : 0;
-}
+int32_t STATS_CountAppearance(const FieldActor *actor) { return STATS_WorldCountAppearance(&LiveStats, actor); }
+void STATS_ClearAppearance(int32_t side, int32_t slot) { STATS_WorldClearAppearance(&LiveStats, side, slot); }
+int32_t STATS_HasAppeared(int32_t side, int32_t slot) { return STATS_WorldHasAppeared(&LiveStats, side, slot); }
 
 int32_t STATS_GameStat(int32_t side, int32_t slot, int32_t sub, int32_t index, uint32_t row) {
     return STATS_WorldGameStat(&LiveStats, side, slot, sub, index, row);

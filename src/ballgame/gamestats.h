@@ -64,8 +64,12 @@ int32_t STATS_WorldSplitActive(StatsWorld *world, int32_t code);
 void STATS_WorldEvalStarterSplit(StatsWorld *world, int32_t battingside);
 void STATS_WorldAddBattingSplits(StatsWorld *world, BattingRecord *record, int32_t index, int32_t delta);
 void STATS_WorldAddPitchingSplits(StatsWorld *world, PitchingRecord *record, int32_t index, int32_t delta);
-void STATS_WorldAddBatting(StatsWorld *world, int32_t side, int32_t slot, GameBattingSlot *fallback, int32_t index);
-void STATS_WorldAddPitching(StatsWorld *world, int32_t side, int32_t slot, GamePitchingSlot *fallback, int32_t index);
+// The actor's slot, or the slot given when the actor is null.
+void STATS_WorldAddBatting(StatsWorld *world, const FieldActor *actor, GameBattingSlot *slot, int32_t index);
+void STATS_WorldAddPitching(StatsWorld *world, const FieldActor *actor, GamePitchingSlot *slot, int32_t index);
+int32_t STATS_WorldCountAppearance(StatsWorld *world, const FieldActor *actor);
+void STATS_WorldClearAppearance(StatsWorld *world, int32_t side, int32_t slot);
+int32_t STATS_WorldHasAppeared(const StatsWorld *world, int32_t side, int32_t slot);
 int32_t STATS_WorldGameStat(const StatsWorld *world, int32_t side, int32_t slot, int32_t sub, int32_t index,
                             uint32_t row);
 
