@@ -195,7 +195,8 @@ bool dowork(FileOp *op) {
         return true;
     case FILEOP_READ:
     case FILEOP_WRITE: {
-        uint32_t size = 0;
+        uint32_t size = 0, count = op->word9;
+        op->word9 = 0;   // from here on the bytes moved
         if (!fileinfo(op->handle, nullptr, nullptr, &size, nullptr) || !fileseek(op->handle, int32_t(op->word8)))
             return false;
         uint32_t moved;
@@ -203,13 +204,13 @@ bool dowork(FileOp *op) {
             // The layer gives fewer bytes only at the end of the file or
             // when the system failed.
             uint32_t there = op->word8 < size ? size - op->word8 : 0;
-            uint32_t asked = op->word9 < there ? op->word9 : there;
-            moved = fileread(op->handle, op->word10, op->word9);
+            uint32_t asked = count < there ? count : there;
+            moved = fileread(op->handle, op->word10, count);
             op->word9 = moved;
             return moved == asked || (op->flags & FILEOP_CANCELLED);
         }
-        moved = filewrite(op->handle, op->word10, op->word9);
-        bool whole = moved == op->word9;
+        moved = filewrite(op->handle, op->word10, count);
+        bool whole = moved == count;
         op->word9 = moved;
         return whole;
     }
@@ -686,7 +687,9 @@ uint32_t FILE_completeop(uint32_t id) {
         break;
     case FILEOP_READ:
     case FILEOP_WRITE:
-        result = op->word9;
+        // The bytes moved, also by one that failed part-way; none when it
+        // never ran.
+        result = op->status == FILEOP_PENDING ? 0 : op->word9;
         break;
     case FILEOP_SIZE:
         result = done ? op->word8 : 0;
