@@ -207,7 +207,7 @@ bool dowork(FileOp *op) {
             uint32_t asked = count < there ? count : there;
             moved = fileread(op->handle, op->word10, count);
             op->word9 = moved;
-            return moved == asked || (op->flags & FILEOP_CANCELLED);
+            return moved == asked;
         }
         moved = filewrite(op->handle, op->word10, count);
         bool whole = moved == count;
@@ -281,12 +281,14 @@ void devicethread(void *parameter) {
             op = nullptr;
         }
         d->current = op;
+        // Cancel marks an operation only under the lock.
+        bool cancelled = op && (op->flags & FILEOP_CANCELLED);
         qunlock(&d->waiting);
         if (!op) {
             waitevent(d->wake);
             continue;
         }
-        if (!(op->flags & FILEOP_CANCELLED)) {
+        if (!cancelled) {
             if (op->type > FILEOP_REMOVEBIG) {
                 MISUSE("FILE_devicethread");
                 MAIN_FatalExit("FILE_devicethread - UNKNOWN TYPE OF OPERATION %d.\n", int(op->type));

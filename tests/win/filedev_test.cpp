@@ -388,3 +388,28 @@ TEST_F(FileDevices, AddedArchives) {
     std::filesystem::current_path(cwd);
     // b stays added: shutting down takes it off and closes its file.
 }
+
+// Starting a device's thread while a surface is locked is reported; the
+// device still starts.
+TEST_F(FileDevices, StartWithSurfaceLocked) {
+    FatalCatcher catcher;
+    SurfaceLockedFlag.store(1);
+    uint32_t id = FILE_sync(device, 0, 0);
+    SurfaceLockedFlag.store(0);
+    ASSERT_EQ(catcher.count(), 1u);
+    EXPECT_EQ(catcher.last(), "createparamthread - UNLOCK DDRAW SURFACE BEFORE CALLING.\n");
+    EXPECT_EQ(FILE_waitop(id), FILE_STATUSDONE);
+    FILE_completeop(id);
+}
+
+// A cancelled open answers no handle.
+TEST_F(FileDevices, CancelledOpen) {
+    t.write("c.bin", "c");
+    Blocker b;
+    b.hold(device);
+    uint32_t open = FILE_open(t.path("c.bin").c_str(), FILEMODE_READONLY, 0, 0);
+    EXPECT_EQ(FILE_cancelop(open), 1);
+    b.let();
+    EXPECT_EQ(FILE_waitop(open), FILE_STATUSCANCELLED);
+    EXPECT_EQ(FILE_completeop(open), 0u);
+}
