@@ -158,27 +158,13 @@ int32_t openinarchives(const char *named, const char *entry) {
 // ---- the work of an operation, on the device's thread ----
 
 uint32_t openflags(uint32_t mode) {
-    if (mode & FILEMODE_READONLY) {
-        uint32_t f = FILE_READ | FILE_SHAREREAD;
-        if (mode & FILEMODE_MAP)
-            f |= FILE_MAPPED;
-        if (mode & FILEMODE_UNBUFFERED)
-            f |= FILE_UNBUFFERED;
-        if (mode & FILEMODE_SEQUENTIAL)
-            f |= FILE_SEQUENTIAL;
-        return f;
-    }
     uint32_t f = FILE_READ | FILE_WRITE;
-    if (mode & FILEMODE_CREATE)
-        f |= FILE_CREATE;
-    if (mode & FILEMODE_TRUNCATE)
-        f |= FILE_TRUNCATE;
-    if (mode & FILEMODE_MAP)
-        f |= FILE_MAPPED;
-    if (mode & FILEMODE_UNBUFFERED)
-        f |= FILE_UNBUFFERED;
-    if (mode & FILEMODE_SEQUENTIAL)
-        f |= FILE_SEQUENTIAL;
+    if (mode & FILEMODE_READONLY)
+        f = FILE_READ | FILE_SHAREREAD;
+    else
+        f |= (mode & FILEMODE_CREATE ? FILE_CREATE : 0u) | (mode & FILEMODE_TRUNCATE ? FILE_TRUNCATE : 0u);
+    f |= (mode & FILEMODE_MAP ? FILE_MAPPED : 0u) | (mode & FILEMODE_UNBUFFERED ? FILE_UNBUFFERED : 0u) |
+         (mode & FILEMODE_SEQUENTIAL ? FILE_SEQUENTIAL : 0u);
     return f;
 }
 
@@ -797,27 +783,29 @@ int32_t FILE_cancelop(uint32_t id) {
     return 1;
 }
 
-uint32_t FILE_operror(uint32_t id) {
+namespace {
+// A word of the operation with this id, read under its device's lock; 0 when
+// there is none.
+template <typename Read>
+auto readop(uint32_t id, Read read) -> decltype(read(static_cast<FileOp *>(nullptr))) {
     FileDevice *d = deviceofid(id);
     DeviceLock lock(d);
     Where where;
     FileOp *op = findop(d, id, &where);
-    return op ? op->error : 0;
+    return op ? read(op) : 0;
+}
+}  // namespace
+
+uint32_t FILE_operror(uint32_t id) {
+    return readop(id, [](FileOp *op) { return op->error; });
 }
 
 int32_t FILE_opdevice(uint32_t id) {
-    FileDevice *d = deviceofid(id);
-    DeviceLock lock(d);
-    Where where;
-    return findop(d, id, &where) ? int32_t(id & 31) : 0;
+    return readop(id, [](FileOp *op) { return int32_t(op->id & 31); });
 }
 
 uintptr_t FILE_opuser(uint32_t id) {
-    FileDevice *d = deviceofid(id);
-    DeviceLock lock(d);
-    Where where;
-    FileOp *op = findop(d, id, &where);
-    return op ? op->user : 0;
+    return readop(id, [](FileOp *op) { return op->user; });
 }
 
 uint32_t FILE_atomic(FileAtomicRoutine routine, int32_t device, int32_t priority, uintptr_t argument) {
