@@ -861,38 +861,43 @@ struct Transfer {
     std::atomic<uint32_t> current{0};   // the chunk outstanding, 0 when none
 };
 
-uint32_t queuechunk(Transfer *t);
+bool queuechunk(Transfer *t);
 
-// Collects a chunk on the device's thread and queues the next one.
+// Collects a chunk on the device's thread and queues the next one. Once it
+// clears the outstanding chunk the caller may return, so nothing touches the
+// transfer after that.
 void transferstep(uint32_t id, int32_t status, uintptr_t user) {
     auto *t = reinterpret_cast<Transfer *>(user);
     uint32_t asked = t->remaining < FILE_CHUNKBYTES ? t->remaining : FILE_CHUNKBYTES;
     uint32_t moved = FILE_completeop(id);
-    uint32_t next = 0;
     if (status == 1) {
         t->position += moved;
         t->buffer += moved;
         t->remaining -= moved;
         t->total.fetch_add(moved);
-        if (moved == asked && t->remaining > 0)
-            next = queuechunk(t);
+        if (moved == asked && t->remaining > 0 && queuechunk(t))
+            return;
     }
-    t->current.store(next);
+    t->current.store(0);
 }
 
-uint32_t queuechunk(Transfer *t) {
+// The chunk becomes the outstanding one before it is queued: it may be
+// done, and its successor queued, before FILE_queueop returns.
+bool queuechunk(Transfer *t) {
     uint32_t n = t->remaining < FILE_CHUNKBYTES ? t->remaining : FILE_CHUNKBYTES;
     FileOp *op = FILE_allocateop(t->writing ? FILEOP_WRITE : FILEOP_READ, t->priority, reinterpret_cast<uintptr_t>(t),
                                  filedrive(t->handle));
     if (!op)
-        return 0;
+        return false;
     op->handle = t->handle;
     op->word8 = t->position;
     op->word9 = n;
     op->word10 = t->buffer;
     op->routine = transferstep;
     op->flags |= FILEOP_HASROUTINE;
-    return FILE_queueop(op);
+    t->current.store(op->id);
+    FILE_queueop(op);
+    return true;
 }
 
 uint32_t transfer(int32_t handle, uint32_t position, void *buffer, uint32_t count, int32_t priority, bool writing) {
@@ -905,7 +910,8 @@ uint32_t transfer(int32_t handle, uint32_t position, void *buffer, uint32_t coun
     t.remaining = count;
     t.priority = priority;
     t.writing = writing;
-    t.current.store(queuechunk(&t));
+    if (!queuechunk(&t))
+        return 0;
     bool main = isthread(THREAD_MAIN);
     while (uint32_t id = t.current.load()) {
         FILE_waitop(id);
