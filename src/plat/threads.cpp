@@ -43,11 +43,21 @@ struct Slot {
 
 // Handle = generation << 16 | (slot index + 1); a closed handle's slot gets a
 // new generation, so the old number no longer matches.
-std::mutex g_mutex;
-std::condition_variable g_changed;
-std::vector<Slot> g_slots;
-std::vector<uint32_t> g_freeslots;
-uint32_t g_live = 0;
+// The table is made once and never destroyed: library threads may still be
+// closing their handles while the process runs its exit handlers.
+struct HandleTable {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeslots;
+    uint32_t live = 0;
+};
+HandleTable &g_table = *new HandleTable;
+std::mutex &g_mutex = g_table.mutex;
+std::condition_variable &g_changed = g_table.changed;
+std::vector<Slot> &g_slots = g_table.slots;
+std::vector<uint32_t> &g_freeslots = g_table.freeslots;
+uint32_t &g_live = g_table.live;
 
 thread_local std::shared_ptr<ThreadObj> t_self;
 thread_local uint32_t t_lasterror = 0;
