@@ -3,7 +3,10 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -205,6 +208,26 @@ bool plat_setdriveroot(char letter, const char *root) {
         r.pop_back();
     DriveRoots[d] = r;
     return true;
+}
+
+bool plat_userdatafolder(char *out, size_t outsize) {
+    const char *over = getenv("VELMORA_USERDATA");
+    const char *data = getenv("XDG_DATA_HOME");
+    const char *home = getenv("HOME");
+    int n;
+    if (over && over[0] == '/')
+        n = snprintf(out, outsize, "%s", over);
+    else if (data && data[0] == '/')
+        n = snprintf(out, outsize, "%s/velmora", data);
+    else if (home && home[0] == '/')
+        n = snprintf(out, outsize, "%s/.local/share/velmora", home);
+    else
+        return false;
+    if (n <= 0 || size_t(n) >= outsize)
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    return std::filesystem::is_directory(out, ec);
 }
 
 const char *plat_driveroot(char letter) {

@@ -33,6 +33,12 @@ bool plat_windowspath(const char *native, char *out, size_t outsize);
 // existing component spelled as stored on disk.
 bool plat_fullpathname(const char *path, char *out, size_t outsize);
 
+// The per-user folder that writable data (saves, replays, options) goes to,
+// created when missing: $VELMORA_USERDATA when set, else
+// $XDG_DATA_HOME/velmora, else ~/.local/share/velmora. 0 when none can be
+// named or made, or the path does not fit outsize.
+bool plat_userdatafolder(char *out, size_t outsize);
+
 // ---- files ----
 
 // Access, share, disposition and hint words, as the file layer passes them.

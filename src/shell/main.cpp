@@ -11,7 +11,10 @@
 #include "data/roster.h"
 #include "frontend/fesetup.h"
 #include "plat/registry.h"
+#include "saves/slots.h"
+#include "shell/paths.h"
 #include "shell/lang.h"
+#include "saves/slots.h"
 #include "shell/paths.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
@@ -130,6 +133,9 @@ int main() {
         return 1;
     }
     printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
+    if (!PATH_UserFolders(PATH_USERDRIVE))
+        fprintf(stderr, "velmora: no per-user folder (HOME is not set); saves go to %s\n", SaveFolder);
+    SAVE_Init();
 
     int32_t language = LANG_Choose();
     LANG_LoadFrontEnd(language);

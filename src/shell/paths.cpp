@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "cmn/abort.h"
+#include "plat/files.h"
 #include "plat/registry.h"
 
 const char APP_RegKey[] = "SOFTWARE\\Korvex\\Velmora";
@@ -140,6 +141,20 @@ int32_t PATH_ReadInstall(int32_t) {
     return ok ? 1 : 0;
 }
 
+int32_t PATH_UserFolders(char letter) {
+    char native[PATH_FOLDERSIZE * 4];
+    if (!plat_userdatafolder(native, sizeof native) || !plat_setdriveroot(letter, native)) return 0;
+    char root[4] = {letter, ':', 0, 0};
+    char save[PATH_FOLDERSIZE], replay[PATH_FOLDERSIZE], user[PATH_FOLDERSIZE];
+    if (!compose(save, sizeof save, "%s\\%s", root, "Save") || !compose(replay, sizeof replay, "%s\\%s", root, "Replay") ||
+        !compose(user, sizeof user, "%s\\%s", root, "User"))
+        return 0;
+    memcpy(SaveFolder, save, sizeof save);
+    memcpy(ReplayFolder, replay, sizeof replay);
+    memcpy(UserFolder, user, sizeof user);
+    return 1;
+}
+
 char *PATH_Data(const char *name) { return build("PATH_Data", DataFolder, name); }
 char *PATH_Intro(const char *name) { return build("PATH_Intro", IntroFolder, name); }
 char *PATH_Frontend(const char *name) { return build("PATH_Frontend", FrontendFolder, name); }
@@ -151,6 +166,7 @@ char *PATH_Speech(const char *name) { return build("PATH_Speech", SpeechFolder, 
 char *PATH_Sfx(const char *name) { return build("PATH_Sfx", SfxFolder, name); }
 char *PATH_Music(const char *name) { return build("PATH_Music", MusicFolder, name); }
 char *PATH_Replay(const char *name) { return build("PATH_Replay", ReplayFolder, name); }
+char *PATH_Save(const char *name) { return build("PATH_Save", SaveFolder, name); }
 char *PATH_Pa(const char *name) { return build("PATH_Pa", PaFolder, name); }
 char *PATH_EmptyFolder(const char *name) { return build("PATH_EmptyFolder", EmptyFolder, name); }
 char *PATH_User(const char *name) { return build("PATH_User", UserFolder, name); }

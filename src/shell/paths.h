@@ -55,6 +55,12 @@ RegReadRoutine APP_SetRegReader(RegReadRoutine routine);   // answers the previo
 // value is missing or a folder would not fit (the install is then unusable).
 int32_t PATH_ReadInstall(int32_t ignored);
 
+// Moves the writable folders (SaveFolder, ReplayFolder, UserFolder) into the
+// per-user folder, which becomes the drive of the letter given: 1, or 0 when
+// there is no per-user folder (the folders stay where they were).
+constexpr char PATH_USERDRIVE = 'U';
+int32_t PATH_UserFolders(char letter);
+
 // Builds one folder; with no parent "%s\%s" / "%s%s". 0 when it does not fit.
 int32_t PATH_Folder(char *destination, const char *parent, const char *subfolder, int32_t installed);
 
@@ -71,6 +77,7 @@ char *PATH_Speech(const char *name);
 char *PATH_Sfx(const char *name);
 char *PATH_Music(const char *name);
 char *PATH_Replay(const char *name);
+char *PATH_Save(const char *name);
 char *PATH_Pa(const char *name);
 char *PATH_EmptyFolder(const char *name);
 char *PATH_User(const char *name);

@@ -1,0 +1,382 @@
+#include "saves/slots.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "cmn/memory.h"
+#include "plat/files.h"
+#include "saves/gamesave.h"
+#include "shell/paths.h"
+#include "win/files.h"
+
+// Directory files are the records' own bytes, little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+SlotDirectory GameDirectory;
+int32_t GameDirectoryMode = -1;
+SlotDirectory RosterDirectory;
+ResumeRecord ResumeBlock;
+int32_t GameSavedFlag;
+int32_t LeagueSavedFlag;
+uint8_t *SAVE_FeState;
+
+namespace {
+
+struct ModeInfo {
+    const char *directory;
+    const char *prefix;
+    const char *extension;
+    const char *folder;
+};
+const ModeInfo Modes[5] = {
+    {"EXHIB.DIR", "EXH", "SAV", SaveFolder},   {"SEASON.DIR", "SEA", "SAV", SaveFolder},
+    {"PLAYOFF.DIR", "PLY", "SAV", SaveFolder}, {"ROSTER.DIR", "ROS", "SAV", SaveFolder},
+    {"REPLAY.DIR", "REP", "SRP", ReplayFolder},
+};
+
+bool RosterDirectoryLoaded;
+SaveGameBlock *InterruptedSnapshot;
+ReplaySaveBlock *LoadedReplay;
+uint32_t LoadedReplaySize;
+
+uint64_t diskfreespace(const char *folder) { return diskfree(folder); }
+FreeSpaceRoutine FreeSpace = diskfreespace;
+
+bool fits(int n, uint32_t size) { return n >= 0 && uint32_t(n) < size; }
+
+// Paths come from the folder's builder, so saves land in the per-user folder
+// wherever start-up put it.
+int32_t inmodefolder(int32_t mode, const char *name, char *buffer) {
+    char *path = Modes[mode].folder == ReplayFolder ? PATH_Replay(name) : PATH_Save(name);
+    if (!path[0] || strlen(path) >= SAVE_PATHSIZE) return 0;
+    memcpy(buffer, path, strlen(path) + 1);
+    return 1;
+}
+int32_t dirpath(int32_t mode, char *buffer) { return inmodefolder(mode, Modes[mode].directory, buffer); }
+int32_t filepath(int32_t mode, char *buffer, uint32_t file) {
+    const ModeInfo &m = Modes[mode];
+    char name[32];
+    if (file > SAVE_LASTFILE || !fits(snprintf(name, sizeof name, "%s%05u.%s", m.prefix, file, m.extension), sizeof name))
+        return 0;
+    return inmodefolder(mode, name, buffer);
+}
+
+bool gamemode(int32_t mode) { return mode == SAVE_EXHIBITION || mode == SAVE_SEASON || mode == SAVE_PLAYOFFS || mode == SAVE_REPLAY; }
+bool slotvalid(int32_t slot) { return slot >= 0 && slot < SAVE_SLOTS; }
+
+// A missing directory is an empty one; one of another size or that cannot
+// be read is refused and leaves the image cleared.
+int32_t loaddirectory(const char *path, SlotDirectory *dir) {
+    memset(dir, 0, sizeof *dir);
+    if (!fileexists(path)) return SAVE_OK;
+    static uint8_t bytes[sizeof(SlotDirectory)];
+    if (sizeoffilequiet(path) != sizeof bytes || !loadfileatquiet(path, bytes, sizeof bytes)) return SAVE_EREAD;
+    return SAVE_ParseDirectory(bytes, sizeof bytes, dir);
+}
+
+void sortdirectory(SlotDirectory *dir) {
+    std::stable_sort(dir->slots, dir->slots + SAVE_SLOTS,
+                     [](const SlotEntry &a, const SlotEntry &b) { return SAVE_CompareSlots(&a, &b) < 0; });
+}
+
+void copylist(const SlotDirectory &dir, SlotEntry *list, int32_t count, int32_t mode) {
+    for (int32_t i = 0; i < count; ++i) {
+        list[i] = dir.slots[i];
+        list[i].mode = uint32_t(mode);
+    }
+}
+
+int32_t clampcount(int32_t count) { return count < 0 ? 0 : count > SAVE_SLOTS ? SAVE_SLOTS : count; }
+
+bool writedirectory(const char *path, const SlotDirectory &dir) {
+    return savefileadrquiet(path, &dir, sizeof dir) == sizeof dir;
+}
+
+int32_t rosterdirectory() {
+    if (RosterDirectoryLoaded) return SAVE_OK;
+    return ROSTERSAVE_List(nullptr, 0);
+}
+
+}  // namespace
+
+FreeSpaceRoutine SAVE_SetFreeSpaceRoutine(FreeSpaceRoutine routine) {
+    FreeSpaceRoutine previous = FreeSpace;
+    FreeSpace = routine ? routine : diskfreespace;
+    return previous;
+}
+
+void SAVE_Init() {
+    memset(&GameDirectory, 0, sizeof GameDirectory);
+    memset(&RosterDirectory, 0, sizeof RosterDirectory);
+    GameDirectoryMode = -1;
+    RosterDirectoryLoaded = false;
+    SAVE_ClearResume();
+    for (const char *folder : {SaveFolder, ReplayFolder})
+        if (folder[0]) plat_makedirectory(folder);
+    GameSavedFlag = 1;
+    LeagueSavedFlag = 1;
+}
+
+int32_t SAVE_DirPath(int32_t mode, char *buffer) { return gamemode(mode) ? dirpath(mode, buffer) : 0; }
+int32_t SAVE_FilePath(int32_t mode, char *buffer, uint32_t file) {
+    return gamemode(mode) ? filepath(mode, buffer, file) : 0;
+}
+int32_t ROSTERSAVE_DirPath(char *buffer) { return dirpath(SAVE_ROSTER, buffer); }
+int32_t ROSTERSAVE_FilePath(char *buffer, uint32_t file) { return filepath(SAVE_ROSTER, buffer, file); }
+
+int32_t SAVE_ParseDirectory(const uint8_t *bytes, uint32_t size, SlotDirectory *dir) {
+    memset(dir, 0, sizeof *dir);
+    if (!bytes || size != sizeof(SlotDirectory)) return SAVE_EREAD;
+    SlotDirectory d;
+    memcpy(&d, bytes, sizeof d);
+    if (d.last > SAVE_LASTFILE) return SAVE_EREAD;
+    for (SlotEntry &e : d.slots) {
+        if (e.file > SAVE_LASTFILE) return SAVE_EREAD;
+        e.name[sizeof e.name - 1] = 0;
+    }
+    *dir = d;
+    return SAVE_OK;
+}
+
+int32_t SAVE_CompareSlots(const SlotEntry *a, const SlotEntry *b) {
+    if (a->file == b->file) return 0;
+    if (a->file == 0) return 1;
+    if (b->file == 0) return -1;
+    return a->file < b->file ? -1 : 1;
+}
+
+int32_t SAVE_ListSlots(int32_t mode, SlotEntry *list, int32_t count) {
+    count = clampcount(count);
+    if (list) memset(list, 0, sizeof(SlotEntry) * size_t(count));
+    memset(&GameDirectory, 0, sizeof GameDirectory);
+    GameDirectoryMode = -1;
+    char path[SAVE_PATHSIZE];
+    if (!SAVE_DirPath(mode, path)) return SAVE_ENOPATH;
+    int32_t result = loaddirectory(path, &GameDirectory);
+    if (result != SAVE_OK) return result;
+    // Replay slots keep their places: their file numbers are fixed by slot.
+    if (mode != SAVE_REPLAY) sortdirectory(&GameDirectory);
+    GameDirectoryMode = mode;
+    if (list) copylist(GameDirectory, list, count, mode);
+    return SAVE_OK;
+}
+
+int32_t ROSTERSAVE_List(SlotEntry *list, int32_t count) {
+    count = clampcount(count);
+    if (list) memset(list, 0, sizeof(SlotEntry) * size_t(count));
+    RosterDirectoryLoaded = false;
+    char path[SAVE_PATHSIZE];
+    if (!ROSTERSAVE_DirPath(path)) {
+        memset(&RosterDirectory, 0, sizeof RosterDirectory);
+        return SAVE_ENOPATH;
+    }
+    int32_t result = loaddirectory(path, &RosterDirectory);
+    if (result != SAVE_OK) return result;
+    sortdirectory(&RosterDirectory);
+    RosterDirectoryLoaded = true;
+    if (list) copylist(RosterDirectory, list, count, SAVE_ROSTER);
+    return SAVE_OK;
+}
+
+int32_t ROSTERSAVE_CountNamed(const SlotEntry *list, int32_t count) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (list[i].name[0]) ++n;
+    return n;
+}
+
+int32_t ROSTERSAVE_ListSources(SlotEntry *list) {
+    int32_t result = ROSTERSAVE_List(list, SAVE_SLOTS);
+    if (result != SAVE_OK) return result;
+    int32_t at = ROSTERSAVE_CountNamed(list, SAVE_SLOTS);
+    for (int32_t mode : {SAVE_EXHIBITION, SAVE_SEASON, SAVE_PLAYOFFS}) {
+        result = SAVE_ListSlots(mode, list + at, SAVE_SLOTS);
+        if (result != SAVE_OK) return result;
+        at += ROSTERSAVE_CountNamed(list + at, SAVE_SLOTS);
+    }
+    return SAVE_OK;
+}
+
+SlotDirectory *SAVE_Directory(int32_t mode, int32_t *result) {
+    int32_t r = SAVE_OK;
+    SlotDirectory *dir = nullptr;
+    if (mode == SAVE_ROSTER) {
+        r = rosterdirectory();
+        dir = &RosterDirectory;
+    } else if (!gamemode(mode)) {
+        r = SAVE_ENOPATH;
+    } else {
+        // Saving into one mode's slots from another mode's image would
+        // write that mode's names into this mode's directory.
+        if (GameDirectoryMode != mode) r = SAVE_ListSlots(mode, nullptr, 0);
+        dir = &GameDirectory;
+    }
+    if (result) *result = r;
+    return r == SAVE_OK ? dir : nullptr;
+}
+
+int32_t SAVE_WriteDirectory(int32_t mode) {
+    char path[SAVE_PATHSIZE];
+    if (mode == SAVE_ROSTER) return ROSTERSAVE_DirPath(path) && writedirectory(path, RosterDirectory) ? 1 : 0;
+    if (mode != GameDirectoryMode || !SAVE_DirPath(mode, path)) return 0;
+    return writedirectory(path, GameDirectory) ? 1 : 0;
+}
+
+void SAVE_SetName(SlotEntry *entry, const char *name) {
+    memset(entry->name, 0, sizeof entry->name);
+    if (name) memcpy(entry->name, name, strnlen(name, sizeof entry->name - 1));
+}
+
+uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode) {
+    SlotEntry &entry = dir->slots[slot];
+    char path[SAVE_PATHSIZE];
+    if (entry.file != 0 && filepath(mode, path, entry.file) && fileexists(path)) return entry.file;
+    // A number another slot holds would overwrite that slot's save.
+    for (;;) {
+        uint32_t n = dir->last + 1;
+        if (n > SAVE_LASTFILE) n = 1;
+        dir->last = n > SAVE_LASTFILE - 1 ? 0 : n;
+        bool held = false;
+        for (int32_t i = 0; i < SAVE_SLOTS; ++i)
+            if (i != slot && dir->slots[i].file == n) held = true;
+        if (!held) return n;
+    }
+}
+
+int32_t SAVE_SlotExists(int32_t mode, int32_t slot) {
+    if (!slotvalid(slot)) return SAVE_ESLOT;
+    SlotDirectory *dir = gamemode(mode) ? SAVE_Directory(mode, nullptr) : nullptr;
+    char path[SAVE_PATHSIZE];
+    if (!dir || dir->slots[slot].file == 0 || !SAVE_FilePath(mode, path, dir->slots[slot].file)) return 0;
+    return fileexists(path) ? 1 : 0;
+}
+
+int32_t ROSTERSAVE_SlotValid(int32_t slot) {
+    if (!slotvalid(slot) || rosterdirectory() != SAVE_OK) return 0;
+    char path[SAVE_PATHSIZE];
+    uint32_t file = RosterDirectory.slots[slot].file;
+    if (file == 0 || !ROSTERSAVE_FilePath(path, file) || !fileexists(path)) return 0;
+    return sizeoffilequiet(path) == 5896 ? 1 : 0;
+}
+
+namespace {
+int32_t renameslot(int32_t mode, int32_t slot, const char *name) {
+    int32_t result;
+    SlotDirectory *dir = SAVE_Directory(mode, &result);
+    if (!dir) return result;
+    SlotEntry &entry = dir->slots[slot];
+    char old[sizeof entry.name];
+    memcpy(old, entry.name, sizeof old);
+    SAVE_SetName(&entry, name);
+    if (!SAVE_WriteDirectory(mode)) {
+        memcpy(entry.name, old, sizeof old);
+        return SAVE_EWRITE;
+    }
+    return SAVE_OK;
+}
+
+int32_t deleteslot(int32_t mode, int32_t slot, int32_t writefailure) {
+    int32_t result;
+    SlotDirectory *dir = SAVE_Directory(mode, &result);
+    if (!dir) return result;
+    SlotEntry &entry = dir->slots[slot];
+    char path[SAVE_PATHSIZE];
+    if (entry.file != 0 && filepath(mode, path, entry.file) && fileexists(path) && !filedelete(path))
+        return SAVE_EDELETE;
+    memset(entry.name, 0, sizeof entry.name);
+    entry.file = 0;
+    return SAVE_WriteDirectory(mode) ? SAVE_OK : writefailure;
+}
+}  // namespace
+
+int32_t SAVE_Rename(int32_t mode, int32_t slot, const char *name) {
+    char path[SAVE_PATHSIZE];
+    if (!slotvalid(slot)) return SAVE_ESLOT;
+    if (!SAVE_DirPath(mode, path)) return SAVE_ENOPATH;
+    return renameslot(mode, slot, name);
+}
+
+int32_t ROSTERSAVE_Rename(int32_t slot, const char *name) {
+    if (!slotvalid(slot)) return SAVE_ESLOT;
+    return renameslot(SAVE_ROSTER, slot, name);
+}
+
+int32_t SAVE_Delete(int32_t mode, int32_t slot) {
+    char path[SAVE_PATHSIZE];
+    if (!slotvalid(slot)) return SAVE_ESLOT;
+    if (!SAVE_DirPath(mode, path)) return SAVE_ENOPATH;
+    return deleteslot(mode, slot, SAVE_EWRITE);
+}
+
+int32_t ROSTERSAVE_Delete(int32_t slot) {
+    if (!slotvalid(slot)) return SAVE_ESLOT;
+    int32_t result = deleteslot(SAVE_ROSTER, slot, SAVE_EDELETE);
+    return result == SAVE_EREAD ? SAVE_EDELETE : result;
+}
+
+int32_t SAVE_HasFreeSpaceIn(const char *folder) { return FreeSpace(folder) >= SAVE_MINFREE ? 1 : 0; }
+int32_t SAVE_HasFreeSpace() { return SAVE_HasFreeSpaceIn(SaveFolder); }
+
+// ---- shared state ----
+
+SaveGameBlock *SAVE_GetSnapshot() { return InterruptedSnapshot; }
+void SAVE_SetSnapshot(SaveGameBlock *block) {
+    if (InterruptedSnapshot && InterruptedSnapshot != block) purgememadr(InterruptedSnapshot);
+    InterruptedSnapshot = block;
+}
+int32_t SAVE_HasSnapshot() { return InterruptedSnapshot ? 1 : 0; }
+void SAVE_FreeSnapshot() {
+    if (InterruptedSnapshot) purgememadr(InterruptedSnapshot);
+    InterruptedSnapshot = nullptr;
+}
+
+int32_t SAVE_ReadReplay(int32_t slot) { return SAVE_Read(SAVE_REPLAY, slot); }
+int32_t SAVE_WriteReplay(int32_t slot, const char *name) { return SAVE_Write(SAVE_REPLAY, slot, name); }
+ReplaySaveBlock *SAVE_GetReplay() { return LoadedReplay; }
+uint32_t SAVE_GetReplaySize() { return LoadedReplay ? LoadedReplaySize : 0; }
+void SAVE_FreeReplay() {
+    if (LoadedReplay) {
+        if (REPLAY_Current() == &LoadedReplay->head) REPLAY_SetCurrent(nullptr);
+        purgememadr(LoadedReplay);
+    }
+    LoadedReplay = nullptr;
+    LoadedReplaySize = 0;
+}
+void SAVE_SetReplay(ReplaySaveBlock *block, uint32_t size) {
+    if (LoadedReplay != block) SAVE_FreeReplay();
+    LoadedReplay = block;
+    LoadedReplaySize = block ? size : 0;
+}
+
+void SAVE_ClearResume() { memset(&ResumeBlock, 0, sizeof ResumeBlock); }
+
+void SAVE_RestoreResume() {
+    if (!InterruptedSnapshot) return;
+    if (ResumeBlock.flag) {
+        memcpy(InterruptedSnapshot, &ResumeBlock.copy, sizeof(SaveGameBlock));
+        SAVE_ShowSnapshotStatus();
+    } else {
+        SAVE_FreeSnapshot();
+    }
+}
+
+void SAVE_ShowStatusOf(const SaveGameBlock *block) {
+    if (!block) return;
+    const GameStatus &from = block->game.status;
+    GameStatus &to = GameArea.status;
+    to.teams[0] = from.teams[0];
+    to.teams[1] = from.teams[1];
+    to.inning = from.inning;
+    to.runs[0] = from.runs[0];
+    to.runs[1] = from.runs[1];
+}
+void SAVE_ShowSnapshotStatus() { SAVE_ShowStatusOf(InterruptedSnapshot); }
+
+void SAVE_SetGameSaved() { GameSavedFlag = 1; }
+void SAVE_ClearGameSaved() { GameSavedFlag = 0; }
+int32_t SAVE_IsGameSaved() { return GameSavedFlag; }
+void SAVE_SetLeagueSaved() { LeagueSavedFlag = 1; }
+void SAVE_ClearLeagueSaved() { LeagueSavedFlag = 0; }
+int32_t SAVE_IsLeagueSaved() { return LeagueSavedFlag; }
