@@ -283,7 +283,11 @@ int32_t deleteslot(int32_t mode, int32_t slot, int32_t writefailure) {
     if (!dir) return result;
     SlotEntry &entry = dir->slots[slot];
     char path[SAVE_PATHSIZE];
-    if (entry.file != 0 && filepath(mode, path, entry.file) && fileexists(path) && !filedelete(path))
+    // Anything on disk under the file's name counts: what cannot be deleted
+    // must not be dropped from the directory.
+    char stored[SAVE_PATHSIZE];
+    if (entry.file != 0 && filepath(mode, path, entry.file) && plat_findfirst(path, stored, sizeof stored) &&
+        !filedelete(path))
         return SAVE_EDELETE;
     memset(entry.name, 0, sizeof entry.name);
     entry.file = 0;

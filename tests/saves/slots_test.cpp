@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "world.h"
+
+namespace {
+
+std::vector<uint8_t> directory(uint32_t last, std::vector<std::pair<const char *, uint32_t>> entries) {
+    SlotDirectory d = {};
+    d.last = last;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        snprintf(d.slots[i].name, sizeof d.slots[i].name, "%s", entries[i].first);
+        d.slots[i].file = entries[i].second;
+    }
+    auto *b = reinterpret_cast<const uint8_t *>(&d);
+    return std::vector<uint8_t>(b, b + sizeof d);
+}
+
+SlotDirectory readdirectory(const SaveWorld &w, const std::string &name) {
+    SlotDirectory d = {};
+    std::vector<uint8_t> bytes = w.read(name);
+    EXPECT_EQ(SAVE_ParseDirectory(bytes.data(), uint32_t(bytes.size()), &d), 1) << name;
+    return d;
+}
+
+}  // namespace
+
+TEST(SaveSlots, DirectoryAndFileNamesPerMode) {
+    SaveWorld w;
+    struct Case { int32_t mode; const char *dir, *file; } cases[] = {
+        {0, "S:\\Save\\EXHIB.DIR", "S:\\Save\\EXH00042.SAV"},
+        {1, "S:\\Save\\SEASON.DIR", "S:\\Save\\SEA00042.SAV"},
+        {2, "S:\\Save\\PLAYOFF.DIR", "S:\\Save\\PLY00042.SAV"},
+        {4, "S:\\Replay\\REPLAY.DIR", "S:\\Replay\\REP00042.SRP"},
+    };
+    char path[SAVE_PATHSIZE];
+    for (auto c : cases) {
+        ASSERT_EQ(SAVE_DirPath(c.mode, path), 1);
+        EXPECT_STREQ(path, c.dir);
+        ASSERT_EQ(SAVE_FilePath(c.mode, path, 42), 1);
+        EXPECT_STREQ(path, c.file);
+    }
+    for (int32_t mode : {3, 5, -1}) EXPECT_EQ(SAVE_DirPath(mode, path), 0) << mode;
+    ASSERT_EQ(ROSTERSAVE_DirPath(path), 1);
+    EXPECT_STREQ(path, "S:\\Save\\ROSTER.DIR");
+    ASSERT_EQ(ROSTERSAVE_FilePath(path, 7), 1);
+    EXPECT_STREQ(path, "S:\\Save\\ROS00007.SAV");
+    EXPECT_TRUE(std::filesystem::is_directory(w.native("Save")) && std::filesystem::is_directory(w.native("Replay")));
+    EXPECT_EQ(GameSavedFlag, 1);
+    EXPECT_EQ(LeagueSavedFlag, 1);
+}
+
+TEST(SaveSlots, ListingSortsTheStoredDirectory) {
+    SaveWorld w;
+    SlotEntry list[SAVE_SLOTS];
+    memset(list, 0xAB, sizeof list);
+    EXPECT_EQ(SAVE_ListSlots(SAVE_SEASON, list, SAVE_SLOTS), 1);   // missing: 40 empty slots
+    for (const SlotEntry &e : list) EXPECT_TRUE(e.name[0] == 0 && e.file == 0 && e.mode == 1);
+
+    w.write("Save/SEASON.DIR", directory(9, {{"five", 5}, {"", 0}, {"two", 2}, {"nine", 9}}));
+    w.write("Save/SEA00002.SAV", {1});
+    EXPECT_EQ(SAVE_ListSlots(SAVE_SEASON, list, 4), 1);
+    const char *order[] = {"two", "five", "nine", ""};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_STREQ(list[i].name, order[i]) << i;
+    EXPECT_EQ(list[0].mode, 1u);
+    // Later operations address the sorted entries.
+    EXPECT_EQ(SAVE_SlotExists(SAVE_SEASON, 0), 1);
+    EXPECT_EQ(SAVE_SlotExists(SAVE_SEASON, 1), 0);
+    ASSERT_EQ(SAVE_Rename(SAVE_SEASON, 1, "renamed five"), 1);
+    EXPECT_STREQ(readdirectory(w, "Save/SEASON.DIR").slots[1].name, "renamed five");
+
+    // Replay slots keep their places.
+    w.write("Replay/REPLAY.DIR", directory(0, {{"", 0}, {"third", 3}}));
+    EXPECT_EQ(SAVE_ListSlots(SAVE_REPLAY, list, 2), 1);
+    EXPECT_STREQ(list[1].name, "third");
+
+    // A damaged directory lists as empty and is refused.
+    struct Bad { const char *what; std::vector<uint8_t> bytes; } bad[] = {
+        {"1,763 bytes", std::vector<uint8_t>(1763, 0)},
+        {"file number 100000", directory(0, {{"x", 100000}})},
+        {"last number 100000", directory(100000, {})},
+    };
+    for (auto &b : bad) {
+        w.write("Save/EXHIB.DIR", b.bytes);
+        memset(list, 0xAB, sizeof list);
+        EXPECT_EQ(SAVE_ListSlots(SAVE_EXHIBITION, list, SAVE_SLOTS), -1) << b.what;
+        EXPECT_EQ(list[0].file, 0u) << b.what;
+        EXPECT_EQ(GameDirectory.slots[0].file, 0u) << b.what;
+        // Nothing is saved over a directory that could not be read.
+        EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 0, "x"), -1) << b.what;
+        EXPECT_EQ(w.read("Save/EXHIB.DIR"), b.bytes) << b.what;
+    }
+    // A name stored without its NUL is cut at 31 characters.
+    std::vector<uint8_t> unterminated = directory(1, {{"", 1}});
+    memset(unterminated.data() + 4, 'n', 32);
+    w.write("Save/EXHIB.DIR", unterminated);
+    ASSERT_EQ(SAVE_ListSlots(SAVE_EXHIBITION, list, 1), 1);
+    EXPECT_EQ(strlen(list[0].name), 31u);
+}
+
+TEST(SaveSlots, FileNumbersWrapAndNeverTakeAnotherSlots) {
+    SaveWorld w;
+    // After 99,999 the count starts at 1; 1 and 2 are held by other slots.
+    w.write("Save/EXHIB.DIR", directory(99998, {{"one", 1}, {"two", 2}, {"", 0}, {"", 0}}));
+    w.write("Save/EXH00001.SAV", {1});
+    ASSERT_EQ(SAVE_ListSlots(SAVE_EXHIBITION, nullptr, 0), 1);
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 2, "a"), 1);
+    EXPECT_EQ(GameDirectory.slots[2].file, 99999u);
+    EXPECT_EQ(GameDirectory.last, 0u);
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 3, "b"), 1);
+    EXPECT_EQ(GameDirectory.slots[3].file, 3u);
+    EXPECT_TRUE(w.exists("Save/EXH00003.SAV") && w.exists("Save/EXH99999.SAV"));
+    SlotDirectory stored = readdirectory(w, "Save/EXHIB.DIR");
+    EXPECT_EQ(stored.last, 3u);
+    EXPECT_STREQ(stored.slots[3].name, "b");
+    EXPECT_NE(stored.slots[3].time, 0u);
+
+    // An existing file is overwritten in place; one deleted outside the game
+    // gets a new number.
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 3, "b again"), 1);
+    EXPECT_EQ(GameDirectory.slots[3].file, 3u);
+    std::filesystem::remove(w.native("Save/EXH00003.SAV"));
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 3, "b new"), 1);
+    EXPECT_EQ(GameDirectory.slots[3].file, 4u);
+    // Replays use slot + 1 whatever the counter says.
+    REPLAY_SetCurrent(nullptr);
+    static ReplayRecord record = {};
+    record.head.ring = sizeof(ReplayHead);
+    record.head.used = 10;
+    REPLAY_SetCurrent(&record.head);
+    EXPECT_EQ(SAVE_WriteReplay(6, "r"), 1);
+    EXPECT_TRUE(w.exists("Replay/REP00007.SRP"));
+}
+
+TEST(SaveSlots, EveryOperationRefusesABadSlotOrMode) {
+    SaveWorld w;
+    for (int32_t slot : {-1, 40}) {
+        EXPECT_EQ(SAVE_SlotExists(0, slot), -4);
+        EXPECT_EQ(SAVE_Rename(0, slot, "x"), -4);
+        EXPECT_EQ(ROSTERSAVE_Rename(slot, "x"), -4);
+        EXPECT_EQ(SAVE_Delete(0, slot), -4);
+        EXPECT_EQ(ROSTERSAVE_Delete(slot), -4);
+        EXPECT_EQ(ROSTERSAVE_SlotValid(slot), 0);
+        for (int32_t mode : {0, 1, 2, 4}) {
+            EXPECT_EQ(SAVE_Write(mode, slot, "x"), -4);
+            EXPECT_EQ(SAVE_Read(mode, slot), -4);
+        }
+        EXPECT_EQ(ROSTERSAVE_Write(slot, "x"), -4);
+    }
+    for (int32_t mode : {3, 5}) {
+        EXPECT_EQ(SAVE_ListSlots(mode, nullptr, 0), -10);
+        EXPECT_EQ(SAVE_Rename(mode, 0, "x"), -10);
+        EXPECT_EQ(SAVE_Delete(mode, 0), -10);
+        EXPECT_EQ(SAVE_Write(mode, 0, "x"), -10);
+        EXPECT_EQ(SAVE_Read(mode, 0), -10);
+        EXPECT_EQ(ROSTERSAVE_Read(mode + 2, 1), -10);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(w.native("Save")));
+}
+
+TEST(SaveSlots, RenameAndDeleteWriteTheDirectoryOrUndo) {
+    SaveWorld w;
+    ASSERT_EQ(SAVE_Write(SAVE_PLAYOFFS, 0, "old"), 1);
+    ASSERT_EQ(ROSTERSAVE_Write(0, "roster"), 1);
+    EXPECT_EQ(ROSTERSAVE_SlotValid(0), 1);
+    EXPECT_EQ(ROSTERSAVE_Rename(0, "roster two"), 1);
+    EXPECT_STREQ(readdirectory(w, "Save/ROSTER.DIR").slots[0].name, "roster two");
+
+    // A directory that cannot be written keeps the old name in memory too.
+    std::filesystem::rename(w.native("Save"), w.native("Gone"));
+    EXPECT_EQ(SAVE_Rename(SAVE_PLAYOFFS, 0, "new"), -3);
+    EXPECT_STREQ(GameDirectory.slots[0].name, "old");
+    EXPECT_EQ(SAVE_Write(SAVE_PLAYOFFS, 1, "x"), -3);
+    EXPECT_EQ(GameDirectory.slots[1].file, 0u);
+    EXPECT_EQ(ROSTERSAVE_Delete(0), -9);   // its file is gone with the folder: only the write fails
+    std::filesystem::rename(w.native("Gone"), w.native("Save"));
+    EXPECT_STREQ(readdirectory(w, "Save/PLAYOFF.DIR").slots[0].name, "old");
+
+    // A file that cannot be deleted; then one already gone.
+    ASSERT_EQ(SAVE_ListSlots(SAVE_PLAYOFFS, nullptr, 0), 1);
+    std::filesystem::remove(w.native("Save/PLY00001.SAV"));
+    w.write("Save/PLY00001.SAV/inside", {1});
+    EXPECT_EQ(SAVE_Delete(SAVE_PLAYOFFS, 0), -9);
+    EXPECT_STREQ(GameDirectory.slots[0].name, "old");
+    std::filesystem::remove_all(w.native("Save/PLY00001.SAV"));
+    EXPECT_EQ(SAVE_Delete(SAVE_PLAYOFFS, 0), 1);
+    SlotDirectory stored = readdirectory(w, "Save/PLAYOFF.DIR");
+    EXPECT_TRUE(stored.slots[0].name[0] == 0 && stored.slots[0].file == 0);
+}
+
+TEST(SaveSlots, FreeSpaceIsCountedIn64Bits) {
+    SaveWorld w;
+    struct Case { uint64_t free; int32_t has; } cases[] = {
+        {19999999, 0}, {20000000, 1}, {(1ull << 32) + 5, 1}, {0, 0},
+    };
+    for (auto c : cases) {
+        WorldFreeBytes = c.free;
+        EXPECT_EQ(SAVE_HasFreeSpace(), c.has) << c.free;
+    }
+    WorldFreeBytes = 19999999;
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 0, "x"), -5);
+    EXPECT_EQ(SAVE_WriteReplay(0, "x"), -5);
+    EXPECT_EQ(ROSTERSAVE_Write(0, "x"), -5);
+    EXPECT_TRUE(std::filesystem::is_empty(w.native("Save")));
+    // The real volume answers through the file layer.
+    SAVE_SetFreeSpaceRoutine(nullptr);
+    EXPECT_EQ(SAVE_HasFreeSpace(), diskfree(SaveFolder) >= 20000000 ? 1 : 0);
+}
+
+TEST(SaveSlots, RosterSourcesFollowEachOther) {
+    SaveWorld w;
+    w.write("Save/ROSTER.DIR", directory(2, {{"r1", 1}, {"r2", 2}}));
+    w.write("Save/EXHIB.DIR", directory(1, {{"e1", 1}}));
+    w.write("Save/PLAYOFF.DIR", directory(3, {{"p3", 3}, {"p2", 2}}));
+    SlotEntry list[160];
+    ASSERT_EQ(ROSTERSAVE_ListSources(list), 1);
+    struct Want { const char *name; uint32_t mode; } want[] = {
+        {"r1", 3}, {"r2", 3}, {"e1", 0}, {"p2", 2}, {"p3", 2}, {"", 2},
+    };
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_STREQ(list[i].name, want[i].name) << i;
+        EXPECT_EQ(list[i].mode, want[i].mode) << i;
+    }
+    w.write("Save/SEASON.DIR", {1, 2, 3});
+    EXPECT_EQ(ROSTERSAVE_ListSources(list), -1);
+}
+
+TEST(SaveSlots, SnapshotResumeAndFlags) {
+    SaveWorld w;
+    EXPECT_EQ(SAVE_HasSnapshot(), 0);
+    SaveGameBlock *block = SAVEGAME_Write("etk", nullptr);
+    ASSERT_NE(block, nullptr);
+    block->game.status.teams[0] = 12;
+    block->game.status.inning = 7;
+    block->game.status.runs[1] = 5;
+    SAVE_SetSnapshot(block);
+    EXPECT_EQ(SAVE_GetSnapshot(), block);
+    SAVE_ShowSnapshotStatus();
+    EXPECT_EQ(GameArea.status.teams[0], 12);
+    EXPECT_EQ(GameArea.status.inning, 7);
+    EXPECT_EQ(GameArea.status.runs[1], 5);
+
+    // With the resume flag set, the resume copy goes back into the snapshot;
+    // with it clear the snapshot is let go.
+    ResumeBlock.flag = 1;
+    memcpy(&ResumeBlock.copy, block, sizeof *block);
+    ResumeBlock.copy.game.status.inning = 3;
+    SAVE_RestoreResume();
+    EXPECT_EQ(SAVE_GetSnapshot()->game.status.inning, 3);
+    EXPECT_EQ(GameArea.status.inning, 3);
+    SAVE_ClearResume();
+    EXPECT_EQ(ResumeBlock.flag, 0u);
+    SAVE_RestoreResume();
+    EXPECT_EQ(SAVE_HasSnapshot(), 0);
+
+    SAVE_ClearGameSaved();
+    SAVE_ClearLeagueSaved();
+    EXPECT_EQ(SAVE_IsGameSaved() + SAVE_IsLeagueSaved(), 0);
+    SAVE_SetGameSaved();
+    SAVE_SetLeagueSaved();
+    EXPECT_EQ(SAVE_IsGameSaved() + SAVE_IsLeagueSaved(), 2);
+}
