@@ -87,7 +87,7 @@ struct FileImage {
 int32_t loadexact(const char *path, uint32_t size, const char *blockname, FileImage *image) {
     if (!fileexists(path)) return SAVE_EMISSING;
     if (sizeoffilequiet(path) != size) return SAVE_EBADFILE;
-    image->bytes = static_cast<uint8_t *>(reservememadr(blockname, int32_t(size), 0));
+    image->bytes = static_cast<uint8_t *>(SAVE_Reserve(blockname, size));
     if (!image->bytes) return SAVE_EMEMORY;
     if (!loadfileatquiet(path, image->bytes, size)) return SAVE_EREAD;
     return SAVE_OK;
@@ -143,7 +143,7 @@ int32_t writegame(int32_t mode, int32_t slot, const char *name) {
     w.begin(SAVE_ChooseFileNumber(w.dir, slot, mode));
     char path[SAVE_PATHSIZE];
     if (!SAVE_FilePath(mode, path, w.dir->slots[slot].file)) return w.fail(SAVE_ENOPATH);
-    auto *image = static_cast<uint8_t *>(reservememadr("fesavegame", int32_t(GAMESAVE_SIZE), 0));
+    auto *image = static_cast<uint8_t *>(SAVE_Reserve("fesavegame", GAMESAVE_SIZE));
     if (!image) {
         SAVE_FreeSnapshot();
         return w.fail(SAVE_EMEMORY);
@@ -168,7 +168,7 @@ int32_t writereplay(int32_t slot, const char *name) {
     if (!block) return w.fail(SAVE_EWRITE);
     block->version = REPLAYSAVE_VERSION;
     uint32_t room = std::max(2 * size, BTREE_MaxEncodedSize(size));
-    auto *packed = static_cast<uint8_t *>(reservememadr("packdata", int32_t(room), 0));
+    auto *packed = static_cast<uint8_t *>(SAVE_Reserve("packdata", room));
     uint32_t packedsize = packed ? BTREE_Encode(block, size, packed, room, nullptr) : 0;
     uint32_t written = packedsize ? savefileadrquiet(path, packed, packedsize) : 0;
     if (packed) purgememadr(packed);
@@ -189,7 +189,7 @@ int32_t readgame(int32_t mode, int32_t slot) {
     if (!SAVE_FilePath(mode, path, file)) return SAVE_ENOPATH;
     if (!fileexists(path)) return SAVE_EMISSING;
     if (sizeoffilequiet(path) != GAMESAVE_SIZE) return SAVE_EBADFILE;
-    auto *snapshot = static_cast<SaveGameBlock *>(reservememadr("savegame", sizeof(SaveGameBlock), 0));
+    auto *snapshot = static_cast<SaveGameBlock *>(SAVE_Reserve("savegame", sizeof(SaveGameBlock)));
     if (!snapshot) return SAVE_EMEMORY;
     memset(snapshot, 0, sizeof *snapshot);
     FileImage image;
@@ -210,7 +210,7 @@ int32_t readreplay(int32_t slot) {
     uint32_t size = sizeoffilequiet(path);
     if (size == 0) return SAVE_EREAD;
     FileImage packed;
-    packed.bytes = static_cast<uint8_t *>(reservememadr("packdata", int32_t(size), 0));
+    packed.bytes = static_cast<uint8_t *>(SAVE_Reserve("packdata", size));
     if (!packed.bytes || !loadfileatquiet(path, packed.bytes, size)) return SAVE_EREAD;
     return SAVE_LoadReplayImage(packed.bytes, size);
 }
@@ -333,7 +333,7 @@ int32_t SAVE_LoadReplayImage(const uint8_t *packed, uint32_t size) {
     uint32_t unpacked = BTREE_UnpackedSize(packed, size);
     if (unpacked == 0) return SAVE_EREAD;
     if (unpacked > REPLAYSAVE_MAXSIZE) return SAVE_EBADFILE;
-    auto *block = static_cast<uint8_t *>(reservememadr("replayrestore", int32_t(unpacked), 0));
+    auto *block = static_cast<uint8_t *>(SAVE_Reserve("replayrestore", unpacked));
     if (!block) return SAVE_EREAD;
     if (BTREE_Decode(packed, size, block, unpacked) != unpacked) {
         purgememadr(block);
@@ -371,7 +371,7 @@ int32_t ROSTERSAVE_Write(int32_t slot, const char *name) {
     if (!slotvalid(slot)) return SAVE_ESLOT;
     if (!SAVE_HasFreeSpace()) return SAVE_EDISK;
     FileImage image;
-    image.bytes = static_cast<uint8_t *>(reservememadr("feroster", int32_t(ROSTERSAVE_SIZE), 0));
+    image.bytes = static_cast<uint8_t *>(SAVE_Reserve("feroster", ROSTERSAVE_SIZE));
     if (!image.bytes) return SAVE_EMEMORY;
     memset(image.bytes, 0, ROSTERSAVE_SIZE);
     int32_t result;

@@ -7,6 +7,7 @@
 
 #include "cmn/bytes.h"
 #include "cmn/memory.h"
+#include "win/quiet.h"
 
 uint32_t SAVEGAME_PlayStates = 64;
 uint32_t SAVEGAME_Callbacks = 64;
@@ -84,8 +85,13 @@ int32_t checkarea(const GameState &g) {
 
 }  // namespace
 
+void *SAVE_Reserve(const char *name, uint32_t size) {
+    if (size > 0x7FFFFFFFu) return nullptr;
+    return withabortonerror(0, [&] { return reservememadr(name, int32_t(size), 0); });
+}
+
 SaveGameBlock *SAVEGAME_Write(const char *name, SaveGameBlock *block) {
-    if (!block) block = static_cast<SaveGameBlock *>(reservememadr("savegame", sizeof(SaveGameBlock), 0));
+    if (!block) block = static_cast<SaveGameBlock *>(SAVE_Reserve("savegame", sizeof(SaveGameBlock)));
     if (!block) return nullptr;
     block->magic = SAVEGAME_MAGIC;
     memset(block->name, 0, sizeof block->name);
@@ -155,7 +161,7 @@ ReplaySaveBlock *SAVEGAME_BuildReplayBlock(const char *name, uint32_t *size) {
     const uint8_t *ring = REPLAY_Ring();
     if (!head || !ring) return nullptr;
     uint32_t total = sizeof(ReplaySaveBlock) + head->used;
-    auto *block = static_cast<ReplaySaveBlock *>(reservememadr("savereplay", int32_t(total), 0));
+    auto *block = static_cast<ReplaySaveBlock *>(SAVE_Reserve("savereplay", total));
     if (!block) return nullptr;
     SaveGameBlock *fresh = SAVEGAME_Write(name, nullptr);
     if (!fresh) {

@@ -60,6 +60,10 @@ constexpr int32_t ANIM_RESETONE = 42;                    // set to 1
 constexpr int32_t ANIM_MOTIONWORDS[5] = {33, 36, 37, 48, 49};   // the running game's kept (49: field actors)
 constexpr uint8_t ACTOR_RESTOREDFLAG = 0x10;
 
+// A block for a save: a failure is a result code of the caller, never a
+// report that would end the program.
+void *SAVE_Reserve(const char *name, uint32_t size);
+
 // Fills the block from the live game (a new "savegame" block when null;
 // null when it cannot be reserved).
 SaveGameBlock *SAVEGAME_Write(const char *name, SaveGameBlock *block);
