@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "plat/files.h"
 #include "fixture.h"
 #include "support/catcher.h"
 
@@ -116,4 +117,40 @@ TEST(InstallPaths, FolderFormatsWithAndWithoutParent) {
     }
     EXPECT_EQ(PATH_Folder(out, std::string(190, 'p').c_str(), "Sub", 1), 0);
     EXPECT_STREQ(out, "");
+}
+
+TEST(InstallPaths, WritableFoldersMoveToThePerUserFolder) {
+    char pattern[] = "/tmp/velmora-user-XXXXXX";
+    std::string user = std::string(mkdtemp(pattern)) + "/deeper/velmora";
+    setenv("VELMORA_USERDATA", user.c_str(), 1);
+    char saved[3][PATH_FOLDERSIZE];
+    memcpy(saved[0], SaveFolder, PATH_FOLDERSIZE);
+    memcpy(saved[1], ReplayFolder, PATH_FOLDERSIZE);
+    memcpy(saved[2], UserFolder, PATH_FOLDERSIZE);
+    ASSERT_EQ(PATH_UserFolders('U'), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(user));   // made when missing
+    EXPECT_STREQ(SaveFolder, "U:\\Save");
+    EXPECT_STREQ(ReplayFolder, "U:\\Replay");
+    EXPECT_STREQ(UserFolder, "U:\\User");
+    EXPECT_STREQ(PATH_Save("EXHIB.DIR"), "U:\\Save\\EXHIB.DIR");
+    char native[PLAT_MAXPATH];
+    ASSERT_TRUE(plat_translatepath(PATH_Save("EXHIB.DIR"), native, sizeof native));
+    EXPECT_EQ(std::string(native), user + "/Save/EXHIB.DIR");
+    // Without a per-user folder the folders stay.
+    setenv("VELMORA_USERDATA", "relative", 1);
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("HOME");
+    const char *xdg = getenv("XDG_DATA_HOME");
+    std::string xdgvalue = xdg ? xdg : "";
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(PATH_UserFolders('U'), 0);
+    EXPECT_STREQ(SaveFolder, "U:\\Save");
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    if (xdg) setenv("XDG_DATA_HOME", xdgvalue.c_str(), 1);
+    unsetenv("VELMORA_USERDATA");
+    plat_setdriveroot('U', nullptr);
+    memcpy(SaveFolder, saved[0], PATH_FOLDERSIZE);
+    memcpy(ReplayFolder, saved[1], PATH_FOLDERSIZE);
+    memcpy(UserFolder, saved[2], PATH_FOLDERSIZE);
+    std::filesystem::remove_all(std::filesystem::path(user).parent_path().parent_path());
 }
