@@ -30,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsaves();
     static const std::vector<uint8_t> sound = base();
     std::vector<uint8_t> file;
-    bool fix;
-    if (!fuzzsavefile(data, size, sound, &file, &fix)) return 0;
-    if (fix) fuzzfixsum(file);
+    if (!fuzzsaveinput(data, size, sound, true, &file)) return 0;
     // Copied into an aligned block, as a load reads it.
     auto *image = static_cast<uint8_t *>(SAVE_Reserve("fesavegame", uint32_t(file.size() ? file.size() : 1)));
     if (!image) return 0;

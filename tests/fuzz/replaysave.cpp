@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsaves();
     static const std::vector<uint8_t> sound = base();
     std::vector<uint8_t> file;
-    bool fix;
-    if (!fuzzsavefile(data, size, sound, &file, &fix)) return 0;
+    if (!fuzzsaveinput(data, size, sound, false, &file)) return 0;
     if (data[0] != 0) {
         std::vector<uint8_t> packed(BTREE_MaxEncodedSize(uint32_t(file.size())));
         packed.resize(BTREE_Encode(file.data(), uint32_t(file.size()), packed.data(), uint32_t(packed.size()), nullptr));

@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return file;
     }();
     std::vector<uint8_t> file;
-    bool fix;
-    if (!fuzzsavefile(data, size, sound, &file, &fix)) return 0;
-    if (fix) fuzzfixsum(file);
+    if (!fuzzsaveinput(data, size, sound, true, &file)) return 0;
     memset(Nvram, 0, sizeof(NVRAM));
     if (ROSTERSAVE_LoadImage(file.data(), uint32_t(file.size()), SAVE_ROSTER) == SAVE_OK) {
         for (int32_t team = 0; team < NVRAM_TEAMS; ++team) {

@@ -41,3 +41,14 @@ inline void fuzzfixsum(std::vector<uint8_t> &file) {
     for (size_t i = 0; i + 4 < file.size(); ++i) sum += file[i];
     put_le32(file.data() + file.size() - 4, sum);
 }
+
+// One input of a save target: the set-up, and the file it stands for (its
+// checksum put right when asked and the file has one).
+inline bool fuzzsaveinput(const uint8_t *data, size_t size, const std::vector<uint8_t> &base, bool checksummed,
+                          std::vector<uint8_t> *file) {
+    fuzzsaves();
+    bool fix;
+    if (!fuzzsavefile(data, size, base, file, &fix)) return false;
+    if (fix && checksummed) fuzzfixsum(*file);
+    return true;
+}
