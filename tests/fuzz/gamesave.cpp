@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Copied into an aligned block, as a load reads it.
     auto *image = static_cast<uint8_t *>(SAVE_Reserve("fesavegame", uint32_t(file.size() ? file.size() : 1)));
     if (!image) return 0;
-    memcpy(image, file.data(), file.size());
+    if (!file.empty()) memcpy(image, file.data(), file.size());
     for (int32_t mode = 0; mode < 3; ++mode) {
         if (SAVE_CheckGameImage(image, uint32_t(file.size()), mode) != SAVE_OK) {
             ROSTERSAVE_LoadImage(image, uint32_t(file.size()), mode);
