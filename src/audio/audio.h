@@ -7,3 +7,7 @@
 // 1 while the play-by-play commentary is enabled; start-up sets it when it
 // reads the install.
 extern int32_t CommentaryOn;
+
+// 1 when the sound hardware offers 3D sound. No sound library is started
+// yet, so there is no 3D sound to offer.
+int32_t AUDIO_Has3DSound();

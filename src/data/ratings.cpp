@@ -2,9 +2,33 @@
 
 #include <initializer_list>
 
+#include "cmn/bytes.h"
+#include "data/nvram.h"
+#include "data/roster.h"
+
 namespace {
 
 int32_t nosequence() { return RATING_SEQOTHER; }
+
+// Where the season block keeps its header bytes, settings and state words.
+constexpr uint32_t SEASON_HEADER = 0x2ca4;
+
+void blockheader(SeasonHeader *h) {
+    const uint8_t *block = NVRAM_SeasonBlock();
+    h->days = block[SEASON_HEADER];
+    h->games = block[SEASON_HEADER + 1];
+    h->day = block[SEASON_HEADER + 2];
+    h->makeup = block[SEASON_HEADER + 3];
+    h->settings = get_le32(block + SEASON_HEADER + 4);
+    h->state = get_le32(block + SEASON_HEADER + 8);
+}
+
+constexpr int32_t EARLYDAYS = 14;
+
+bool lastseasonlines(const SeasonHeader &h) {
+    int32_t sequence = RATING_CurrentSequence();
+    return h.day <= EARLYDAYS || sequence == RATING_SEQEXHIBITION || sequence == RATING_SEQAFTERGAME;
+}
 
 int32_t bat(const BattingRecord *r, int32_t index) { return int32_t(STATS_BattingStat(r, index, SPLIT_BATTOTAL)); }
 int32_t pitch(const PitchingRecord *r, int32_t index) {
@@ -25,6 +49,7 @@ int32_t qualify(int32_t r, int32_t pitched, int32_t weeks, int32_t lastseason, i
 }  // namespace
 
 int32_t (*RATING_CurrentSequence)() = nosequence;
+void (*RATING_SeasonHeader)(SeasonHeader *header) = blockheader;
 
 int32_t RATING_Power(const BattingRecord *record, int32_t weeks, int32_t innings) {
     int32_t x = 10 * bat(record, 5), r = 50;
@@ -179,4 +204,58 @@ int32_t RATING_CreatedBatter(const PlayerCard *card) {
 int32_t RATING_PitchEnergyCost(int32_t type) {
     static constexpr int32_t costs[8] = {0x1CCCC, 0x18000, 0x1CCCC, 0x16666, 0x21999, 0x24000, 0x29999, 0x1CCCC};
     return type >= 0 && type < 8 ? costs[type] : 0;
+}
+
+int32_t RATING_Pitching(int32_t team, int32_t slot) {
+    SeasonHeader h = {};
+    RATING_SeasonHeader(&h);
+    PitchingRecord record = {};
+    if (!lastseasonlines(h)) {
+        ROSTER_PitchingSplits(team, slot, &record, 0);
+        return RATING_PitchingOf(&record, h.day / 7 + 1, 0, SEASON_Innings(h));
+    }
+    if (NVRAM_IsCreatedId(ROSTER_PlayerAt(team, slot))) {
+        PlayerCard card = {};
+        PitchingCard pitching = {};
+        ROSTER_DescribePlayer(team, slot, &card);
+        ROSTER_PitchingCard(team, slot, &pitching);
+        return RATING_CreatedPitcher(&card, &pitching);
+    }
+    ROSTER_PitchingSplits(team, slot, &record, 1);
+    return RATING_PitchingOf(&record, RATING_LASTWEEKS, 1, RATING_LASTINNINGS);
+}
+
+int32_t RATING_Batting(int32_t team, int32_t slot) {
+    SeasonHeader h = {};
+    RATING_SeasonHeader(&h);
+    BattingRecord record = {};
+    if (!lastseasonlines(h)) {
+        ROSTER_BattingTotals(team, slot, &record, 0);
+        return RATING_BattingOf(&record, h.day / 7 + 1, 0, SEASON_Innings(h));
+    }
+    if (NVRAM_IsCreatedId(ROSTER_PlayerAt(team, slot))) {
+        PlayerCard card = {};
+        ROSTER_DescribePlayer(team, slot, &card);
+        return RATING_CreatedBatter(&card);
+    }
+    ROSTER_BattingTotals(team, slot, &record, 1);
+    return RATING_BattingOf(&record, RATING_LASTWEEKS, 1, RATING_LASTINNINGS);
+}
+
+int32_t RATING_Player(int32_t team, int32_t slot) {
+    SeasonHeader h = {};
+    RATING_SeasonHeader(&h);
+    bool based = RATING_CurrentSequence() != RATING_SEQEXHIBITION && GameSetupBlock.baseratingsvalid;
+    if (based && h.day <= EARLYDAYS) return ROSTER_BaseRating(team, slot);
+    PlayerCard card = {};
+    ROSTER_DescribePlayer(team, slot, &card);
+    int32_t r = (PLAYERDB_CardField(&card, 9) == 1 ? RATING_Pitching(team, slot) : RATING_Batting(team, slot)) + 50;
+    return based ? (r + ROSTER_BaseRating(team, slot)) / 2 : r;
+}
+
+void ROSTER_StoreBaseRatings() {
+    for (int32_t team = 0; team < NVRAM_TEAMS; ++team) {
+        if (team >= 30 && team <= 32) continue;
+        for (int32_t slot = 0; slot < NVRAM_SLOTS; ++slot) ROSTER_SetBaseRating(team, slot, RATING_Player(team, slot));
+    }
 }

@@ -20,6 +20,19 @@ enum : int32_t {
 // The front end installs its answer; until then no sequence is current.
 extern int32_t (*RATING_CurrentSequence)();
 
+// The season's header as the season code hands it out: the four header
+// bytes (days, games per team, current day counted from 0, first make-up
+// day) and the settings word (innings per game in bits 13..16).
+struct SeasonHeader {
+    uint8_t days, games, day, makeup;
+    uint32_t settings;
+    uint32_t state;
+};
+// The season code installs its reader; until then the header is read from
+// the persistent area's season block.
+extern void (*RATING_SeasonHeader)(SeasonHeader *header);
+inline int32_t SEASON_Innings(const SeasonHeader &h) { return int32_t(h.settings >> 13 & 0xF); }
+
 // Weeks and the innings setting that stand for last season's lines.
 constexpr int32_t RATING_LASTWEEKS = 26;
 constexpr int32_t RATING_LASTINNINGS = 9;
@@ -45,6 +58,17 @@ int32_t RATING_BattingOf(const BattingRecord *record, int32_t weeks, int32_t las
 // A created player has no last season: his cards stand in.
 int32_t RATING_CreatedPitcher(const PlayerCard *card, const PitchingCard *pitching);
 int32_t RATING_CreatedBatter(const PlayerCard *card);
+
+// A rostered player's ratings. Early in a season (day 14 or before), in an
+// exhibition and after a game of game mode 3, last season's lines stand in;
+// once base ratings are stored they stand in for the first two weeks and
+// are averaged in afterwards.
+int32_t RATING_Player(int32_t team, int32_t slot);
+int32_t RATING_Pitching(int32_t team, int32_t slot);
+int32_t RATING_Batting(int32_t team, int32_t slot);
+// Keeps every player's overall rating as his base rating (teams 0..29 and
+// 33..35), as the season's end does before it marks them valid.
+void ROSTER_StoreBaseRatings();
 
 // What a pitch of type 0..7 costs the pitcher, in 16.16 energy units; 0 for
 // any other type.

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "cmn/bytes.h"
+#include "data/roster.h"
 
 namespace {
 
 bool beats(uint32_t hr, uint32_t k2, const TopTenEntry &e) {
-    return hr > e.homeRuns || (hr == e.homeRuns && k2 > e.key2);
+    return hr > e.homeruns || (hr == e.homeruns && k2 > e.key2);
 }
 
 void copytext(char *to, const char *from, uint32_t size) {
@@ -37,13 +38,13 @@ void TOPTEN_InsertTable(TopTenEntry *table, const uint8_t *result, const uint8_t
         memcpy(entry.tag, "---", 4);
         entry.team = setup[4 + i];
         entry.key2 = uint16_t(k2);
-        entry.homeRuns = uint16_t(hr);
-        entry.key3 = uint16_t(k3);
-        entry.key4 = uint16_t(k4);
+        entry.homeruns = uint16_t(hr);
+        entry.counter3 = uint16_t(k3);
+        entry.value4 = uint16_t(k4);
 
         // An equal result already in the table stays above the new one.
-        int32_t position = TOPTEN_COUNT - 1;
-        for (int32_t j = 1; j < TOPTEN_COUNT; ++j) {
+        int32_t position = TOPTEN_ENTRIES - 1;
+        for (int32_t j = 1; j < TOPTEN_ENTRIES; ++j) {
             if (!table[j].name[0]) continue;
             if (!beats(hr, k2, table[j])) {
                 position = j - 1;
@@ -57,23 +58,25 @@ void TOPTEN_InsertTable(TopTenEntry *table, const uint8_t *result, const uint8_t
 
 int32_t TOPTEN_GetTable(const TopTenEntry *table, int32_t standing, TopTenEntry *out) {
     *out = {};
-    if (standing < 0 || standing >= TOPTEN_COUNT) return 0;
-    const TopTenEntry &e = table[TOPTEN_COUNT - 1 - standing];
+    if (standing < 0 || standing >= TOPTEN_ENTRIES) return 0;
+    const TopTenEntry &e = table[TOPTEN_ENTRIES - 1 - standing];
     copytext(out->name, e.name, sizeof out->name);
     copytext(out->tag, e.tag, sizeof out->tag);
     out->team = e.team & 0xFF;
     out->key2 = e.key2;
-    out->homeRuns = e.homeRuns;
-    out->key3 = e.key3;
-    out->key4 = e.key4;
+    out->homeruns = e.homeruns;
+    out->counter3 = e.counter3;
+    out->value4 = e.value4;
     return 1;
 }
 
-int32_t TOPTEN_HasEntriesTable(const TopTenEntry *table) { return table[TOPTEN_COUNT - 1].name[0] != 0; }
+int32_t TOPTEN_HasEntriesTable(const TopTenEntry *table) { return table[TOPTEN_ENTRIES - 1].name[0] != 0; }
 
-void TOPTEN_Terminate(TopTenEntry *table) {
-    for (int32_t i = 0; i < TOPTEN_COUNT; ++i) {
-        table[i].name[sizeof table[i].name - 1] = 0;
-        table[i].tag[sizeof table[i].tag - 1] = 0;
-    }
+void TOPTEN_Insert(const uint8_t *result, const uint8_t *setup, const uint8_t *names) {
+    TOPTEN_InsertTable(Nvram->topten, result, setup, GameSetupBlock.contestnames ? names : nullptr,
+                       ROSTER_PlayerName);
 }
+
+int32_t TOPTEN_Get(int32_t standing, TopTenEntry *out) { return TOPTEN_GetTable(Nvram->topten, standing, out); }
+
+int32_t TOPTEN_HasEntries() { return TOPTEN_HasEntriesTable(Nvram->topten); }

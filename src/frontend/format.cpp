@@ -1,17 +1,21 @@
 #include "frontend/format.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// A negative value is written as its sign and the text of its magnitude, so
-// -5 tenths reads "-.5" rather than the ".-5" that formatting the signed
-// parts separately would give.
-uint32_t signprefix(char *&buffer, int32_t n) {
-    if (n >= 0) return uint32_t(n);
-    *buffer++ = '-';
-    return uint32_t(0) - uint32_t(n);
+// n in units of 1 / scale, with digits figures after the point. A value of
+// magnitude below small drops its leading 0 (".5", ".05"), and so does 0
+// itself when shortzero is set (".000" beside "0.0"); a negative value
+// is its sign and the text of its magnitude, so -5 tenths reads "-.5" rather
+// than the ".-5" that formatting the signed parts separately would give.
+void fraction(char *buffer, int32_t n, uint32_t scale, int32_t digits, uint32_t small, bool shortzero) {
+    uint32_t m = n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n);
+    const char *sign = n < 0 ? "-" : "";
+    if (m < small && (m != 0 || shortzero))
+        snprintf(buffer, FE_NUMBERTEXT, "%s.%0*u", sign, digits, m);
+    else
+        snprintf(buffer, FE_NUMBERTEXT, "%s%u.%0*u", sign, m / scale, digits, m % scale);
 }
 
 }  // namespace
@@ -23,27 +27,6 @@ int32_t FE_SafeDiv(int32_t a, int32_t b) {
 }
 
 void FE_FormatInt(char *buffer, int32_t n) { snprintf(buffer, FE_NUMBERTEXT, "%d", n); }
-
-void FE_FormatTenths(char *buffer, int32_t n) {
-    uint32_t m = signprefix(buffer, n);
-    if (m != 0 && m < 10)
-        snprintf(buffer, FE_NUMBERTEXT - 1, ".%u", m);
-    else
-        snprintf(buffer, FE_NUMBERTEXT - 1, "%u.%u", m / 10, m % 10);
-}
-
-void FE_FormatHundredths(char *buffer, int32_t n) {
-    uint32_t m = signprefix(buffer, n);
-    if (m != 0 && m < 10)
-        snprintf(buffer, FE_NUMBERTEXT - 1, ".%02u", m);
-    else
-        snprintf(buffer, FE_NUMBERTEXT - 1, "%u.%02u", m / 100, m % 100);
-}
-
-void FE_FormatThousandths(char *buffer, int32_t n) {
-    uint32_t m = signprefix(buffer, n);
-    if (m < 1000)
-        snprintf(buffer, FE_NUMBERTEXT - 1, ".%03u", m);
-    else
-        snprintf(buffer, FE_NUMBERTEXT - 1, "%u.%03u", m / 1000, m % 1000);
-}
+void FE_FormatTenths(char *buffer, int32_t n) { fraction(buffer, n, 10, 1, 10, false); }
+void FE_FormatHundredths(char *buffer, int32_t n) { fraction(buffer, n, 100, 2, 10, false); }
+void FE_FormatThousandths(char *buffer, int32_t n) { fraction(buffer, n, 1000, 3, 1000, true); }

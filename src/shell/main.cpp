@@ -1,12 +1,15 @@
 // The game's entry. Until the shell's mode loop exists it runs the start-up
 // steps built so far (memory, install folders, language texts, the player
-// file), says what it loaded, and then opens the main window.
+// file, the persistent area), says what it loaded, and then opens the main window.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "cmn/memory.h"
+#include "data/nvram.h"
 #include "data/playerdb.h"
+#include "data/roster.h"
+#include "frontend/fesetup.h"
 #include "plat/registry.h"
 #include "shell/lang.h"
 #include "shell/paths.h"
@@ -22,6 +25,18 @@ int32_t missingtexts(const TextEntry *table, int32_t count) {
     int32_t missing = 0;
     for (int32_t i = 0; i < count; ++i) missing += strcmp(table[i], "E") == 0;
     return missing;
+}
+
+int32_t rosteredplayers() {
+    int32_t players = 0;
+    for (int32_t team = 0; team < NVRAM_TEAMS; ++team) players += ROSTER_Count(team);
+    return players;
+}
+
+int32_t chartedteams() {
+    int32_t teams = 0;
+    for (const LineupChart &chart : Nvram->charts) teams += chart.entry[0] != 0 || chart.entry[1] != 0;
+    return teams;
 }
 
 // Starts the library's 100 Hz timer and counts its ticks against the
@@ -152,6 +167,11 @@ int main() {
     printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
 
     timerdemo();
+    FE_ConnectSetup();
+    NVRAM_Init();
+    printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
+           "top ten %s\n", uint32_t(sizeof(NVRAM)), rosteredplayers(), chartedteams(),
+           Nvram->topten[TOPTEN_ENTRIES - 1].name[0] ? "with results" : "empty");
     windowdemo();
     printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;

@@ -1,22 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "statlines.h"
 #include "data/ratings.h"
+#include "leaguefixture.h"
 
 namespace {
-
-struct Line { int32_t index; uint32_t value; uint32_t row; };
-
-BattingRecord battingof(std::initializer_list<Line> lines) {
-    BattingRecord r = {};
-    for (auto l : lines) STATS_SetBattingRow(&r, l.index, l.value, l.row);
-    return r;
-}
-
-PitchingRecord pitchingof(std::initializer_list<Line> lines) {
-    PitchingRecord r = {};
-    for (auto l : lines) STATS_SetPitchingRow(&r, l.index, l.value, l.row);
-    return r;
-}
 
 int32_t newseason() { return RATING_SEQNEWSEASON; }
 
@@ -79,7 +67,7 @@ TEST(Ratings, AverageAndItsHoldback) {
 
 TEST(Ratings, PitchingStepsAndQualification) {
     using Fn = int32_t (*)(const PitchingRecord *, int32_t, int32_t, int32_t);
-    auto innings = [](uint32_t n, std::initializer_list<Line> more) {
+    auto innings = [](uint32_t n, std::initializer_list<StatLine> more) {
         PitchingRecord p = pitchingof(more);
         STATS_SetPitchingRow(&p, 48, 3 * n, 9);
         return p;
@@ -153,4 +141,49 @@ TEST(Ratings, PitchEnergyCosts) {
     const int32_t costs[] = {0x1CCCC, 0x18000, 0x1CCCC, 0x16666, 0x21999, 0x24000, 0x29999, 0x1CCCC, 0, 0};
     for (int32_t t = 0; t < 10; ++t) EXPECT_EQ(RATING_PitchEnergyCost(t), costs[t]) << t;
     EXPECT_EQ(RATING_PitchEnergyCost(-1), 0);
+}
+
+// Ratings of rostered players: stored base ratings stand in early in a
+// season and are averaged in later; an exhibition ignores them and rates
+// everyone on last season's lines.
+TEST(Ratings, RosteredPlayers) {
+    LeagueArea area;
+    const int32_t team = 2;
+    int32_t batter = 0, pitcher = 0;
+    while (LeagueArea::position(team, batter) == 1) ++batter;
+    while (LeagueArea::position(team, pitcher) != 1) ++pitcher;
+    BattingRecord last = {};
+    ROSTER_BattingTotals(team, batter, &last, 1);
+    PitchingRecord lastp = {};
+    ROSTER_PitchingSplits(team, pitcher, &lastp, 1);
+    int32_t lastrating = RATING_BattingOf(&last, 26, 1, 9) + 50;
+
+    LeagueArea::season(10, 9);
+    GameSetupBlock.baseratingsvalid = 0;
+    EXPECT_EQ(RATING_Player(team, batter), lastrating);
+    EXPECT_EQ(RATING_Pitching(team, pitcher), RATING_PitchingOf(&lastp, 26, 1, 9));
+
+    ROSTER_StoreBaseRatings();
+    EXPECT_EQ(ROSTER_BaseRating(team, batter), lastrating);
+    EXPECT_EQ(ROSTER_BaseRating(33, 3), RATING_Player(33, 3));
+    ROSTER_SetBaseRating(team, batter, 61);
+    GameSetupBlock.baseratingsvalid = 1;
+    EXPECT_EQ(RATING_Player(team, batter), 61);
+
+    // Day 20: this season's line (60 at-bats, 24 hits, 3 home runs over 3
+    // weeks of nine-inning games) averaged with the stored 61.
+    BattingRecord now = {};
+    STATS_SetBattingRow(&now, 1, 60, 0);
+    STATS_SetBattingRow(&now, 2, 21, 0);
+    STATS_SetBattingRow(&now, 5, 3, 0);
+    ROSTER_StoreBatting(team, batter, &now);
+    LeagueArea::season(20, 9);
+    int32_t rating = RATING_BattingOf(&now, 3, 0, 9) + 50;
+    EXPECT_EQ(RATING_Batting(team, batter) + 50, rating);
+    EXPECT_EQ(RATING_Player(team, batter), (rating + 61) / 2);
+
+    RATING_CurrentSequence = [] { return int32_t(RATING_SEQEXHIBITION); };
+    EXPECT_EQ(RATING_Player(team, batter), lastrating);
+    RATING_CurrentSequence = [] { return int32_t(RATING_SEQOTHER); };
+    GameSetupBlock.baseratingsvalid = 0;
 }

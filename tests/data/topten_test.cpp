@@ -39,15 +39,15 @@ void rostername(int32_t team, int32_t slot, char *buffer, uint32_t size) {
 
 std::string ranking(const TopTenEntry *table) {
     std::string s;
-    for (int32_t i = 0; i < TOPTEN_COUNT; ++i)
-        s += table[i].name[0] ? std::to_string(table[i].homeRuns) + "/" + std::to_string(table[i].key2) + " " : ". ";
+    for (int32_t i = 0; i < TOPTEN_ENTRIES; ++i)
+        s += table[i].name[0] ? std::to_string(table[i].homeruns) + "/" + std::to_string(table[i].key2) + " " : ". ";
     return s;
 }
 
 }  // namespace
 
 TEST(TopTen, InsertionOrderAndTies) {
-    TopTenEntry table[TOPTEN_COUNT] = {};
+    TopTenEntry table[TOPTEN_ENTRIES] = {};
     EXPECT_EQ(TOPTEN_HasEntriesTable(table), 0);
     Contest none = contestof({{0, 9, 0, 0}});
     TOPTEN_InsertTable(table, none.result, none.setup, nullptr, rostername);
@@ -62,8 +62,8 @@ TEST(TopTen, InsertionOrderAndTies) {
     EXPECT_STREQ(e.name, "Team 3 Slot 10");
     EXPECT_STREQ(e.tag, "---");
     EXPECT_EQ(e.team, 3);
-    EXPECT_EQ(e.key3, 2);
-    EXPECT_EQ(e.key4, 0x5678);
+    EXPECT_EQ(e.counter3, 2);
+    EXPECT_EQ(e.value4, 0x5678);
 
     // Two equal results of one contest: the first processed ranks higher,
     // and both rank below the equal result already there.
@@ -100,18 +100,16 @@ TEST(TopTen, InsertionOrderAndTies) {
 // Texts of a table read from a file may fill their fields; what comes out
 // is always terminated, and a contest name without a NUL is cut.
 TEST(TopTen, TextsStayInsideTheirFields) {
-    TopTenEntry table[TOPTEN_COUNT];
+    TopTenEntry table[TOPTEN_ENTRIES];
     memset(table, 'A', sizeof table);
-    for (auto &t : table) t.homeRuns = 50;
+    for (auto &t : table) t.homeruns = 50;
     TopTenEntry e;
     ASSERT_EQ(TOPTEN_GetTable(table, 3, &e), 1);
     EXPECT_EQ(strlen(e.name), 31u);
     EXPECT_EQ(strlen(e.tag), 3u);
     EXPECT_EQ(e.team, 0x41);
-    TOPTEN_Terminate(table);
-    EXPECT_EQ(strlen(table[0].name), 31u);
 
-    TopTenEntry fresh[TOPTEN_COUNT] = {};
+    TopTenEntry fresh[TOPTEN_ENTRIES] = {};
     Contest c = contestof({{4, 0, 0, 0}});
     memset(c.names, 'N', sizeof c.names);
     TOPTEN_InsertTable(fresh, c.result, c.setup, c.names, rostername);

@@ -67,6 +67,13 @@ bool GEN_ReadTextSource(const std::string &path, int32_t language, std::vector<s
 // gives the same bytes.
 ToolBytes GEN_PlayerFile(uint32_t seed);
 
+// A line-up file for teams 0..32 of the built-in rosters, made from the
+// players of a player file: charts without (withdh 0, with the rotations) or
+// with the designated hitter.
+ToolBytes GEN_LineupFile(const ToolBytes &players, int32_t withdh);
+// A "topten.bin" of ten free entries.
+ToolBytes GEN_TopTenFile();
+
 // Sets the given values of one key of the registry store in use (the one
 // plat_regstorepath names): a value is (name, "s:text") or (name, "d:number").
 // False at the first value the store refuses.
@@ -78,6 +85,7 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
-// player file from the seed, and the program's key in the registry store.
+// player file from the seed, the line-up files made from it, an empty top
+// ten, and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);

@@ -59,10 +59,17 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
                 return false;
             }
         }
-    std::string players = data + "/zplayers.att";
-    if (!TOOL_WriteFile(players.c_str(), GEN_PlayerFile(seed))) {
-        error = "cannot write " + players;
-        return false;
+    ToolBytes players = GEN_PlayerFile(seed);
+    std::vector<ToolEntry> files = {{"zplayers.att", players},
+                                    {"zlc_vrhp.dat", GEN_LineupFile(players, 0)},
+                                    {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
+                                    {"topten.bin", GEN_TopTenFile()}};
+    for (const ToolEntry &f : files) {
+        std::string out = data + "/" + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
     }
     if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
         char store[PLAT_MAXPATH];

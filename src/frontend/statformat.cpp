@@ -1,8 +1,9 @@
-#include "data/statformat.h"
+#include "frontend/statformat.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "ballgame/gamestats.h"
 #include "frontend/format.h"
 
 namespace {
@@ -34,24 +35,7 @@ void putaverage(char *buffer, int32_t *value, int32_t v) {
         FE_FormatHundredths(buffer, v / 10);
 }
 
-int32_t average(uint32_t hits, uint32_t atbats) {
-    return atbats ? int32_t(int64_t(hits) * 1000 / int64_t(atbats)) : 0;
-}
-
-// Earned-run average in 16.16 and its text; a numerator too large for the
-// 16.16 quotient is worked in 64 bits rather than wrapped.
-int32_t era(char *buffer, int64_t numerator, int64_t outs) {
-    int64_t q = numerator * 65536 / outs;
-    if (q > INT32_MAX) q = INT32_MAX;
-    int64_t h = (q * 100 + 0x8000) >> 16;
-    if (h < 1000)
-        snprintf(buffer, STAT_TEXTSIZE, "%d.%02d", int32_t(h / 100), int32_t(h % 100));
-    else if (h < 10000)
-        snprintf(buffer, STAT_TEXTSIZE, "%d.%01d", int32_t(h / 100), int32_t(h % 100 / 10));
-    else
-        snprintf(buffer, STAT_TEXTSIZE, "%d", int32_t(h / 100));
-    return int32_t(q);
-}
+int32_t average(int64_t numerator, int64_t denominator) { return STATS_FormatAverage(numerator, denominator, nullptr); }
 
 // A batting-against statistic of a pitcher is asked for with a pitching row
 // number; the row of the same split among the batting-against rows answers.
@@ -104,7 +88,7 @@ void batting(char *buffer, int32_t id, const BattingRecord *b, int32_t *value, u
         FE_FormatTenths(buffer, *value);
         return;
     }
-    case 13: putaverage(buffer, value, average(uint32_t(stat(17, row) + stat(6, row) + stat(8, row)), stat(16, row)));
+    case 13: putaverage(buffer, value, average(stat(17, row) + stat(6, row) + stat(8, row), stat(16, row)));
         return;
     case 14:
         *value = average(bases, atbats);
@@ -134,7 +118,7 @@ void batting(char *buffer, int32_t id, const BattingRecord *b, int32_t *value, u
     case 58: {
         int32_t errors = stat(20, 0), chances = errors + stat(21, 0) + stat(22, 0);
         if (chances == 0) return dash(buffer, value, 0);
-        putaverage(buffer, value, average(uint32_t(chances - errors), uint32_t(chances)));
+        putaverage(buffer, value, average(chances - errors, chances));
         return;
     }
     case 59: putint(buffer, value, 0); return;
@@ -161,7 +145,7 @@ void pitching(char *buffer, int32_t id, const PitchingRecord *p, int32_t *value,
     case 33: {
         int32_t outs = stat(48, row);
         if (outs == 0) return dash(buffer, value, 0);
-        int32_t q = era(buffer, int64_t(stat(49, row)) * 27, outs);
+        int32_t q = STATS_FormatRate(int64_t(stat(49, row)) * 27, outs, buffer);
         *value = q == 0 ? 1 : q;   // a spotless record still sorts apart from "-"
         return;
     }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/playerdb.h"
-#include "data/statformat.h"
+#include "frontend/statformat.h"
 #include "datatool.h"
 
 // Last season's line of every player of one generated team, as a statistics

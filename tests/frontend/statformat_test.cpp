@@ -3,23 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "data/statformat.h"
+#include "data/statlines.h"
+#include "frontend/statformat.h"
 
 namespace {
-
-struct Line { int32_t index; uint32_t value; uint32_t row; };
-
-BattingRecord battingof(std::initializer_list<Line> lines) {
-    BattingRecord r = {};
-    for (auto l : lines) STATS_SetBattingRow(&r, l.index, l.value, l.row);
-    return r;
-}
-
-PitchingRecord pitchingof(std::initializer_list<Line> lines) {
-    PitchingRecord r = {};
-    for (auto l : lines) STATS_SetPitchingRow(&r, l.index, l.value, l.row);
-    return r;
-}
 
 constexpr uint32_t C = SPLIT_COMPLEMENT;
 

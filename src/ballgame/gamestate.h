@@ -1,0 +1,206 @@
+// The ball game's state area: one statically placed record that holds a game
+// in progress, saved and restored whole by the in-progress and game saves.
+// So that a saved area means the same in every build and a crafted save can
+// point nowhere, every field that refers to something is a 32-bit offset
+// from the start of the area (0 = none) or an index, read through the
+// accessors below, which check it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "data/playerdb.h"
+#include "data/stats.h"
+
+constexpr int32_t GAME_SIDES = 2;
+constexpr int32_t GAME_ROSTER = 25;      // roster slots per side
+constexpr int32_t GAME_PITCHERS = 18;    // pitcher slots per side
+constexpr int32_t GAME_FIELDSLOTS = 10;
+
+// A player on the field. The head is the animation part; the rest the ball
+// game's own fields.
+struct FieldActor {
+    uint8_t anim[744];          // animation words, callback and motion references as ids
+    uint32_t status;            // bit 15 side (0 home, 1 visitors), bits 16..20 roster slot, 21..23 line-up value
+    uint8_t position;           // field slot 0..9, 1 = pitcher
+    uint8_t base;               // 1..3
+    uint8_t onbase;
+    uint8_t spare;
+    uint32_t card;              // offset of the side's PlayerCard of the roster slot
+    int32_t pos[3];             // position on the field
+    uint8_t more[842 - 768];
+    uint8_t flags;              // bit 4 set by a restore
+    uint8_t rest[2148 - 843];
+};
+static_assert(sizeof(FieldActor) == 2148);
+static_assert(offsetof(FieldActor, status) == 744 && offsetof(FieldActor, flags) == 842);
+
+inline int32_t ACTOR_Side(const FieldActor *a) { return int32_t(a->status >> 15 & 1); }
+inline int32_t ACTOR_RosterSlot(const FieldActor *a) { return int32_t(a->status >> 16 & 0x1F); }
+inline void ACTOR_SetSideSlot(FieldActor *a, int32_t side, int32_t slot) {
+    a->status = (a->status & ~0x1F8000u) | uint32_t(side & 1) << 15 | uint32_t(slot & 0x1F) << 16;
+}
+
+struct UmpireActor {
+    uint8_t anim[744];
+    uint8_t rest[16];
+};
+static_assert(sizeof(UmpireActor) == 760);
+
+// A player's three records in the game (GameBattingTable slot).
+enum : int32_t { GAMEREC_SEASON = 0, GAMEREC_GAME = 1, GAMEREC_PLAYOFF = 2 };
+struct GameBattingSlot {
+    BattingRecord record[3];    // the season record, this game's, the playoff record
+    uint32_t flags;             // bit 0: the player has appeared in this game
+};
+static_assert(sizeof(GameBattingSlot) == 628);
+struct GamePitchingSlot {
+    PitchingRecord record[3];
+};
+static_assert(sizeof(GamePitchingSlot) == 828);
+
+using GameBattingTable = GameBattingSlot[GAME_SIDES][GAME_ROSTER];
+using GamePitchingTable = GamePitchingSlot[GAME_SIDES][GAME_PITCHERS];
+static_assert(sizeof(GameBattingSlot[GAME_ROSTER]) == 15700);      // the side stride
+static_assert(sizeof(GamePitchingSlot[GAME_PITCHERS]) == 14904);
+
+// Role pointers, as offsets of field actors.
+struct RolePointers {
+    uint32_t fielding, batting;  // first actor of each side's ten
+    uint32_t holder, pitcher, batter;
+    uint32_t catcher, first, second, third, shortstop, left, centre, right;
+};
+static_assert(sizeof(RolePointers) == 52);
+
+struct BallState {
+    int32_t x, y, z;            // 16.16 field units: home plate at 0, first base along +z, third along -x
+    int32_t last[3];
+    int32_t velocity[3];
+    uint8_t state;              // 1 once a batted ball is launched
+    uint8_t free;               // the ball is not held
+    uint8_t spare[2];
+    uint8_t path[180][12];
+    uint8_t rest[200];
+};
+static_assert(sizeof(BallState) == 2400);
+
+constexpr int32_t LINESCORE_INNINGS = 25;
+struct LineScore {
+    uint8_t runs[GAME_SIDES][LINESCORE_INNINGS];
+};
+
+struct GameStatus {
+    uint8_t network;
+    uint8_t phase;
+    uint8_t teams[GAME_SIDES];   // home (side 0), visitors (side 1)
+    uint8_t pendingbaseplay;
+    uint8_t inning;
+    uint8_t innings;
+    uint8_t tielimit;
+    LineScore linescore;
+    uint8_t controllersides[8];
+    uint8_t playercount[GAME_SIDES];
+    uint8_t pitchermap[GAME_SIDES][GAME_ROSTER];   // roster slot to pitcher slot 0..17
+    uint8_t zone88;
+    uint8_t spare1;
+    int16_t zone[6];
+    uint16_t pitchcount[GAME_SIDES];
+    uint8_t nextpitch, lastpitch;
+    uint8_t swing, strikecalled, ballcalled, hitbypitch, foul, strikeout;
+    uint8_t homerun;             // the play's home-run flag
+    uint8_t groundruledouble, runnerselection, throwpending, fieldingresult, contactkind, firstcontrol;
+    uint8_t battingside;         // 1 visitors, 0 home
+    uint8_t runnersphase;
+    uint8_t runstate;            // 0 not running, 1 playing, 4 left, 5 finished
+    uint8_t battingindex[GAME_SIDES];
+    uint8_t menuopen, replayviewing;
+    uint8_t alignmenu[2];
+    uint8_t strikes, balls, outs;
+    uint8_t atbatover;
+    uint8_t battinghand;         // 1 left
+    uint8_t newpitcher;
+    uint8_t demo, contest, gameover, weekday;
+    // Bytes of the batting, pitching and fielding code.
+    uint8_t startpitcher[GAME_SIDES];    // roster slot of each side's starter, fixed at set-up
+    int8_t currentpitcher[GAME_SIDES];   // roster slot of the pitcher now in the game
+    uint8_t battedkind;                  // the play's batted-ball kind; 1 fly ball, 4 pop-up
+    uint8_t directioncounted;            // cleared before each pitch
+    uint8_t pitchingchange;
+    uint8_t savepitcher;
+    uint8_t ballpark;                    // 0..32
+    uint8_t spare2;
+    int32_t runs[GAME_SIDES];            // runs totals
+    uint8_t rest[256 - 188];
+};
+static_assert(offsetof(GameStatus, runs) == 180);
+static_assert(sizeof(GameStatus) == 256);
+
+struct ContestBlock {
+    uint8_t setup[16];          // byte 1 contestants; 4 + i team, 6 + i slot, 8 + i signed entry flag
+    uint8_t result[32];         // u16 at 8 + 2i home runs, 12 + 2i and 16 + 2i counters, u32 at 20 + 4i
+    char names[2][32];
+    uint8_t rest[144];
+};
+static_assert(sizeof(ContestBlock) == 256);
+
+struct GameState {
+    uint32_t playstate;         // play-state number
+    uint32_t setupword;
+    uint32_t replay;            // stored as 0
+    RolePointers roles;
+    uint32_t throwtarget, thrower, ondeck, prethrower;
+    uint32_t picked[2];
+    uint32_t cover[4];
+    int32_t gathering[3];
+    uint32_t umpirelist;
+    uint32_t runners[4];        // RunnerTable: batter-runner, first, second, third
+    int32_t homepositions[10][3];
+    int32_t dugouts[2][3];
+    int32_t fixedspots[8][3];
+    int32_t basespots[5][3];    // home plate, first, second, third, the mound
+    int32_t umpirespots[4][3];
+    int32_t pitchtarget[3];
+    uint8_t aimblock[64];
+    uint8_t pitchorder;
+    uint8_t spare1[3];
+    int32_t aimbox[2][6];
+    FieldActor actors[GAME_SIDES * GAME_FIELDSLOTS];   // side 0 slots 0..9, then side 1
+    UmpireActor umpires[4];
+    uint8_t figures[2][760];
+    uint8_t tossedbat[128];
+    uint8_t controllers[8][64];
+    // Team blocks, side 0 first in each.
+    PlayerCard cards[GAME_SIDES][GAME_ROSTER];
+    PitchingCard pitchingcards[GAME_SIDES][GAME_PITCHERS];
+    GameBattingTable batting;
+    GamePitchingTable pitching;
+    char names[GAME_SIDES][GAME_ROSTER][32];
+    uint16_t rosterids[GAME_SIDES][GAME_ROSTER];   // 821 = no player
+    uint32_t saveflags[GAME_SIDES][GAME_PITCHERS];
+    BallState ball;
+    uint8_t totals[GAME_SIDES][4];                 // runs, hits, errors, home runs
+    uint8_t timing[160];
+    uint8_t battingorder[GAME_SIDES][GAME_FIELDSLOTS];
+    uint8_t spare2[4];
+    GameStatus status;
+    ContestBlock contestblock;
+    uint8_t eventlog[4096];
+    uint16_t eventloglength;
+    uint8_t tail[16];
+    uint8_t spare3[54];
+};
+static_assert(sizeof(GameState) == 121448);
+static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
+static_assert(offsetof(GameState, batting) % 4 == 0 && offsetof(GameState, pitching) % 4 == 0);
+
+// An actor offset of an area whose 20 field actors start at byte first:
+// the actor when the offset names one, else null (0 names none).
+FieldActor *ACTOR_AtOffset(FieldActor *actors, uint32_t first, uint32_t offset);
+uint32_t ACTOR_OffsetOf(const FieldActor *actors, uint32_t first, const FieldActor *actor);
+
+// The live game's state area.
+extern GameState GameArea;
+
+// An actor offset read from the area: the actor when it names one of the 20
+// field actors, else null.
+FieldActor *GAME_Actor(uint32_t offset);
+uint32_t GAME_ActorOffset(const FieldActor *actor);   // 0 for null or a foreign record
