@@ -184,6 +184,23 @@ TEST(Ratings, RosteredPlayers) {
 
     RATING_CurrentSequence = [] { return int32_t(RATING_SEQEXHIBITION); };
     EXPECT_EQ(RATING_Player(team, batter), lastrating);
+
+    // A created player has no last season: his cards rate him instead.
+    Nvram->createdlist[0] = NVRAM_CREATEDFIRST;
+    Nvram->rosters[team][24] = NVRAM_CREATEDFIRST;
+    PlayerCard &created = Nvram->createdcards[0];
+    created = PlayerCard{};
+    for (int32_t f : {15, 16, 17, 19, 20, 21, 22, 23}) PLAYERDB_SetCardField(&created, f, 60);
+    PLAYERDB_SetCardField(&created, 9, 6);
+    EXPECT_EQ(RATING_Player(team, 24), 30 + 50);
+    PLAYERDB_SetCardField(&created, 9, 1);
+    for (int32_t slot = 0; slot < 4; ++slot) Nvram->createdpitching[0].ratinga[slot] = 80;
+    Nvram->createdpitching[0].mask = 0x0F;
+    PitchingCard pc = Nvram->createdpitching[0];
+    int32_t pitches = 0;
+    for (int32_t f = 54; f <= 61; ++f) pitches += int32_t(PLAYERDB_PitchCardField(&pc, f));
+    EXPECT_GT(pitches, 0);
+    EXPECT_EQ(RATING_Player(team, 24), (pitches + 120) / 20 + 50);
     RATING_CurrentSequence = [] { return int32_t(RATING_SEQOTHER); };
     GameSetupBlock.baseratingsvalid = 0;
 }
