@@ -116,10 +116,13 @@ TEST(Events, AnotherThreadWakesAWaiter) {
     event = createevent();
     createthread([] {
         threadsleep(5);
-        signalcloseevent(event);
+        setevent(event);
     }, 0, 0, -1, nullptr);
-    PlatHandle copy = event;
-    EXPECT_EQ(waitobjects(1, &copy, 5000), copy);
+    EXPECT_EQ(waitobjects(1, &event, 5000), event);
+    // Signal-and-close: the event is signalled for whoever already waits on
+    // it, and its handle is gone afterwards.
+    signalcloseevent(event);
+    EXPECT_EQ(waitobjects(1, &event, 0), 0u);
 }
 
 TEST(SurfaceLock, ThreadCreationIsReportedWhileASurfaceIsLockedAndGoesOn) {
