@@ -119,18 +119,18 @@ bool plat_selectwindowbackend(const char *name) {
 
 const char *plat_windowbackendname() { return backend()->name; }
 
-PlatWindow plat_createwindow(const PlatWindowSpec *spec) {
-    if (Current.load() || !spec || spec->width <= 0 || spec->height <= 0)
+PlatWindow plat_createwindow(const PlatWindowSpec *desc) {
+    if (Current.load() || !desc || desc->width <= 0 || desc->height <= 0)
         return 0;
     WindowThread.store(plat_currentthreadid());
-    Proc = spec->proc;
+    Proc = desc->proc;
     {
         Queue &q = queue();
         std::lock_guard<std::mutex> hold(q.mutex);
         q.sent.clear();
         q.posted.clear();
     }
-    if (!backend()->create(spec)) {
+    if (!backend()->create(desc)) {
         WindowThread.store(0);
         return 0;
     }

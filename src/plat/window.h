@@ -80,7 +80,7 @@ bool plat_selectwindowbackend(const char *name);
 const char *plat_windowbackendname();
 
 // Window thread only.
-PlatWindow plat_createwindow(const PlatWindowSpec *spec);   // 0 on failure
+PlatWindow plat_createwindow(const PlatWindowSpec *desc);   // 0 on failure
 void plat_destroywindow(PlatWindow window);
 // Takes the next message, waiting for one: sent messages first, then posted
 // ones and the desktop's events. false for the quit message (its code in

@@ -253,21 +253,21 @@ void deliver(const Event &e) {
 
 bool hl_available() { return true; }
 
-bool hl_create(const PlatWindowSpec *spec) {
+bool hl_create(const PlatWindowSpec *desc) {
     PlatHeadlessState &s = plat_headless();
     s.windows++;
-    s.fullscreen = spec->fullscreen;
+    s.fullscreen = desc->fullscreen;
     s.minimised = false;
-    if (spec->fullscreen) {
+    if (desc->fullscreen) {
         s.clientx = 0;
         s.clienty = 0;
         s.clientwidth = s.screenwidth.load();
         s.clientheight = s.screenheight.load();
     } else {
-        s.clientwidth = spec->width;
-        s.clientheight = spec->height;
-        s.clientx = spec->x == PLAT_CENTRED ? (s.screenwidth - spec->width) / 2 : spec->x;
-        s.clienty = spec->y == PLAT_CENTRED ? (s.screenheight - spec->height) / 2 : spec->y;
+        s.clientwidth = desc->width;
+        s.clientheight = desc->height;
+        s.clientx = desc->x == PLAT_CENTRED ? (s.screenwidth - desc->width) / 2 : desc->x;
+        s.clienty = desc->y == PLAT_CENTRED ? (s.screenheight - desc->height) / 2 : desc->y;
     }
     Shift = Ctrl = Alt = false;
     Buttons = 0;

@@ -26,7 +26,7 @@ bool sdl_available() {
     return true;
 }
 
-bool sdl_create(const PlatWindowSpec *spec) {
+bool sdl_create(const PlatWindowSpec *desc) {
     // SDL keeps hints and event bookkeeping until it is quit as a whole.
     static bool quitatexit = (atexit(SDL_Quit), true);
     (void)quitatexit;
@@ -37,13 +37,13 @@ bool sdl_create(const PlatWindowSpec *spec) {
     if (WakeEvent == 0)
         WakeEvent = SDL_RegisterEvents(1);
     uint32_t flags = SDL_WINDOW_SHOWN;
-    if (spec->fullscreen)
+    if (desc->fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    else if (spec->resizable)
+    else if (desc->resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    int x = spec->x == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : spec->x;
-    int y = spec->y == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : spec->y;
-    Window = SDL_CreateWindow(spec->title ? spec->title : "", x, y, spec->width, spec->height, flags);
+    int x = desc->x == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : desc->x;
+    int y = desc->y == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : desc->y;
+    Window = SDL_CreateWindow(desc->title ? desc->title : "", x, y, desc->width, desc->height, flags);
     if (!Window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;

@@ -7,7 +7,7 @@ struct PlatWindowBackend {
     const char *name;
     bool anythread;   // every operation below may run on any thread
     bool (*available)();
-    bool (*create)(const PlatWindowSpec *spec);
+    bool (*create)(const PlatWindowSpec *desc);
     void (*destroy)();
     // Turns pending desktop events into messages, waiting up to waitms for
     // one; returns early when plat_wakequeue is called.

@@ -90,27 +90,27 @@ void sorttable() {
 const char *classname() { return WinModule.title ? WinModule.title : "DLL"; }
 
 PlatWindow createmainwindow() {
-    PlatWindowSpec spec{};
-    spec.title = classname();
-    spec.proc = lib_windowproc;
-    spec.fullscreen = WinDisplay.fullscreen != 0;
-    if (spec.fullscreen) {
-        spec.x = spec.y = 0;
-        plat_screensize(&spec.width, &spec.height);
+    PlatWindowSpec desc{};
+    desc.title = classname();
+    desc.proc = lib_windowproc;
+    desc.fullscreen = WinDisplay.fullscreen != 0;
+    if (desc.fullscreen) {
+        desc.x = desc.y = 0;
+        plat_screensize(&desc.width, &desc.height);
     } else {
-        spec.x = WinModule.lastx;
-        spec.y = WinModule.lasty;
-        spec.width = WinDisplay.width;
-        spec.height = WinDisplay.height;
-        spec.resizable = (DisplayFlags.load() & DISPLAY_RESIZABLE) != 0;
+        desc.x = WinModule.lastx;
+        desc.y = WinModule.lasty;
+        desc.width = WinDisplay.width;
+        desc.height = WinDisplay.height;
+        desc.resizable = (DisplayFlags.load() & DISPLAY_RESIZABLE) != 0;
     }
-    debugprintf(&WindowDebugLevel, 6, "[WIND] creating new window @ %d,%d size=%dx%d\n", spec.x, spec.y,
-                spec.width, spec.height);
-    PlatWindow window = plat_createwindow(&spec);
+    debugprintf(&WindowDebugLevel, 6, "[WIND] creating new window @ %d,%d size=%dx%d\n", desc.x, desc.y,
+                desc.width, desc.height);
+    PlatWindow window = plat_createwindow(&desc);
     if (!window)
         return 0;
     debugprintf(&WindowDebugLevel, 6, "[WIND] created new window\n");
-    if (spec.fullscreen && plat_showcursor(false) < -1)
+    if (desc.fullscreen && plat_showcursor(false) < -1)
         plat_showcursor(true);
     if (!ScanRemapTable) {
         setlockkey(0, 0);
