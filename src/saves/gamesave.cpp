@@ -137,7 +137,7 @@ int32_t beginslot(int32_t mode, int32_t slot, SlotWrite *w) {
 }
 
 int32_t writegame(int32_t mode, int32_t slot, const char *name) {
-    SlotWrite w;
+    SlotWrite w{};
     int32_t result = beginslot(mode, slot, &w);
     if (result != SAVE_OK) return result;
     w.begin(SAVE_ChooseFileNumber(w.dir, slot, mode));
@@ -157,7 +157,7 @@ int32_t writegame(int32_t mode, int32_t slot, const char *name) {
 }
 
 int32_t writereplay(int32_t slot, const char *name) {
-    SlotWrite w;
+    SlotWrite w{};
     int32_t result = beginslot(SAVE_REPLAY, slot, &w);
     if (result != SAVE_OK) return result;
     w.begin(uint32_t(slot + 1));
