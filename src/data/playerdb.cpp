@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/abort.h"
+#include "cmn/bytes.h"
 #include "cmn/memory.h"
 #include "shell/paths.h"
 #include "win/files.h"
@@ -60,13 +61,6 @@ constexpr Attr Attrs[PLAYERDB_ATTRS] = {
     W(P0, 0, 7),   PR(12, 7, 13), PR(8, 0, 12),  PR(8, 13, 25),                                // 120..123
 };
 
-uint32_t get32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-void put32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 uint32_t bits(uint32_t width) { return width >= 32 ? ~0u : (1u << width) - 1; }
 
 // The word an attribute lives in, or null when the row number does not
@@ -234,7 +228,7 @@ uint32_t PLAYERDB_GetField(const LongPlayerRecord *record, int32_t attribute, ui
         return (PLAYERDB_GetField(record, 10, 0) >= 3 ? 98u : 99u) - PLAYERDB_GetField(record, 12, 0);
     const uint8_t *word = attrword(record, a, row);
     if (!word) return 0;
-    uint32_t v = get32(word) >> a.shift & bits(a.width);
+    uint32_t v = get_le32(word) >> a.shift & bits(a.width);
     if (attribute == 19) v = uint32_t(int32_t(v << 30) >> 30);   // two-bit signed, -2..1
     return v;
 }
@@ -245,7 +239,7 @@ void PLAYERDB_SetField(LongPlayerRecord *record, int32_t attribute, uint32_t row
     uint8_t *word = const_cast<uint8_t *>(attrword(record, a, row));
     if (!word) return;
     uint32_t mask = bits(a.width) << a.shift;
-    put32(word, (get32(word) & ~mask) | (value << a.shift & mask));
+    put_le32(word, (get_le32(word) & ~mask) | (value << a.shift & mask));
 }
 
 int32_t PLAYERDB_LoadBuffer(const uint8_t *bytes, uint32_t size) {
@@ -253,7 +247,7 @@ int32_t PLAYERDB_LoadBuffer(const uint8_t *bytes, uint32_t size) {
         snprintf(PLAYERDB_Error, sizeof PLAYERDB_Error, "file of %u bytes has no record count", size);
         return 0;
     }
-    int32_t n = int32_t(get32(bytes));
+    int32_t n = int32_t(get_le32(bytes));
     if (n < 0 || n > PLAYERDB_PLAYERS) {
         snprintf(PLAYERDB_Error, sizeof PLAYERDB_Error, "record count %d is outside 0..%d", n, PLAYERDB_PLAYERS);
         return 0;

@@ -1,6 +1,6 @@
 #include "data/stats.h"
 
-#include <cstring>
+#include "cmn/bytes.h"
 
 namespace {
 
@@ -25,16 +25,8 @@ constexpr StatField StatFields[STAT_COUNT] = {
     {}, {},                                                                          // 56, 57 derived
 };
 
-uint32_t getword(const void *part, uint32_t word) {
-    uint8_t b[4];
-    memcpy(b, static_cast<const uint8_t *>(part) + 4 * word, 4);
-    return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
-}
-
-void putword(void *part, uint32_t word, uint32_t value) {
-    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    memcpy(static_cast<uint8_t *>(part) + 4 * word, b, 4);
-}
+uint32_t getword(const void *part, uint32_t word) { return get_le32(static_cast<const uint8_t *>(part) + 4 * word); }
+void putword(void *part, uint32_t word, uint32_t value) { put_le32(static_cast<uint8_t *>(part) + 4 * word, value); }
 
 uint32_t fieldmask(const StatField &f) { return f.width == 32 ? ~0u : (1u << f.width) - 1; }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cmn/bytes.h"
 #include "cmn/memory.h"
 #include "shell/paths.h"
 #include "win/files.h"
@@ -18,7 +19,6 @@ const char *const FeFiles[2] = {"zfetext.eng", "zfetext.spa"};
 const char *const GameFiles[2] = {"zigtext.eng", "zigtext.spa"};
 const char *const HelpFiles[2] = {"zhlptext.eng", "zhlptext.spa"};
 
-uint32_t get32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 void fillmissing(TextEntry *table, int32_t count) {
     for (int32_t i = 0; i < count; ++i) memcpy(table[i], "E", 2);
@@ -29,7 +29,7 @@ void fillmissing(TextEntry *table, int32_t count) {
 // the text short enough for its entry.
 bool textat(const uint8_t *bytes, uint32_t size, int32_t i, uint32_t *offset, uint32_t *length) {
     if (4 * uint64_t(i) + 4 > size) return false;
-    uint32_t at = get32(bytes + 4 * i);
+    uint32_t at = get_le32(bytes + 4 * i);
     if (at >= size) return false;
     const void *nul = memchr(bytes + at, 0, size - at);
     if (!nul) return false;
@@ -43,7 +43,7 @@ bool textat(const uint8_t *bytes, uint32_t size, int32_t i, uint32_t *offset, ui
 }  // namespace
 
 int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, int32_t count) {
-    int32_t n = size >= 4 ? int32_t(get32(bytes)) / 4 : 0;
+    int32_t n = size >= 4 ? int32_t(get_le32(bytes)) / 4 : 0;
     int32_t used = n < count ? n : count;
     if (used < 0) used = 0;
     uint32_t offset = 0, length = 0;
@@ -105,7 +105,7 @@ int32_t LANG_Choose() {
         int32_t h;
         uint32_t base, size;
         if (openhandle(path, &h, &base, &size)) {
-            if (readhandle(h, word, sizeof word) == sizeof word) language = int32_t(get32(word));
+            if (readhandle(h, word, sizeof word) == sizeof word) language = int32_t(get_le32(word));
             libclosehandle(h);
         }
     } else {
