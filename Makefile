@@ -1,5 +1,8 @@
 # The two set-up commands of the README, plus a benchmark run.
 JOBS ?= $(shell nproc)
+# ccache hashes paths relative to the clone, so clones in other folders share it.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test bench deps release asan fuzz
 
