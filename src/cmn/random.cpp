@@ -11,7 +11,10 @@ uint32_t addcarry(uint32_t a, uint32_t b, uint32_t &carry) {
 }
 }  // namespace
 
+uint32_t (*RandomSource)() = nullptr;
+
 uint32_t getrandom() {
+    if (RandomSource) return RandomSource();
     auto &R = RandomState;
     uint32_t carry = 0;
     uint32_t t = addcarry(R[5], R[4], carry);

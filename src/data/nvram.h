@@ -60,7 +60,10 @@ struct GameSetup {
     int32_t reswidth, resheight; // 0x13c
     uint32_t w144;
     uint32_t graphics[10];       // 0x148..0x16c: graphics settings, GFX_...
-    uint8_t rest[7560 - 0x170];
+    uint8_t inningsoption;       // 0x170: 0..4 = 1, 3, 5, 7, 9 innings
+    uint8_t errorsoption;        // 0x171: fielding errors happen
+    uint8_t seasonactive;        // 0x172: a season's schedule has been built
+    uint8_t rest[7560 - 0x173];
 };
 static_assert(sizeof(GameSetup) == 7560);
 static_assert(offsetof(GameSetup, cameraview) == 0x04 && offsetof(GameSetup, musicvolume) == 0x08);
@@ -74,7 +77,7 @@ static_assert(offsetof(GameSetup, b64) == 0x64 && offsetof(GameSetup, baserating
 static_assert(offsetof(GameSetup, allstar) == 0x6b && offsetof(GameSetup, rosterschanged) == 0x6e);
 static_assert(offsetof(GameSetup, leaders) == 0x70 && offsetof(GameSetup, startmode) == 0x134);
 static_assert(offsetof(GameSetup, resolution) == 0x138 && offsetof(GameSetup, reswidth) == 0x13c);
-static_assert(offsetof(GameSetup, graphics) == 0x148);
+static_assert(offsetof(GameSetup, graphics) == 0x148 && offsetof(GameSetup, inningsoption) == 0x170);
 
 enum : uint8_t {
     GAMETYPE_EXHIBITION = 0, GAMETYPE_SEASON = 1, GAMETYPE_PLAYOFF = 2, GAMETYPE_ALLSTAR = 4,

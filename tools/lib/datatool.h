@@ -74,6 +74,15 @@ ToolBytes GEN_LineupFile(const ToolBytes &players, int32_t withdh);
 // A "topten.bin" of ten free entries.
 ToolBytes GEN_TopTenFile();
 
+// The schedule files of a season-length option 0..3 (15, 30, 60 or 162
+// games over 18, 35, 67 or 182 days): the Harbor League's and the Summit
+// League's file, or the one file of both for option 3. Every team plays its
+// games, one a day at most, home and away in turn as far as the pairings
+// allow; the All-Star game stands alone on the middle day.
+std::vector<ToolEntry> GEN_ScheduleFiles(int32_t option);
+std::vector<ToolEntry> GEN_AllScheduleFiles();   // the seven files of all four lengths
+int32_t GEN_ScheduleAllStarDay(int32_t option);
+
 // Sets the given values of one key of the registry store in use (the one
 // plat_regstorepath names): a value is (name, "s:text") or (name, "d:number").
 // False at the first value the store refuses.
@@ -86,6 +95,6 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
-// ten, and the program's key in the registry store.
+// ten, the schedule files, and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
