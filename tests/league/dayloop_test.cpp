@@ -71,6 +71,7 @@ TEST(SeasonPosting, TiesAndMakeUpGames) {
     Pair s = SummitGame(0);
     EXPECT_EQ(PostSim(0, s.slot, 2, 2), 0);
     EXPECT_EQ(Season().daycount, 20);
+    for (int32_t d = 18; d < 20; ++d) EXPECT_EQ(SlotOf(d, s.a, s.b), -1);
     EXPECT_TRUE(GAME_League(Season().days[0][s.slot]));
 
     // Posting the same game again changes neither the table nor a record.
@@ -344,6 +345,16 @@ TEST(SeasonDays, RestDaysGameDayAndTheSeasonEnd) {
     EXPECT_EQ(s.bestrecord[1], 25);   // settled before, kept
     EXPECT_EQ(SCHEDULE_AdvanceDay(), 0);
     EXPECT_EQ(s.today, 18);
+    // Once the regular season is over a posting goes to the playoffs.
+    static int32_t playoffposts = 0;
+    SeasonHooks.recordplayoff = [](int32_t simulated) { playoffposts += simulated ? 10 : 1; };
+    Pair late = HarborGame(4);
+    TeamSeasonRecord before = s.teams[late.a];
+    EXPECT_EQ(PostSim(4, late.slot, 5, 0), 0);
+    EXPECT_EQ(SCHEDULE_PostGameResult(), 0);
+    EXPECT_EQ(playoffposts, 11);
+    EXPECT_EQ(memcmp(&before, &s.teams[late.a], sizeof before), 0);
+    EXPECT_FALSE(s.days[4][late.slot] & GAME_PLAYED);
     GameSetupBlock.mode = 2;
     PLAYOFF_Bracket()->settings = SEASON_Put(PLAYOFF_Bracket()->settings, PLAYOFFSET_DAY, 75);
     EXPECT_EQ(SCHEDULE_GameDay(), 275);
