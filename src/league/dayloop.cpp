@@ -3,6 +3,7 @@
 // make-up games after ties, the best-record clinch and the end of the
 // regular season.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ballgame/gamestate.h"
@@ -213,8 +214,9 @@ int32_t SCHEDULE_AddMakeUpGame(SeasonState *s, int32_t a, int32_t b) {
     if (a < 0 || a >= SEASON_LEAGUETEAMS || b < 0 || b >= SEASON_LEAGUETEAMS) return 0;
     int32_t d = s->makeupday < s->daycount ? s->makeupday : s->daycount;
     for (;; ++d) {
+        // A loaded season may name more days than the table holds.
+        if (d >= SEASON_MAXDAYS) return 0;
         if (d == s->daycount) {
-            if (d >= SEASON_MAXDAYS) return 0;
             for (ScheduledGame &g : s->days[d]) g = GAME_EMPTY;
             s->daycount = uint8_t(d + 1);
         }
@@ -291,6 +293,23 @@ int32_t SCHEDULE_Weekday() {
 
 int32_t SCHEDULE_OpeningWeekday() {
     return weekday(int32_t(SEASON_Get(SEASON_State()->settings, SEASONSET_OPENINGDAY)));
+}
+
+char *SCHEDULE_FormatDayDate(char *out, int32_t day) {
+    int32_t doy = int32_t(SEASON_Get(SEASON_State()->settings, SEASONSET_OPENINGDAY)) + day;
+    out[0] = 0;
+    if (SeasonHooks.formatdate) SeasonHooks.formatdate(out, doy);
+    return out;
+}
+
+char *SCHEDULE_DayOfMonthText(char *out, int32_t day, int32_t *mday) {
+    static const int32_t months[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int32_t doy = (int32_t(SEASON_Get(SEASON_State()->settings, SEASONSET_OPENINGDAY)) + day) % 365;
+    if (doy < 0) doy += 365;
+    for (int32_t m = 0; m < 12 && doy >= months[m]; ++m) doy -= months[m];
+    snprintf(out, 3, "%u", unsigned(doy + 1) % 100u);
+    if (mday) *mday = doy + 1;
+    return out;
 }
 
 void SCHEDULE_SetCpuOnly(int32_t day, int32_t slot, int32_t flag) {

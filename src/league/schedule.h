@@ -86,6 +86,11 @@ int32_t SCHEDULE_LeagueBestRecord(const SeasonState *season, int32_t league);
 int32_t SCHEDULE_GameDay();
 int32_t SCHEDULE_Weekday();
 int32_t SCHEDULE_OpeningWeekday();
+// Texts of a season day (counted from opening day): the front end's date,
+// and the day of the month from 1 ("%i", at most 3 bytes with its end),
+// also stored through mday when given.
+char *SCHEDULE_FormatDayDate(char *out, int32_t day);
+char *SCHEDULE_DayOfMonthText(char *out, int32_t day, int32_t *mday);
 void SCHEDULE_SetCpuOnly(int32_t day, int32_t slot, int32_t flag);
 void SCHEDULE_LoadCardStatus(int32_t team, int32_t slot, PlayerCard *card);
 void SCHEDULE_LoadPitcherCondition(int32_t team, int32_t slot, PitchingCard *card);

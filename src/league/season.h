@@ -176,5 +176,6 @@ struct SeasonServices {
     // two screens (team-choice path without a draft), then the next screen.
     void (*newseasonscreens)(int32_t fromtrades, int32_t skipdraft);
     int32_t (*dayofweek)(int32_t dayofyear);              // FE_DayOfWeek; empty = (day + 5) mod 7
+    void (*formatdate)(char *out, int32_t dayofyear);     // FE_FormatDate; empty = an empty text
 };
 extern SeasonServices SeasonHooks;

@@ -326,6 +326,15 @@ TEST(SeasonDays, RestDaysGameDayAndTheSeasonEnd) {
     EXPECT_EQ(SCHEDULE_GameDay(), 3);
     EXPECT_EQ(SCHEDULE_Weekday(), (94 + 3 + 5) % 7);
     EXPECT_EQ(SCHEDULE_OpeningWeekday(), (94 + 5) % 7);
+    // Opening day is 5 April; day 26 is 1 May.
+    char text[8];
+    int32_t mday = 0;
+    EXPECT_STREQ(SCHEDULE_DayOfMonthText(text, 0, &mday), "5");
+    EXPECT_EQ(mday, 5);
+    EXPECT_STREQ(SCHEDULE_DayOfMonthText(text, 25, nullptr), "30");
+    EXPECT_STREQ(SCHEDULE_DayOfMonthText(text, 26, &mday), "1");
+    SeasonHooks.formatdate = [](char *out, int32_t doy) { snprintf(out, 8, "d%d", doy); };
+    EXPECT_STREQ(SCHEDULE_FormatDayDate(text, 3), "d97");
 
     s.today = 0;
     s.makeupday = 0;

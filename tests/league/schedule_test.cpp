@@ -293,3 +293,17 @@ TEST(ScheduleLoad, FromTheDataFolderAndRefusals) {
     EXPECT_EQ(SEASON_Create(&c), 0);
     EXPECT_EQ(memcmp(&before, &Season(), sizeof before), 0);
 }
+
+// The default install carries the seven files, and every length loads from it.
+TEST(ScheduleLoad, TheDefaultInstallCarriesTheFiles) {
+    LeagueArea league;
+    ScratchInstall scratch;
+    std::string error;
+    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error)) << error;
+    ASSERT_EQ(PATH_ReadInstall(0), 1);
+    for (int32_t option = 0; option < 4; ++option) {
+        EXPECT_EQ(SCHEDULE_Load(option), 1) << option << ": " << SCHEDULE_Error;
+        EXPECT_EQ(SCHEDULE_Loaded(), option);
+    }
+    SCHEDULE_Free();
+}
