@@ -28,3 +28,17 @@ TEST(Random, CounterCarriesIntoTheResult) {
     EXPECT_EQ(getrandom(), 5u);   // 0xFFFFFFFF + 5, plus the wrap
     EXPECT_EQ(RandomState, (std::array<uint32_t, 6>{5, 0, 0, 0, 0, 0}));
 }
+
+// A source put in front of the generator answers instead of it and leaves
+// the generator's state alone; taking it away resumes the sequence.
+TEST(Random, SourceInFrontOfTheGenerator) {
+    seedrandom(5);
+    auto state = RandomState;
+    uint32_t expected = getrandom();
+    RandomState = state;
+    RandomSource = [] { return 42u; };
+    EXPECT_EQ(getrandom(), 42u);
+    EXPECT_EQ(RandomState, state);
+    RandomSource = nullptr;
+    EXPECT_EQ(getrandom(), expected);
+}
