@@ -14,8 +14,6 @@
 #include "saves/slots.h"
 #include "shell/paths.h"
 #include "shell/lang.h"
-#include "saves/slots.h"
-#include "shell/paths.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
@@ -136,12 +134,19 @@ int main() {
     if (!PATH_UserFolders(PATH_USERDRIVE))
         fprintf(stderr, "velmora: no per-user folder (HOME is not set); saves go to %s\n", SaveFolder);
     SAVE_Init();
+    int32_t warnings = 0;
+    for (int32_t mode = SAVE_EXHIBITION; mode <= SAVE_REPLAY; ++mode) {
+        char note[3 * SAVE_PATHSIZE];
+        if (SAVE_RecoverDirectory(mode, note, sizeof note) != 0) {
+            fprintf(stderr, "velmora: warning: %s\n", note[0] ? note : "a damaged save directory could not be moved aside");
+            ++warnings;
+        }
+    }
 
     int32_t language = LANG_Choose();
     LANG_LoadFrontEnd(language);
     LANG_LoadHelp(language);
     LANG_LoadInGame(language);
-    int32_t warnings = 0;
     struct { const char *name; const TextEntry *table; int32_t count; } tables[] = {
         {"front-end", FeTextTable, LANG_FECOUNT},
         {"in-game", GameTextTable, LANG_GAMECOUNT},
@@ -175,6 +180,11 @@ int main() {
     timerdemo();
     FE_ConnectSetup();
     NVRAM_Init();
+    for (const char *warning : NVRAM_LineupWarning)
+        if (warning[0]) {
+            fprintf(stderr, "velmora: warning: %s\n", warning);
+            ++warnings;
+        }
     printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
            "top ten %s\n", uint32_t(sizeof(NVRAM)), rosteredplayers(), chartedteams(),
            Nvram->topten[TOPTEN_ENTRIES - 1].name[0] ? "with results" : "empty");
