@@ -67,9 +67,13 @@ void NVRAM_SetupDefaults() {
     s.customoptions = 0x125;
     s.b28 = 1;
     s.b29 = 0;
+    // The game flags' own reset clears these too; set here, the settings
+    // never start from whatever the block held before.
+    s.dhflag = 0;
     s.b2b = 0;
     s.b2c = s.b2d = 1;
     s.b2e = s.b2f = 0;
+    s.gametype = GAMETYPE_EXHIBITION;
     s.b32 = s.b33 = s.b34 = 0;
     s.b36 = 1;
     s.lighting = 2;

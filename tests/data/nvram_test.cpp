@@ -40,7 +40,9 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
     ViewCalls.clear();
     TeamCalls.clear();
     SetupHooks = {fakesetview, fakesetsideteam};
+    // Every default is set, none left to a zeroed block.
     memset(Nvram, 0, sizeof(NVRAM));
+    memset(&GameSetupBlock, 0xA5, sizeof GameSetupBlock);
     NVRAM_Init();
     SetupHooks = {};
 
@@ -48,7 +50,7 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
         {0x00, 1, 0}, {0x01, 1, 4}, {0x04, 1, 2}, {0x05, 1, 2}, {0x07, 1, 1}, {0x08, 4, 0x9000},
         {0x0c, 4, 0x9000}, {0x10, 4, 0x9000}, {0x14, 4, 0x9000}, {0x18, 1, 1}, {0x19, 1, 0}, {0x1a, 1, 4},
         {0x1b, 1, 11}, {0x1c, 1, 17}, {0x1e, 1, 0}, {0x20, 4, 0x125}, {0x24, 4, 0x125}, {0x28, 1, 1},
-        {0x2c, 1, 1}, {0x2d, 1, 1}, {0x30, 1, 0}, {0x31, 1, 1}, {0x36, 1, 1}, {0x37, 1, 2}, {0x38, 1, 0},
+        {0x29, 1, 0}, {0x2a, 1, 0}, {0x2b, 1, 0}, {0x2c, 1, 1}, {0x2d, 1, 1}, {0x30, 1, 0}, {0x31, 1, 1}, {0x36, 1, 1}, {0x37, 1, 2}, {0x38, 1, 0},
         {0x39, 1, 1}, {0x64, 1, 10}, {0x6b, 1, 0}, {0x148, 4, 2}, {0x14c, 4, 1}, {0x150, 4, 1}, {0x154, 4, 0},
         {0x158, 4, 1}, {0x15c, 4, 1}, {0x160, 4, 1}, {0x164, 4, CpuSpeed && CpuSpeed / 1000000 <= 200},
         {0x168, 4, 1}, {0x16c, 4, 0},
