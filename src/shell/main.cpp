@@ -124,17 +124,22 @@ int main() {
     }
     printf("velmora: memory class 0 \"RAM\" ready, %u bytes free\n", free);
     if (!PATH_ReadInstall(0)) {
-        char store[FILE_MAXPATH];
-        fprintf(stderr, "velmora: Velmora is not installed: the registry store %s lacks a value or holds a "
-                        "folder too long to use. Run the data tool (make run) to make a default install.\n",
-                plat_regstorepath(store, sizeof store) ? store : "(path too long)");
+        fprintf(stderr,
+                "velmora: Velmora is not installed: %s.\n"
+                "velmora: `make run` builds a default install in build/release/install with its own registry store "
+                "build/release/install.registry and starts the program on it; to start the program on an install "
+                "directly, point VELMORA_REGISTRY at that install's store (or make one with "
+                "`velmora-data install FOLDER tools/text`).\n",
+                PATH_Error);
         return 1;
     }
     printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
-    if (!PATH_UserFolders(PATH_USERDRIVE))
-        fprintf(stderr, "velmora: no per-user folder (HOME is not set); saves go to %s\n", SaveFolder);
-    SAVE_Init();
     int32_t warnings = 0;
+    if (!PATH_UserFolders(PATH_USERDRIVE)) {
+        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, SaveFolder);
+        ++warnings;
+    }
+    SAVE_Init();
     for (int32_t mode = SAVE_EXHIBITION; mode <= SAVE_REPLAY; ++mode) {
         char note[3 * SAVE_PATHSIZE];
         if (SAVE_RecoverDirectory(mode, note, sizeof note) != 0) {
@@ -144,23 +149,32 @@ int main() {
     }
 
     int32_t language = LANG_Choose();
-    LANG_LoadFrontEnd(language);
-    LANG_LoadHelp(language);
-    LANG_LoadInGame(language);
-    struct { const char *name; const TextEntry *table; int32_t count; } tables[] = {
-        {"front-end", FeTextTable, LANG_FECOUNT},
-        {"in-game", GameTextTable, LANG_GAMECOUNT},
-        {"help", HelpTextTable, LANG_HELPCOUNT},
+    struct {
+        const char *name;
+        int32_t (*load)(int32_t);
+        const TextEntry *table;
+        int32_t count, present;
+    } tables[] = {
+        {"front-end", LANG_LoadFrontEnd, FeTextTable, LANG_FECOUNT, 0},
+        {"help", LANG_LoadHelp, HelpTextTable, LANG_HELPCOUNT, 0},
+        {"in-game", LANG_LoadInGame, GameTextTable, LANG_GAMECOUNT, 0},
     };
     for (auto &t : tables) {
+        if (!t.load(language)) {
+            fprintf(stderr, "velmora: warning: %s; its %d %s texts are missing\n", LANG_Error, t.count, t.name);
+            ++warnings;
+            continue;
+        }
         int32_t missing = missingtexts(t.table, t.count);
+        t.present = t.count - missing;
         if (missing) {
-            fprintf(stderr, "velmora: warning: %d of the %d %s texts are missing\n", missing, t.count, t.name);
+            fprintf(stderr, "velmora: warning: %d of the %d %s texts are missing (the table is shorter)\n", missing,
+                    t.count, t.name);
             ++warnings;
         }
     }
     printf("velmora: language %s: %d front-end, %d in-game and %d help texts\n",
-           language == LANG_SPANISH ? "Spanish" : "English", LANG_FECOUNT, LANG_GAMECOUNT, LANG_HELPCOUNT);
+           language == LANG_SPANISH ? "Spanish" : "English", tables[0].present, tables[2].present, tables[1].present);
 
     if (!PLAYERDB_Load()) {
         fprintf(stderr, "velmora: the player file \"zplayers.att\" cannot be used: %s\n", PLAYERDB_Error);
