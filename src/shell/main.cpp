@@ -68,7 +68,7 @@ int32_t windowdemopress(int32_t buttons) {
     return 0;
 }
 
-void windowdemo() {
+bool windowdemo() {
     const char *script =
         "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
         "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n";
@@ -77,11 +77,11 @@ void windowdemo() {
     setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
     applicationquitfunc = windowdemoclosed;
     PlatWindow window = openmainwindow(640, 480, 0);
-    if (!window && strcmp(plat_windowbackendname(), "headless") != 0 && plat_selectwindowbackend("headless"))
-        window = openmainwindow(640, 480, 0);
     if (!window) {
-        fprintf(stderr, "velmora: the main window could not be opened\n");
-        return;
+        fprintf(stderr, "velmora: the main window could not be opened: %s\n",
+                plat_windowerror()[0] ? plat_windowerror() : "the window layer refused it");
+        applicationquitfunc = nullptr;
+        return false;
     }
     bool headless = strcmp(plat_windowbackendname(), "headless") == 0;
     if (headless) {
@@ -89,7 +89,7 @@ void windowdemo() {
         plat_headlessclosewhendone(true);
     }
     printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
-           headless ? "headless, scripted input" : "SDL");
+           headless ? "headless, scripted input" : plat_windowbackendname());
     int32_t lastx = -1, lasty = -1, lastbuttons = -1;
     for (bool last = false; !last; threadsleep(10)) {
         last = WindowDemoClosed;
@@ -112,6 +112,7 @@ void windowdemo() {
     printf("velmora: close requested; closing the main window\n");
     closemainwindow();
     applicationquitfunc = nullptr;
+    return true;
 }
 }  // namespace
 
@@ -202,7 +203,7 @@ int main() {
     printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
            "top ten %s\n", uint32_t(sizeof(NVRAM)), rosteredplayers(), chartedteams(),
            Nvram->topten[TOPTEN_ENTRIES - 1].name[0] ? "with results" : "empty");
-    windowdemo();
+    if (!windowdemo()) return 1;
     printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;
 }
