@@ -19,7 +19,7 @@ GameSetup GameSetupBlock;
 SetupServices SetupHooks;
 char NVRAM_Error[128];
 
-char NVRAM_LineupWarning[2][192];
+char NVRAM_LineupWarning[2][256];
 
 namespace {
 __attribute__((format(printf, 1, 2))) int32_t fault(const char *format, ...) {
@@ -105,16 +105,24 @@ void NVRAM_SetupDefaults() {
 
 namespace {
 void loadtopten(NVRAM &nv) {
-    TopTenEntry entries[TOPTEN_ENTRIES];
+    uint8_t bytes[TOPTEN_FILESIZE];
     const char *path = PATH_Data("topten.bin");
-    if (sizeoffilequiet(path) == TOPTEN_FILESIZE && loadfileatquiet(path, entries, sizeof entries)) {
-        memcpy(nv.topten, entries, sizeof entries);
+    if (sizeoffilequiet(path) == TOPTEN_FILESIZE && loadfileatquiet(path, bytes, sizeof bytes) &&
+        NVRAM_ApplyTopTenFile(bytes, sizeof bytes))
         return;
-    }
     memset(nv.topten, 0, sizeof nv.topten);
     for (TopTenEntry &e : nv.topten) strcpy(e.tag, "---");
 }
 }  // namespace
+
+int32_t NVRAM_ApplyTopTenFile(const uint8_t *bytes, uint32_t size) {
+    if (!bytes || size != TOPTEN_FILESIZE) return 0;
+    // The entries' own bytes: their texts need no terminator here, since
+    // every reader of the table cuts them at their fields.
+    static_assert(sizeof Nvram->topten == TOPTEN_FILESIZE);
+    memcpy(Nvram->topten, bytes, TOPTEN_FILESIZE);
+    return 1;
+}
 
 void NVRAM_Defaults() {
     NVRAM &nv = *Nvram;

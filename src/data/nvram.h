@@ -261,7 +261,11 @@ constexpr uint32_t TOPTEN_FILESIZE = TOPTEN_ENTRIES * sizeof(TopTenEntry);
 int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withdh);
 // Set by NVRAM_LoadLineupCharts when a line-up file was there but refused:
 // the file and its fault, for the start-up's warning. Empty otherwise.
-extern char NVRAM_LineupWarning[2][192];
+extern char NVRAM_LineupWarning[2][256];
+
+// Takes a "topten.bin" file's bytes as the area's top ten: 1, or 0 with the
+// area untouched for any size but 460 bytes.
+int32_t NVRAM_ApplyTopTenFile(const uint8_t *bytes, uint32_t size);
 
 void *NVRAM_Alloc(int32_t size);
 int32_t NVRAM_Free(void *block);

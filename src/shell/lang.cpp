@@ -125,16 +125,22 @@ int32_t LANG_LoadHelp(int32_t language) {
 
 int32_t LANG_Current() { return CurrentLanguage; }
 
+int32_t LANG_ParseChoice(const uint8_t *bytes, uint32_t size) {
+    // The file's first word; a shorter file, or a word that names no
+    // language, leaves English.
+    int32_t language = bytes && size >= 4 ? int32_t(get_le32(bytes)) : LANG_ENGLISH;
+    return language == LANG_SPANISH ? LANG_SPANISH : LANG_ENGLISH;
+}
+
 int32_t LANG_Choose() {
     int32_t language = LANG_ENGLISH;
     uint8_t word[4];
     const char *path = PATH_Data("zlang.dat");
     if (fileexists(path)) {
-        // The file's first word; a shorter file leaves English.
         int32_t h;
         uint32_t base, size;
         if (openhandle(path, &h, &base, &size)) {
-            if (readhandle(h, word, sizeof word) == sizeof word) language = int32_t(get_le32(word));
+            language = LANG_ParseChoice(word, readhandle(h, word, sizeof word));
             libclosehandle(h);
         }
     } else {

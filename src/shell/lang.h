@@ -37,5 +37,10 @@ int32_t LANG_LoadFrontEnd(int32_t language);   // also makes the language curren
 int32_t LANG_LoadInGame(int32_t language);
 int32_t LANG_LoadHelp(int32_t language);
 int32_t LANG_Current();
+// The language a "zlang.dat" file's bytes choose.
+int32_t LANG_ParseChoice(const uint8_t *bytes, uint32_t size);
+// "zlang.dat" of the Data folder when it is there, else the registry
+// store's "Language" value ("spanish" chooses Spanish), which is then
+// written to "zlang.dat"; English otherwise.
 int32_t LANG_Choose();
 int32_t LANG_Save(int32_t language);

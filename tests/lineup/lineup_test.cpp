@@ -281,7 +281,9 @@ TEST(Lineup, ManagerSubstitute) {
     EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[4]), 10);
     EXPECT_NE(ACTOR_RosterSlot(&SimArea.actors[GAME_FIELDSLOTS + 7]), 7);
     EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[1]), 1);
-    for (int32_t k = 0; k < 2 * GAME_FIELDSLOTS; ++k)
-        if (k != 4 && k != GAME_FIELDSLOTS + 7)
+    for (int32_t k = 0; k < 2 * GAME_FIELDSLOTS; ++k) {
+        if (k != 4 && k != GAME_FIELDSLOTS + 7) {
             EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[k]), k % GAME_FIELDSLOTS) << k;
+        }
+    }
 }
