@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             PitchingCard pitching = {};
             ROSTER_LoadPitcherEnergy(team, slot, &pitching);
         }
-        ROSTER_FixAllNumbers(team);
         ROSTER_CountPitchers(team);
     }
+    // Fixing numbers looks every player up for every number it tries: one
+    // team an input is enough, or the target crawls.
+    ROSTER_FixAllNumbers(size ? data[size - 1] % NVRAM_TEAMS : 0);
     ROSTER_TradeValid(data && size ? data[0] % 36 : 0, 0, 1, -1, 35, 2, 3, -1);
     for (int32_t k = 0; k < NVRAM_CREATED; ++k) ROSTER_DeleteCreated(Nvram->createdlist[k]);
     NVRAM_ResetSeasonStats();
