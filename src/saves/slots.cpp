@@ -281,6 +281,21 @@ int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize) {
         found = inmodefolder(mode, keptname, kept) && !fileexists(kept);
     }
     if (!found || !plat_filerename(path, kept)) return SAVE_EWRITE;
+    // Replay files have fixed numbers (slot + 1), so a new save could only
+    // go over one: the new directory lists every replay file still there.
+    int32_t recovered = 0;
+    if (mode == SAVE_REPLAY) {
+        SlotDirectory fresh = {};
+        char file[SAVE_PATHSIZE];
+        for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
+            if (!filepath(mode, file, uint32_t(slot + 1)) || !fileexists(file)) continue;
+            SlotEntry &e = fresh.slots[slot];
+            snprintf(e.name, sizeof e.name, "Recovered replay %d", slot + 1);
+            e.file = uint32_t(slot + 1);
+            ++recovered;
+        }
+        if (recovered && !writedirectory(path, fresh)) return SAVE_EWRITE;
+    }
     if (mode == SAVE_ROSTER) {
         memset(&RosterDirectory, 0, sizeof RosterDirectory);
         RosterDirectoryLoaded = false;
@@ -295,8 +310,12 @@ int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize) {
                      uint32_t(sizeof(SlotDirectory)));
         else
             snprintf(why, sizeof why, "unreadable, or a file number above %u", SAVE_LASTFILE);
-        snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and an empty one is "
-                 "started, so no save is written over the files it names", path, why, kept);
+        if (recovered)
+            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and a new one lists "
+                     "the replay files still there (%d)", path, why, kept, recovered);
+        else
+            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and an empty one is "
+                     "started, so no save is written over the files it names", path, why, kept);
     }
     return 1;
 }

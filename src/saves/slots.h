@@ -110,7 +110,9 @@ uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode);
 // The way on from a damaged directory file (wrong size, a file number out of
 // range), which every listing and save of the mode refuses with -1: the file
 // is renamed beside itself (EXHIB.DIR to EXHIB.BAD, or .B01 .. .B99) and the
-// mode starts with an empty directory; no save file is touched. 1 with what
+// mode starts with an empty directory (for replays, whose file numbers are
+// fixed by slot, one listing the replay files still there as "Recovered
+// replay N"); no save file is touched. 1 with what
 // was done in note; 0 when the directory is sound or missing; -3 when it
 // cannot be moved aside, -10 for a bad mode or path.
 int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize);

@@ -200,6 +200,19 @@ TEST(SaveSlots, ADamagedDirectoryIsKeptAsideAndANewOneStarted) {
     ASSERT_EQ(SAVE_RecoverDirectory(SAVE_SEASON, note, sizeof note), 1);
     EXPECT_TRUE(w.exists("Save/SEASON.BAD") && w.exists("Save/SEASON.B01"));
     EXPECT_EQ(SAVE_RecoverDirectory(9, note, sizeof note), -10);
+
+    // Replays keep their fixed numbers: the new directory lists the files
+    // that are still there, so no replay save goes over one.
+    w.write("Replay/REPLAY.DIR", std::vector<uint8_t>(10, 1));
+    w.write("Replay/REP00003.SRP", {3});
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_REPLAY, note, sizeof note), 1);
+    EXPECT_NE(strstr(note, "lists the replay files still there (1)"), nullptr) << note;
+    SlotEntry replays[SAVE_SLOTS];
+    ASSERT_EQ(SAVE_ListSlots(SAVE_REPLAY, replays, SAVE_SLOTS), 1);
+    EXPECT_STREQ(replays[2].name, "Recovered replay 3");
+    EXPECT_EQ(replays[2].file, 3u);
+    EXPECT_EQ(replays[0].file, 0u);
+    EXPECT_EQ(SAVE_SlotExists(SAVE_REPLAY, 2), 1);
 }
 
 TEST(SaveSlots, EveryOperationRefusesABadSlotOrMode) {
