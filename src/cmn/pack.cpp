@@ -533,8 +533,13 @@ uint32_t unpack(const void *packed, uint32_t packedsize, void *destination, uint
     PackHeader h;
     if (!packheader(packed, packedsize, &h)) {
         if (AbortOnError.load() && p && packedsize >= 2 && p[0] >= 0x10 && p[0] <= 0x7F && p[1] == PACK_MARK) {
+            // A code that is known but whose header is cut short is damaged
+            // data, not a code this program lacks.
             ERROR_SITE("cmn\\pack", "unpack");
-            MAIN_FatalExit("unpack - INVALID PACK CODE (%x)\n", unsigned(get_be16(p)));
+            if (knowncode(p[0] & 0xFEu))
+                MAIN_FatalExit("unpack - BAD PACKED DATA (%x)\n", unsigned(get_be16(p)));
+            else
+                MAIN_FatalExit("unpack - INVALID PACK CODE (%x)\n", unsigned(get_be16(p)));
         }
         return 0;
     }

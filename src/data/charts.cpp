@@ -36,6 +36,13 @@ int32_t pitchingrole(int32_t team, int32_t slot) {
     return int32_t(PLAYERDB_PitchCardField(&card, 62));
 }
 
+// The id bits an entry stores for an id: a player's, else those of the
+// empty entry, so the area never holds an id that no save check accepts.
+int32_t chartid(int32_t id) {
+    int32_t bits = id & 0x3FF;
+    return CHART_GoodId(bits) ? bits : CHART_EMPTYID;
+}
+
 ExpandedChart *side(int32_t s) { return s == 0 || s == 1 ? &ExpandedCharts[s] : nullptr; }
 
 // A player is described where he plays: an All-Star at his own team's slot
@@ -50,7 +57,7 @@ int32_t ownposition(int32_t id) {
 
 void ROSTER_GetChartIds(int32_t team, int32_t *ids, int32_t withdh) {
     const LineupChart *c = chart(team, withdh);
-    for (int32_t i = 0; i < 10; ++i) ids[i] = c ? CHART_Id(c->entry[i]) : 0;
+    for (int32_t i = 0; i < 10; ++i) ids[i] = c ? CHART_Player(c->entry[i]) : 0;
 }
 
 void ROSTER_GetChartCodes(int32_t team, uint8_t *codes, int32_t withdh) {
@@ -60,12 +67,12 @@ void ROSTER_GetChartCodes(int32_t team, uint8_t *codes, int32_t withdh) {
 
 void ROSTER_SetChart(int32_t team, const int32_t *ids, const uint8_t *codes, int32_t withdh) {
     if (LineupChart *c = chart(team, withdh))
-        for (int32_t i = 0; i < 10; ++i) c->entry[i] = CHART_Entry(ids[i], codes[i]);
+        for (int32_t i = 0; i < 10; ++i) c->entry[i] = CHART_Entry(chartid(ids[i]), codes[i]);
 }
 
 void ROSTER_SetChartIds(const int16_t *ids, int32_t team, int32_t withdh) {
     if (LineupChart *c = chart(team, withdh))
-        for (int32_t i = 0; i < 10; ++i) c->entry[i] = CHART_Entry(ids[i], CHART_Code(c->entry[i]));
+        for (int32_t i = 0; i < 10; ++i) c->entry[i] = CHART_Entry(chartid(ids[i]), CHART_Code(c->entry[i]));
 }
 
 void ROSTER_ExpandChart(int32_t s, int32_t team, int32_t withdh) {
@@ -73,7 +80,7 @@ void ROSTER_ExpandChart(int32_t s, int32_t team, int32_t withdh) {
     const LineupChart *c = chart(team, withdh);
     if (!e || !c) return;
     for (int32_t i = 0; i < 10; ++i) {
-        e->ids[i] = int16_t(CHART_Id(c->entry[i]));
+        e->ids[i] = int16_t(CHART_Player(c->entry[i]));
         e->codes[i] = int16_t(CHART_Code(c->entry[i]));
     }
     int32_t n = rotationcount(team);
@@ -107,7 +114,8 @@ void ROSTER_SetRotation(int32_t team, const int32_t *ids, int32_t count) {
     if (n > ROTATION_MAX) n = ROTATION_MAX;
     uint16_t &control = Nvram->rotationcontrol[team];
     control = uint16_t((control & ~0xFu) | uint32_t(n));
-    for (int32_t i = 0; i < n; ++i) Nvram->rotations[team][i] = uint16_t(ids[i]);
+    for (int32_t i = 0; i < n; ++i)
+        Nvram->rotations[team][i] = NVRAM_ValidId(ids[i]) ? uint16_t(ids[i]) : ROTATION_EMPTY;
 }
 
 void ROSTER_SetRotationFive(const int32_t *ids, int32_t team) { ROSTER_SetRotation(team, ids, ROTATION_MAX); }
@@ -124,9 +132,12 @@ int32_t ROSTER_SlotInRotation(int32_t team, int32_t slot) {
     return id >= 0 ? ROSTER_InRotation(team, id) : 0;
 }
 
+// Both scan every slot and skip the empty ones: ROSTER_Count counts the
+// filled slots, so with a hole the first that many slots would miss the last
+// players and take the hole for one.
 int32_t ROSTER_PickRotationPitcher(int32_t team) {
-    int32_t n = ROSTER_Count(team);
-    for (int32_t s = 0; s < n; ++s) {
+    if (!goodteam(team)) return -1;
+    for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
         int32_t id = ROSTER_PlayerAt(team, s);
         if (id >= 0 && position(team, s) == 1 && !ROSTER_InRotation(team, id)) return id;
     }
@@ -136,9 +147,12 @@ int32_t ROSTER_PickRotationPitcher(int32_t team) {
 void ROSTER_ValidateRotation(int32_t team) {
     if (!goodteam(team)) return;
     for (int32_t i = 0; i < rotationcount(team); ++i) {
-        if (ROSTER_IsOnTeam(Nvram->rotations[team][i], team)) continue;
+        uint16_t &entry = Nvram->rotations[team][i];
+        if (entry != ROTATION_EMPTY && ROSTER_IsOnTeam(entry, team)) continue;
+        // A pitcher who left keeps no place: the entry waits empty for the
+        // next pitcher who is free rather than start for another team.
         int32_t id = ROSTER_PickRotationPitcher(team);
-        if (id >= 0) Nvram->rotations[team][i] = uint16_t(id);
+        entry = id >= 0 ? uint16_t(id) : ROTATION_EMPTY;
     }
 }
 
@@ -146,7 +160,8 @@ int32_t ROSTER_StartingPitcher(int32_t team) {
     if (!goodteam(team)) return -1;
     ROSTER_ValidateRotation(team);
     int32_t index = ROTATION_Index(Nvram->rotationcontrol[team]);
-    return index < rotationcount(team) ? Nvram->rotations[team][index] : -1;
+    if (index >= rotationcount(team) || Nvram->rotations[team][index] == ROTATION_EMPTY) return -1;
+    return Nvram->rotations[team][index];
 }
 
 void ROSTER_AdvanceRotation(int32_t team) {
@@ -162,13 +177,15 @@ void ROSTER_AdvanceRotation(int32_t team) {
 void ROSTER_VaryCpuChart(int32_t s, int32_t team) {
     ExpandedChart *e = side(s);
     if (!e || !goodteam(team)) return;
-    int32_t n = ROSTER_Count(team);
+    const int32_t n = NVRAM_SLOTS;
     bool used[NVRAM_SLOTS] = {};
     int32_t pos[NVRAM_SLOTS], ids[NVRAM_SLOTS];
     int32_t rotation = e->rotationcount < 0 ? 0 : e->rotationcount > ROTATION_MAX ? ROTATION_MAX : e->rotationcount;
     for (int32_t k = 0; k < n; ++k) {
         ids[k] = ROSTER_PlayerAt(team, k);
-        pos[k] = position(team, k);
+        // A hole in the roster is nobody: never a candidate.
+        used[k] = ids[k] == NVRAM_EMPTY;
+        pos[k] = used[k] ? -1 : position(team, k);
         for (int32_t i = 0; i < 10; ++i) used[k] |= e->ids[i] == ids[k];
         for (int32_t i = 0; i < rotation; ++i) used[k] |= e->rotation[i] == ids[k];
     }

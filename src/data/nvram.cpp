@@ -19,7 +19,17 @@ GameSetup GameSetupBlock;
 SetupServices SetupHooks;
 char NVRAM_Error[128];
 
+char NVRAM_LineupWarning[2][256];
+
 namespace {
+__attribute__((format(printf, 1, 2))) int32_t fault(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(NVRAM_Error, sizeof NVRAM_Error, format, args);
+    va_end(args);
+    return 0;
+}
+
 NVRAM NvramArea;
 int32_t NvramDebugLevel = 0;
 }  // namespace
@@ -57,9 +67,13 @@ void NVRAM_SetupDefaults() {
     s.customoptions = 0x125;
     s.b28 = 1;
     s.b29 = 0;
+    // The game flags' own reset clears these too; set here, the settings
+    // never start from whatever the block held before.
+    s.dhflag = 0;
     s.b2b = 0;
     s.b2c = s.b2d = 1;
     s.b2e = s.b2f = 0;
+    s.gametype = GAMETYPE_EXHIBITION;
     s.b32 = s.b33 = s.b34 = 0;
     s.b36 = 1;
     s.lighting = 2;
@@ -91,16 +105,24 @@ void NVRAM_SetupDefaults() {
 
 namespace {
 void loadtopten(NVRAM &nv) {
-    TopTenEntry entries[TOPTEN_ENTRIES];
+    uint8_t bytes[TOPTEN_FILESIZE];
     const char *path = PATH_Data("topten.bin");
-    if (sizeoffilequiet(path) == TOPTEN_FILESIZE && loadfileatquiet(path, entries, sizeof entries)) {
-        memcpy(nv.topten, entries, sizeof entries);
+    if (sizeoffilequiet(path) == TOPTEN_FILESIZE && loadfileatquiet(path, bytes, sizeof bytes) &&
+        NVRAM_ApplyTopTenFile(bytes, sizeof bytes))
         return;
-    }
     memset(nv.topten, 0, sizeof nv.topten);
     for (TopTenEntry &e : nv.topten) strcpy(e.tag, "---");
 }
 }  // namespace
+
+int32_t NVRAM_ApplyTopTenFile(const uint8_t *bytes, uint32_t size) {
+    if (!bytes || size != TOPTEN_FILESIZE) return 0;
+    // The entries' own bytes: their texts need no terminator here, since
+    // every reader of the table cuts them at their fields.
+    static_assert(sizeof Nvram->topten == TOPTEN_FILESIZE);
+    memcpy(Nvram->topten, bytes, TOPTEN_FILESIZE);
+    return 1;
+}
 
 void NVRAM_Defaults() {
     NVRAM &nv = *Nvram;
@@ -168,12 +190,22 @@ LineupRecord readrecord(const uint8_t *p) {
 }  // namespace
 
 int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withdh) {
-    if (!bytes || size != LINEUP_FILESIZE) return 0;
-    // A rotation holds five pitchers; a larger count would copy ids out of
-    // the record's other fields into the next team's rotation.
-    for (int32_t t = 0; t < NVRAM_FILETEAMS && !withdh; ++t) {
+    if (!bytes || size != LINEUP_FILESIZE)
+        return fault("%u bytes where a line-up file has %u", bytes ? size : 0, LINEUP_FILESIZE);
+    // Checked whole before anything is applied: a rotation holds five
+    // pitchers (a larger count would copy ids out of the record's other
+    // fields), and every id must be a player or empty.
+    for (int32_t t = 0; t < NVRAM_FILETEAMS; ++t) {
         LineupRecord r = readrecord(bytes + t * LINEUP_RECORD);
-        if ((r.count & 0xF) > 5 || (r.index & 0xF) > 4) return 0;
+        for (int32_t i = 0; i < 10; ++i)
+            if (!CHART_GoodId(r.ids[i] & 0x3FF))
+                return fault("team %d chart entry %d names player %d, who does not exist", t, i, r.ids[i] & 0x3FF);
+        if (withdh) continue;
+        if ((r.count & 0xF) > 5 || (r.index & 0xF) > 4)
+            return fault("team %d rotation count %d or index %d is out of range", t, r.count & 0xF, r.index & 0xF);
+        for (int32_t i = 0; i < (r.count & 0xF); ++i)
+            if (!ROTATION_GoodId(r.rotation[i]))
+                return fault("team %d rotation entry %d names player %u, who does not exist", t, i, r.rotation[i]);
     }
     NVRAM &nv = *Nvram;
     for (int32_t t = 0; t < NVRAM_FILETEAMS; ++t) {
@@ -191,9 +223,14 @@ int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withd
 void NVRAM_LoadLineupCharts() {
     const char *names[2] = {"zlc_vrhp.dat", "zlcrhpdh.dat"};
     for (int32_t withdh = 0; withdh < 2; ++withdh) {
-        void *block = loadfileadrquiet(PATH_Data(names[withdh]), 0x10);
+        NVRAM_LineupWarning[withdh][0] = 0;
+        char *path = PATH_Data(names[withdh]);
+        void *block = loadfileadrquiet(path, 0x10);
         if (!block) continue;
-        NVRAM_ApplyLineupFile(static_cast<const uint8_t *>(block), LastLoadSize, withdh);
+        if (!NVRAM_ApplyLineupFile(static_cast<const uint8_t *>(block), LastLoadSize, withdh))
+            snprintf(NVRAM_LineupWarning[withdh], sizeof NVRAM_LineupWarning[withdh],
+                     "the line-up file %s is refused (%s); its charts keep their previous ids", names[withdh],
+                     NVRAM_Error);
         purgememadr(block);
     }
 }
@@ -205,15 +242,6 @@ int32_t NVRAM_Free(void *block) {
     return 1;
 }
 
-namespace {
-__attribute__((format(printf, 1, 2))) int32_t fault(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(NVRAM_Error, sizeof NVRAM_Error, format, args);
-    va_end(args);
-    return 0;
-}
-}  // namespace
 
 int32_t NVRAM_Check(const NVRAM *area) {
     NVRAM_Error[0] = 0;
@@ -229,14 +257,14 @@ int32_t NVRAM_Check(const NVRAM *area) {
     }
     for (int32_t t = 0; t < NVRAM_CHARTTEAMS; ++t) {
         for (int32_t i = 0; i < 10; ++i) {
-            if (CHART_Id(area->charts[t].entry[i]) >= NVRAM_IDS || CHART_Id(area->dhcharts[t].entry[i]) >= NVRAM_IDS)
-                return fault("team %d line-up chart entry %d names no player", t, i);
+            if (!CHART_GoodId(CHART_Id(area->charts[t].entry[i])) || !CHART_GoodId(CHART_Id(area->dhcharts[t].entry[i])))
+                return fault("team %d line-up chart entry %d names a player who does not exist", t, i);
         }
         int32_t count = ROTATION_Count(area->rotationcontrol[t]);
         if (count > 5 || ROTATION_Index(area->rotationcontrol[t]) > 4 || area->rotationcontrol[t] >> 8)
             return fault("team %d rotation control word 0x%x is out of range", t, area->rotationcontrol[t]);
         for (int32_t i = 0; i < count; ++i)
-            if (area->rotations[t][i] >= NVRAM_IDS) return fault("team %d rotation entry %d names player %d", t, i,
+            if (!ROTATION_GoodId(area->rotations[t][i])) return fault("team %d rotation entry %d names player %d", t, i,
                                                                  area->rotations[t][i]);
     }
     return 1;

@@ -103,6 +103,8 @@ static_assert(sizeof(TopTenEntry) == 46);
 constexpr int32_t TOPTEN_ENTRIES = 10;
 
 // Stored chart entry: bits 0..9 player id, bits 10..13 the line-up code.
+// The id bits all set (an id of -1 masked to ten bits) is an entry that
+// names no player; the readers answer -1 for it.
 struct LineupChart {
     uint16_t entry[10];         // field-slot order, catcher first; entry 9 the tenth slot
 };
@@ -110,9 +112,12 @@ static_assert(sizeof(LineupChart) == 20);
 inline int32_t CHART_Id(uint16_t entry) { return entry & 0x3FF; }
 inline int32_t CHART_Code(uint16_t entry) { return entry >> 10 & 0xF; }
 inline uint16_t CHART_Entry(int32_t id, int32_t code) { return uint16_t((id & 0x3FF) | (code & 0xF) << 10); }
+constexpr int32_t CHART_EMPTYID = 0x3FF;
 
 // Rotation control word: bits 0..3 the count 0..5, bits 4..7 the index of
-// the next starter.
+// the next starter. An entry within the count may be empty (ROTATION_EMPTY)
+// until a pitcher of the team is free to fill it.
+constexpr uint16_t ROTATION_EMPTY = 0xFFFF;
 inline int32_t ROTATION_Count(uint16_t control) { return control & 0xF; }
 inline int32_t ROTATION_Index(uint16_t control) { return control >> 4 & 0xF; }
 inline uint16_t ROTATION_Control(int32_t count, int32_t index) { return uint16_t((count & 0xF) | (index & 0xF) << 4); }
@@ -214,6 +219,14 @@ inline int32_t NVRAM_PitcherIndex(int32_t id) {
     return -1;
 }
 
+// A chart entry's player, or -1 for an empty entry.
+inline int32_t CHART_Player(uint16_t entry) { return CHART_Id(entry) == CHART_EMPTYID ? -1 : CHART_Id(entry); }
+// What the area may hold in a chart's id bits and in a rotation entry: a
+// player or empty. Whatever else reached the area would make every save
+// of it one that can never be loaded again.
+inline bool CHART_GoodId(int32_t id) { return id == CHART_EMPTYID || NVRAM_ValidId(id); }
+inline bool ROTATION_GoodId(uint16_t id) { return id == ROTATION_EMPTY || NVRAM_ValidId(id); }
+
 // Checks a whole area, as a loaded save brings it: every roster, created-list,
 // chart and rotation id and every rotation count and index in range. 1 when
 // sound; 0 with the first fault in NVRAM_Error.
@@ -246,8 +259,16 @@ constexpr uint32_t LINEUP_RECORD = 54;
 constexpr uint32_t LINEUP_FILESIZE = NVRAM_FILETEAMS * LINEUP_RECORD;
 constexpr uint32_t TOPTEN_FILESIZE = TOPTEN_ENTRIES * sizeof(TopTenEntry);
 // Applies a line-up file's bytes (the same checks and effect as a load).
-// 1 when applied; 0 with the area untouched.
+// 1 when applied; 0 with the area untouched and the fault in NVRAM_Error.
+// Whatever it applies passes NVRAM_Check.
 int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withdh);
+// Set by NVRAM_LoadLineupCharts when a line-up file was there but refused:
+// the file and its fault, for the start-up's warning. Empty otherwise.
+extern char NVRAM_LineupWarning[2][256];
+
+// Takes a "topten.bin" file's bytes as the area's top ten: 1, or 0 with the
+// area untouched for any size but 460 bytes.
+int32_t NVRAM_ApplyTopTenFile(const uint8_t *bytes, uint32_t size);
 
 void *NVRAM_Alloc(int32_t size);
 int32_t NVRAM_Free(void *block);

@@ -210,25 +210,48 @@ bool plat_setdriveroot(char letter, const char *root) {
     return true;
 }
 
+namespace {
+thread_local char UserDataFault[512];
+bool userdatafault(const char *format, const char *a, const char *b = "") {
+    snprintf(UserDataFault, sizeof UserDataFault, format, a, b);
+    return false;
+}
+}  // namespace
+
 bool plat_userdatafolder(char *out, size_t outsize) {
     const char *over = getenv("VELMORA_USERDATA");
     const char *data = getenv("XDG_DATA_HOME");
     const char *home = getenv("HOME");
+    const char *from;
     int n;
-    if (over && over[0] == '/')
+    UserDataFault[0] = 0;
+    // A setting that is there but unusable is an error, never passed over
+    // for a folder the user did not ask for.
+    if (over && over[0]) {
+        if (over[0] != '/')
+            return userdatafault("VELMORA_USERDATA=%s is not an absolute path", over);
+        from = "VELMORA_USERDATA";
         n = snprintf(out, outsize, "%s", over);
-    else if (data && data[0] == '/')
+    } else if (data && data[0] == '/') {
+        from = "XDG_DATA_HOME";
         n = snprintf(out, outsize, "%s/velmora", data);
-    else if (home && home[0] == '/')
+    } else if (home && home[0] == '/') {
+        from = "HOME";
         n = snprintf(out, outsize, "%s/.local/share/velmora", home);
-    else
-        return false;
+    } else {
+        return userdatafault("no per-user folder can be named: neither VELMORA_USERDATA, XDG_DATA_HOME nor HOME is "
+                             "set to an absolute path%s%s", "", "");
+    }
     if (n <= 0 || size_t(n) >= outsize)
-        return false;
+        return userdatafault("the per-user folder named by %s is too long to use%s", from);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    return std::filesystem::is_directory(out, ec);
+    if (!std::filesystem::is_directory(out, ec))
+        return userdatafault("the per-user folder %s (from %s) cannot be made or is not a folder", out, from);
+    return true;
 }
+
+const char *plat_userdatafault() { return UserDataFault; }
 
 const char *plat_driveroot(char letter) {
     int d = driveindex(letter);

@@ -37,7 +37,11 @@ bool plat_fullpathname(const char *path, char *out, size_t outsize);
 // created when missing: $VELMORA_USERDATA when set, else
 // $XDG_DATA_HOME/velmora, else ~/.local/share/velmora. 0 when none can be
 // named or made, or the path does not fit outsize.
+// A VELMORA_USERDATA that is set must be an absolute path.
 bool plat_userdatafolder(char *out, size_t outsize);
+// Why the last plat_userdatafolder on this thread failed, naming the setting
+// and the folder.
+const char *plat_userdatafault();
 
 // ---- files ----
 

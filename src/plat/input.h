@@ -31,6 +31,14 @@ int32_t plat_joycount();
 bool plat_joycaps(int32_t device, PlatJoyCaps *caps);
 bool plat_joyread(int32_t device, PlatJoyState *state);
 
-// Headless devices (tests): the SDL backend is used only when SDL is built in
-// and this was never called.
+// The backend is chosen on first use: $VELMORA_INPUT ("sdl" or "headless")
+// when set (an unknown or failing one leaves no devices, with a message),
+// else SDL when it is built in and starts, else headless.
+const char *plat_inputbackendname();
+// Chooses again now: by name, or by the rule for null. false when the name
+// is unknown or its backend cannot start (no devices then).
+bool plat_selectinputbackend(const char *name);
+const char *plat_inputerror();   // why the choice or the start failed; empty when it did not
+
+// Headless devices (tests): makes the headless backend the one in use.
 void plat_headlessjoysticks(int32_t count, const PlatJoyCaps *caps, const PlatJoyState *states);

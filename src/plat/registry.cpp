@@ -64,17 +64,30 @@ bool parsenumber(const char *text, uint32_t &value) {
 // Reads the whole store. A missing file is an empty store; a line that is
 // neither a section, a value, a comment nor blank makes the store bad, so the
 // writer never rewrites a file it did not understand.
+thread_local char StoreFault[160];
+
+bool storefault(const char *format, int a = 0, const char *b = "") {
+    snprintf(StoreFault, sizeof StoreFault, format, a, b);
+    return false;
+}
+
 bool readstore(std::vector<RegSection> &store) {
     store.clear();
+    StoreFault[0] = 0;
     char path[1024];
     if (!plat_regstorepath(path, sizeof path))
-        return false;
+        return storefault("its path is too long or no folder for it is set (VELMORA_REGISTRY, XDG_CONFIG_HOME, HOME)");
     FILE *f = fopen(path, "rb");
-    if (!f)
-        return errno == ENOENT;
+    if (!f) {
+        if (errno == ENOENT) {
+            storefault("the file does not exist");
+            return true;
+        }
+        return storefault("it cannot be opened (error %d: %s)", errno, strerror(errno));
+    }
     std::string line;
     bool good = true;
-    int c;
+    int c, lineno = 1;
     auto takeline = [&]() {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -101,16 +114,22 @@ bool readstore(std::vector<RegSection> &store) {
     while ((c = fgetc(f)) != EOF && good) {
         if (c == '\n') {
             good = takeline();
+            if (good) ++lineno;
             line.clear();
         } else if (c == 0) {
             good = false;
+            storefault("line %d holds a NUL byte", lineno);
         } else {
             line += static_cast<char>(c);
         }
     }
     if (good && !line.empty())
         good = takeline();
+    if (!good && !StoreFault[0])
+        storefault("line %d is not a [key] line, a name=s:text or name=n:number value, a comment or blank", lineno);
     bool failed = ferror(f) != 0;
+    if (failed)
+        storefault("it cannot be read (error %d: %s)", errno, strerror(errno));
     fclose(f);
     return good && !failed;
 }
@@ -216,6 +235,8 @@ const char *plat_regstorepath(char *buffer, uint32_t size) {
         return nullptr;
     return (n > 0 && static_cast<uint32_t>(n) < size) ? buffer : nullptr;
 }
+
+const char *plat_regfault() { return StoreFault; }
 
 PlatRegStatus plat_regopenkey(PlatRegRoot root, const char *subkey, PlatRegKey **key) {
     *key = nullptr;

@@ -35,6 +35,10 @@ const char *plat_regstorepath(char *buffer, uint32_t size);
 // with *key null. A missing store file reads as an empty store.
 PlatRegStatus plat_regopenkey(PlatRegRoot root, const char *subkey, PlatRegKey **key);
 void plat_regclosekey(PlatRegKey *key);   // null is ignored
+// What the last read of the store on this thread found wrong with it ("the
+// file does not exist", the line that is malformed, a read error); empty
+// when the store was read whole.
+const char *plat_regfault();
 
 // size counts the whole buffer, the terminating NUL included.
 PlatRegStatus plat_regquerystring(const PlatRegKey *key, const char *name, char *buffer, uint32_t size);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
+#include "plat/backend.h"
 #include "plat/threads.h"
 #include "plat/windowbackend.h"
 
@@ -40,28 +42,26 @@ std::atomic<PlatKeyFilter> KeyFilter{nullptr};
 std::atomic<int32_t> CursorCount{0};
 bool TextWanted = false;      // window thread only
 
-const PlatWindowBackend *backendbyname(const char *name) {
-    if (strcmp(name, "headless") == 0)
-        return &HeadlessWindowBackend;
+// The order a window backend is looked for in; headless always starts.
+const PlatWindowBackend *const Order[] = {
 #ifdef VELMORA_HAVE_SDL2
-    if (strcmp(name, "sdl") == 0)
-        return &SdlWindowBackend;
+    &SdlWindowBackend,
 #endif
-    return nullptr;
+    &HeadlessWindowBackend,
+};
+PlatBackendChoice Choice{-1, false};
+char WindowError[512];
+
+// A failed choice leaves the headless table in place for the calls that
+// need one, but no window is made until the choice is put right.
+void choose(const char *name) {
+    Choice = plat_choosebackend("window", name ? nullptr : "VELMORA_WINDOW", name, Order, WindowError,
+                                sizeof WindowError);
+    Backend = Choice.index >= 0 ? Order[Choice.index] : &HeadlessWindowBackend;
 }
 
 const PlatWindowBackend *backend() {
-    if (!Backend) {
-        const char *want = getenv("VELMORA_WINDOW");
-        const char *display = getenv("DISPLAY");
-        const char *wayland = getenv("WAYLAND_DISPLAY");
-        if (want && backendbyname(want))
-            Backend = backendbyname(want);
-        else if ((display && display[0]) || (wayland && wayland[0]))
-            Backend = backendbyname("sdl");
-        if (!Backend || !Backend->available())
-            Backend = &HeadlessWindowBackend;
-    }
+    if (!Backend) choose(nullptr);
     return Backend;
 }
 
@@ -105,17 +105,11 @@ bool carryout(PlatMessage &m) {
 bool plat_selectwindowbackend(const char *name) {
     if (Current.load())
         return false;
-    if (!name) {
-        Backend = nullptr;
-        backend();
-        return true;
-    }
-    const PlatWindowBackend *b = backendbyname(name);
-    if (!b || !b->available())
-        return false;
-    Backend = b;
-    return true;
+    choose(name);
+    return Choice.index >= 0;
 }
+
+const char *plat_windowerror() { return WindowError; }
 
 const char *plat_windowbackendname() { return backend()->name; }
 
@@ -130,10 +124,27 @@ PlatWindow plat_createwindow(const PlatWindowSpec *desc) {
         q.sent.clear();
         q.posted.clear();
     }
-    if (!backend()->create(desc)) {
+    backend();
+    if (Choice.index < 0) {
         WindowThread.store(0);
         return 0;
     }
+    // A backend asked for by name must start; one found by looking falls
+    // back to the next in order, with a word on why.
+    while (!Backend->create(desc)) {
+        snprintf(WindowError, sizeof WindowError, "the %s window cannot be opened: %s", Backend->name,
+                 Backend->error()[0] ? Backend->error() : "the backend refused it");
+        int32_t next = Choice.index + 1;
+        while (!Choice.asked && next < int32_t(std::size(Order)) && !Order[next]->available()) ++next;
+        if (Choice.asked || next >= int32_t(std::size(Order))) {
+            WindowThread.store(0);
+            return 0;
+        }
+        fprintf(stderr, "velmora: %s; using the %s window instead\n", WindowError, Order[next]->name);
+        Choice.index = next;
+        Backend = Order[next];
+    }
+    WindowError[0] = 0;
     PlatWindow w = ++LastWindow;
     if (w == 0)
         w = ++LastWindow;

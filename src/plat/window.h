@@ -74,10 +74,16 @@ struct PlatWindowSpec {
 
 // Backend choice: "sdl", "headless", or null for the default, which is
 // $VELMORA_WINDOW when set, else SDL when it is built in and a display is
-// named by DISPLAY or WAYLAND_DISPLAY, else headless. Only while no window
-// exists; false for an unknown or unavailable backend.
+// named by DISPLAY or WAYLAND_DISPLAY (or a driver by SDL_VIDEODRIVER), else
+// headless. A name asked for (here or in VELMORA_WINDOW) must work: an
+// unknown or unavailable one is an error, and plat_createwindow then fails.
+// Without a name a window that cannot be made falls back to the next
+// backend, headless last. Only while no window exists; false with
+// plat_windowerror set for an unknown or unavailable backend.
 bool plat_selectwindowbackend(const char *name);
 const char *plat_windowbackendname();
+// Why the last choice or plat_createwindow failed, naming the backend.
+const char *plat_windowerror();
 
 // Window thread only.
 PlatWindow plat_createwindow(const PlatWindowSpec *desc);   // 0 on failure

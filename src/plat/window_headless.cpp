@@ -252,6 +252,7 @@ void deliver(const Event &e) {
 }
 
 bool hl_available() { return true; }
+const char *hl_error() { return ""; }
 
 bool hl_create(const PlatWindowSpec *desc) {
     PlatHeadlessState &s = plat_headless();
@@ -369,10 +370,31 @@ void hl_paint() { plat_headless().paints++; }
 }  // namespace
 
 const PlatWindowBackend HeadlessWindowBackend = {
-    "headless",      true,          hl_available, hl_create,    hl_destroy,      hl_pump,
-    hl_wake,         hl_raise,      hl_minimised, hl_setclientrect, hl_clientorigin, hl_screensize,
-    hl_showcursor,   hl_warp,       hl_screensaver, hl_setscreensaver, hl_lockstate, hl_setlockstate,
-    hl_keyheld,      hl_keyboardtype, hl_translate, hl_syscommand, hl_paint,
+    .name = "headless",
+    .anythread = true,
+    .available = hl_available,
+    .whynot = nullptr,
+    .create = hl_create,
+    .error = hl_error,
+    .destroy = hl_destroy,
+    .pump = hl_pump,
+    .wake = hl_wake,
+    .raise = hl_raise,
+    .minimised = hl_minimised,
+    .setclientrect = hl_setclientrect,
+    .clientorigin = hl_clientorigin,
+    .screensize = hl_screensize,
+    .showcursor = hl_showcursor,
+    .warp = hl_warp,
+    .screensaver = hl_screensaver,
+    .setscreensaver = hl_setscreensaver,
+    .lockstate = hl_lockstate,
+    .setlockstate = hl_setlockstate,
+    .keyheld = hl_keyheld,
+    .keyboardtype = hl_keyboardtype,
+    .translate = hl_translate,
+    .syscommand = hl_syscommand,
+    .paint = hl_paint,
 };
 
 PlatHeadlessState &plat_headless() {

@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "plat/windowbackend.h"
 
@@ -20,11 +22,18 @@ uint32_t Buttons = 0;               // MK_ bits
 uint32_t LastKeyDown = 1;           // lParam of the last key-down, carried by its characters
 bool Saver = true;                  // screen saver wanted on
 
-bool sdl_available() {
-    // The video driver is chosen when the window is made; a build with SDL
-    // can always try.
-    return true;
+char CreateError[256];
+
+// SDL itself would settle for a driver that shows nothing (its offscreen
+// one) when no display is there, and the program would wait for input that
+// can never come: a display must be named, or a driver asked for by name.
+bool asked(const char *variable) {
+    const char *v = getenv(variable);
+    return v && v[0];
 }
+bool sdl_available() { return asked("DISPLAY") || asked("WAYLAND_DISPLAY") || asked("SDL_VIDEODRIVER"); }
+const char *sdl_whynot() { return "no display: DISPLAY and WAYLAND_DISPLAY are not set"; }
+const char *sdl_error() { return CreateError; }
 
 bool sdl_create(const PlatWindowSpec *desc) {
     // SDL keeps hints and event bookkeeping until it is quit as a whole.
@@ -32,8 +41,17 @@ bool sdl_create(const PlatWindowSpec *desc) {
     (void)quitatexit;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    CreateError[0] = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        snprintf(CreateError, sizeof CreateError, "SDL's video cannot start: %s", SDL_GetError());
         return false;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!asked("SDL_VIDEODRIVER") && driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+        snprintf(CreateError, sizeof CreateError, "SDL reaches no display, only its %s driver", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     if (WakeEvent == 0)
         WakeEvent = SDL_RegisterEvents(1);
     uint32_t flags = SDL_WINDOW_SHOWN;
@@ -45,6 +63,7 @@ bool sdl_create(const PlatWindowSpec *desc) {
     int y = desc->y == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : desc->y;
     Window = SDL_CreateWindow(desc->title ? desc->title : "", x, y, desc->width, desc->height, flags);
     if (!Window) {
+        snprintf(CreateError, sizeof CreateError, "SDL cannot make the window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -304,10 +323,31 @@ void sdl_paint() {}
 }  // namespace
 
 const PlatWindowBackend SdlWindowBackend = {
-    "sdl",          false,           sdl_available, sdl_create,     sdl_destroy,      sdl_pump,
-    sdl_wake,       sdl_raise,       sdl_minimised, sdl_setclientrect, sdl_clientorigin, sdl_screensize,
-    sdl_showcursor, sdl_warp,        sdl_screensaver, sdl_setscreensaver, sdl_lockstate, sdl_setlockstate,
-    sdl_keyheld,    sdl_keyboardtype, sdl_translate, sdl_syscommand, sdl_paint,
+    .name = "sdl",
+    .anythread = false,
+    .available = sdl_available,
+    .whynot = sdl_whynot,
+    .create = sdl_create,
+    .error = sdl_error,
+    .destroy = sdl_destroy,
+    .pump = sdl_pump,
+    .wake = sdl_wake,
+    .raise = sdl_raise,
+    .minimised = sdl_minimised,
+    .setclientrect = sdl_setclientrect,
+    .clientorigin = sdl_clientorigin,
+    .screensize = sdl_screensize,
+    .showcursor = sdl_showcursor,
+    .warp = sdl_warp,
+    .screensaver = sdl_screensaver,
+    .setscreensaver = sdl_setscreensaver,
+    .lockstate = sdl_lockstate,
+    .setlockstate = sdl_setlockstate,
+    .keyheld = sdl_keyheld,
+    .keyboardtype = sdl_keyboardtype,
+    .translate = sdl_translate,
+    .syscommand = sdl_syscommand,
+    .paint = sdl_paint,
 };
 
 #endif

@@ -3,11 +3,14 @@
 #pragma once
 #include "plat/window.h"
 
+// Filled with designated initializers; chosen by plat_choosebackend.
 struct PlatWindowBackend {
     const char *name;
     bool anythread;   // every operation below may run on any thread
     bool (*available)();
+    const char *(*whynot)();   // why it is not available here; may be null
     bool (*create)(const PlatWindowSpec *desc);
+    const char *(*error)();    // why the last create failed
     void (*destroy)();
     // Turns pending desktop events into messages, waiting up to waitms for
     // one; returns early when plat_wakequeue is called.

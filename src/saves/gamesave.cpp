@@ -132,6 +132,8 @@ int32_t beginslot(int32_t mode, int32_t slot, SlotWrite *w) {
     SlotDirectory *dir = SAVE_Directory(mode, &result);
     if (!dir) return result;
     if (!SAVE_HasFreeSpaceIn(mode == SAVE_REPLAY ? ReplayFolder : SaveFolder)) return SAVE_EDISK;
+    // A save that its own load would refuse is not reported as saved.
+    if (mode != SAVE_REPLAY && !NVRAM_Check(Nvram)) return SAVE_EBADFILE;
     *w = {mode, dir, slot, dir->slots[slot], dir->last};
     return SAVE_OK;
 }
@@ -377,6 +379,7 @@ int32_t ROSTERSAVE_Write(int32_t slot, const char *name) {
     int32_t result;
     SlotDirectory *dir = SAVE_Directory(SAVE_ROSTER, &result);
     if (!dir) return result;
+    if (!NVRAM_Check(Nvram)) return SAVE_EBADFILE;
     SlotWrite w = {SAVE_ROSTER, dir, slot, dir->slots[slot], dir->last};
     w.begin(SAVE_ChooseFileNumber(dir, slot, SAVE_ROSTER));
     char path[SAVE_PATHSIZE];

@@ -133,7 +133,10 @@ int32_t SAVEGAME_Read(const SaveGameBlock *block) {
         ControllerSides[c] = INPUT_NOSIDE;
     }
 
+    // A resumed game starts from the top of its play state and is never a
+    // live link game, whatever the game it was left from was.
     GameArea.status.phase = 0;
+    GameArea.status.network = 0;
     GameArea.setupword = 0;
     GameArea.replay = REPLAY_Current() ? 1 : 0;
 

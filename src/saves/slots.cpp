@@ -136,6 +136,12 @@ int32_t SAVE_ParseDirectory(const uint8_t *bytes, uint32_t size, SlotDirectory *
         if (e.file > SAVE_LASTFILE) return SAVE_EREAD;
         e.name[sizeof e.name - 1] = 0;
     }
+    // Two entries naming one file hold one save between them: a write into
+    // either would overwrite the other's, a delete leave the other naming a
+    // missing file. The first keeps it; the others become free slots.
+    for (int32_t i = 0; i < SAVE_SLOTS; ++i)
+        for (int32_t j = 0; j < i && d.slots[i].file; ++j)
+            if (d.slots[j].file == d.slots[i].file) d.slots[i] = SlotEntry{};
     *dir = d;
     return SAVE_OK;
 }
@@ -229,20 +235,89 @@ void SAVE_SetName(SlotEntry *entry, const char *name) {
     if (name) memcpy(entry->name, name, strnlen(name, sizeof entry->name - 1));
 }
 
+namespace {
+bool heldbyother(const SlotDirectory *dir, int32_t slot, uint32_t file) {
+    for (int32_t i = 0; i < SAVE_SLOTS; ++i)
+        if (i != slot && dir->slots[i].file == file) return true;
+    return false;
+}
+}  // namespace
+
 uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode) {
     SlotEntry &entry = dir->slots[slot];
     char path[SAVE_PATHSIZE];
-    if (entry.file != 0 && filepath(mode, path, entry.file) && fileexists(path)) return entry.file;
-    // A number another slot holds would overwrite that slot's save.
-    for (;;) {
+    if (entry.file != 0 && !heldbyother(dir, slot, entry.file) && filepath(mode, path, entry.file) && fileexists(path))
+        return entry.file;
+    // A number another slot holds would overwrite that slot's save; so would
+    // a file on disk that no slot names (a directory kept aside as damaged
+    // still names it). Past a full round only the slots count.
+    for (uint32_t tries = 0;; ++tries) {
         uint32_t n = dir->last + 1;
         if (n > SAVE_LASTFILE) n = 1;
         dir->last = n > SAVE_LASTFILE - 1 ? 0 : n;
-        bool held = false;
-        for (int32_t i = 0; i < SAVE_SLOTS; ++i)
-            if (i != slot && dir->slots[i].file == n) held = true;
-        if (!held) return n;
+        if (heldbyother(dir, slot, n)) continue;
+        if (tries < SAVE_LASTFILE && filepath(mode, path, n) && fileexists(path)) continue;
+        return n;
     }
+}
+
+int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize) {
+    if (note && notesize) note[0] = 0;
+    char path[SAVE_PATHSIZE], kept[SAVE_PATHSIZE];
+    if (mode < SAVE_EXHIBITION || mode > SAVE_REPLAY || !dirpath(mode, path)) return SAVE_ENOPATH;
+    SlotDirectory probe;
+    if (loaddirectory(path, &probe) == SAVE_OK) return 0;
+    int64_t size = fileexists(path) ? int64_t(sizeoffilequiet(path)) : -1;
+    // EXHIB.DIR is kept as EXHIB.BAD, or EXHIB.B01 .. B99 when that exists.
+    const char *name = Modes[mode].directory;
+    size_t stem = strcspn(name, ".");
+    bool found = false;
+    char keptname[32];
+    for (int32_t k = 0; k < 100 && !found; ++k) {
+        if (k == 0)
+            snprintf(keptname, sizeof keptname, "%.*s.BAD", int(stem), name);
+        else
+            snprintf(keptname, sizeof keptname, "%.*s.B%02d", int(stem), name, k);
+        found = inmodefolder(mode, keptname, kept) && !fileexists(kept);
+    }
+    if (!found || !plat_filerename(path, kept)) return SAVE_EWRITE;
+    // Replay files have fixed numbers (slot + 1), so a new save could only
+    // go over one: the new directory lists every replay file still there.
+    int32_t recovered = 0;
+    if (mode == SAVE_REPLAY) {
+        SlotDirectory fresh = {};
+        char file[SAVE_PATHSIZE];
+        for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
+            if (!filepath(mode, file, uint32_t(slot + 1)) || !fileexists(file)) continue;
+            SlotEntry &e = fresh.slots[slot];
+            snprintf(e.name, sizeof e.name, "Recovered replay %d", slot + 1);
+            e.file = uint32_t(slot + 1);
+            ++recovered;
+        }
+        if (recovered && !writedirectory(path, fresh)) return SAVE_EWRITE;
+    }
+    if (mode == SAVE_ROSTER) {
+        memset(&RosterDirectory, 0, sizeof RosterDirectory);
+        RosterDirectoryLoaded = false;
+    } else if (GameDirectoryMode == mode || GameDirectoryMode < 0) {
+        memset(&GameDirectory, 0, sizeof GameDirectory);
+        GameDirectoryMode = -1;
+    }
+    if (note && notesize) {
+        char why[64];
+        if (size != int64_t(sizeof(SlotDirectory)))
+            snprintf(why, sizeof why, "%lld bytes where it has %u", static_cast<long long>(size),
+                     uint32_t(sizeof(SlotDirectory)));
+        else
+            snprintf(why, sizeof why, "unreadable, or a file number above %u", SAVE_LASTFILE);
+        if (recovered)
+            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and a new one lists "
+                     "the replay files still there (%d)", path, why, kept, recovered);
+        else
+            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and an empty one is "
+                     "started, so no save is written over the files it names", path, why, kept);
+    }
+    return 1;
 }
 
 int32_t SAVE_SlotExists(int32_t mode, int32_t slot) {

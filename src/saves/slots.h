@@ -82,6 +82,8 @@ int32_t ROSTERSAVE_FilePath(char *buffer, uint32_t file);
 
 // Reads a directory file's bytes: 1 with the directory, or -1 for a size
 // other than 1,764 bytes or a file number out of range (dir cleared then).
+// Of entries that name one file only the first keeps it; the others are
+// read as free slots.
 int32_t SAVE_ParseDirectory(const uint8_t *bytes, uint32_t size, SlotDirectory *dir);
 int32_t SAVE_CompareSlots(const SlotEntry *a, const SlotEntry *b);
 
@@ -100,10 +102,20 @@ int32_t SAVE_HasFreeSpace();          // the save folder
 int32_t SAVE_HasFreeSpaceIn(const char *folder);
 
 // The number the next save into the slot writes to: the slot's own when its
-// file exists, else the next number after the last handed out that no other
-// slot holds (after 99,999 the count starts again at 1). Advances the
-// directory's counter.
+// file exists and no other slot names it, else the next number after the
+// last handed out that no other slot holds and no file on disk has (after
+// 99,999 the count starts again at 1). Advances the directory's counter.
 uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode);
+
+// The way on from a damaged directory file (wrong size, a file number out of
+// range), which every listing and save of the mode refuses with -1: the file
+// is renamed beside itself (EXHIB.DIR to EXHIB.BAD, or .B01 .. .B99) and the
+// mode starts with an empty directory (for replays, whose file numbers are
+// fixed by slot, one listing the replay files still there as "Recovered
+// replay N"); no save file is touched. 1 with what
+// was done in note; 0 when the directory is sound or missing; -3 when it
+// cannot be moved aside, -10 for a bad mode or path.
+int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize);
 
 SaveGameBlock *SAVE_GetSnapshot();
 void SAVE_SetSnapshot(SaveGameBlock *block);

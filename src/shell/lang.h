@@ -23,14 +23,24 @@ enum : int32_t { LANG_ENGLISH = 0, LANG_SPANISH = 1 };
 // Fills count entries from a text file's bytes: entry i takes text i of the
 // file, or "E" past the file's table. A file whose table or texts do not lie
 // whole inside it, or whose text overfills an entry, is refused like a
-// missing one: every entry becomes "E". 1 when the bytes were used.
+// missing one: every entry becomes "E". 1 when the bytes were used; 0 with
+// the fault in LANG_Error.
 int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, int32_t count);
 // The same from a file of the Data folder; a missing file gives "E" too.
+// On 0 LANG_Error names the file and what is wrong with it.
 int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count);
+constexpr uint32_t LANG_ERRORSIZE = 1024;
+extern char LANG_Error[LANG_ERRORSIZE];
 
-void LANG_LoadFrontEnd(int32_t language);   // also makes the language current
-void LANG_LoadInGame(int32_t language);
-void LANG_LoadHelp(int32_t language);
+// Each answers LANG_LoadTable's result (0 for a language that does not exist).
+int32_t LANG_LoadFrontEnd(int32_t language);   // also makes the language current
+int32_t LANG_LoadInGame(int32_t language);
+int32_t LANG_LoadHelp(int32_t language);
 int32_t LANG_Current();
+// The language a "zlang.dat" file's bytes choose.
+int32_t LANG_ParseChoice(const uint8_t *bytes, uint32_t size);
+// "zlang.dat" of the Data folder when it is there, else the registry
+// store's "Language" value ("spanish" chooses Spanish), which is then
+// written to "zlang.dat"; English otherwise.
 int32_t LANG_Choose();
 int32_t LANG_Save(int32_t language);

@@ -14,8 +14,6 @@
 #include "saves/slots.h"
 #include "shell/paths.h"
 #include "shell/lang.h"
-#include "saves/slots.h"
-#include "shell/paths.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
@@ -70,7 +68,7 @@ int32_t windowdemopress(int32_t buttons) {
     return 0;
 }
 
-void windowdemo() {
+bool windowdemo() {
     const char *script =
         "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
         "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n";
@@ -79,11 +77,11 @@ void windowdemo() {
     setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
     applicationquitfunc = windowdemoclosed;
     PlatWindow window = openmainwindow(640, 480, 0);
-    if (!window && strcmp(plat_windowbackendname(), "headless") != 0 && plat_selectwindowbackend("headless"))
-        window = openmainwindow(640, 480, 0);
     if (!window) {
-        fprintf(stderr, "velmora: the main window could not be opened\n");
-        return;
+        fprintf(stderr, "velmora: the main window could not be opened: %s\n",
+                plat_windowerror()[0] ? plat_windowerror() : "the window layer refused it");
+        applicationquitfunc = nullptr;
+        return false;
     }
     bool headless = strcmp(plat_windowbackendname(), "headless") == 0;
     if (headless) {
@@ -91,7 +89,7 @@ void windowdemo() {
         plat_headlessclosewhendone(true);
     }
     printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
-           headless ? "headless, scripted input" : "SDL");
+           headless ? "headless, scripted input" : plat_windowbackendname());
     int32_t lastx = -1, lasty = -1, lastbuttons = -1;
     for (bool last = false; !last; threadsleep(10)) {
         last = WindowDemoClosed;
@@ -114,6 +112,7 @@ void windowdemo() {
     printf("velmora: close requested; closing the main window\n");
     closemainwindow();
     applicationquitfunc = nullptr;
+    return true;
 }
 }  // namespace
 
@@ -126,36 +125,57 @@ int main() {
     }
     printf("velmora: memory class 0 \"RAM\" ready, %u bytes free\n", free);
     if (!PATH_ReadInstall(0)) {
-        char store[FILE_MAXPATH];
-        fprintf(stderr, "velmora: Velmora is not installed: the registry store %s lacks a value or holds a "
-                        "folder too long to use. Run the data tool (make run) to make a default install.\n",
-                plat_regstorepath(store, sizeof store) ? store : "(path too long)");
+        fprintf(stderr,
+                "velmora: Velmora is not installed: %s.\n"
+                "velmora: `make run` builds a default install in build/release/install with its own registry store "
+                "build/release/install.registry and starts the program on it; to start the program on an install "
+                "directly, point VELMORA_REGISTRY at that install's store (or make one with "
+                "`velmora-data install FOLDER tools/text`).\n",
+                PATH_Error);
         return 1;
     }
     printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
-    if (!PATH_UserFolders(PATH_USERDRIVE))
-        fprintf(stderr, "velmora: no per-user folder (HOME is not set); saves go to %s\n", SaveFolder);
+    int32_t warnings = 0;
+    if (!PATH_UserFolders(PATH_USERDRIVE)) {
+        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, SaveFolder);
+        ++warnings;
+    }
     SAVE_Init();
+    for (int32_t mode = SAVE_EXHIBITION; mode <= SAVE_REPLAY; ++mode) {
+        char note[3 * SAVE_PATHSIZE];
+        if (SAVE_RecoverDirectory(mode, note, sizeof note) != 0) {
+            fprintf(stderr, "velmora: warning: %s\n", note[0] ? note : "a damaged save directory could not be moved aside");
+            ++warnings;
+        }
+    }
 
     int32_t language = LANG_Choose();
-    LANG_LoadFrontEnd(language);
-    LANG_LoadHelp(language);
-    LANG_LoadInGame(language);
-    int32_t warnings = 0;
-    struct { const char *name; const TextEntry *table; int32_t count; } tables[] = {
-        {"front-end", FeTextTable, LANG_FECOUNT},
-        {"in-game", GameTextTable, LANG_GAMECOUNT},
-        {"help", HelpTextTable, LANG_HELPCOUNT},
+    struct {
+        const char *name;
+        int32_t (*load)(int32_t);
+        const TextEntry *table;
+        int32_t count, present;
+    } tables[] = {
+        {"front-end", LANG_LoadFrontEnd, FeTextTable, LANG_FECOUNT, 0},
+        {"help", LANG_LoadHelp, HelpTextTable, LANG_HELPCOUNT, 0},
+        {"in-game", LANG_LoadInGame, GameTextTable, LANG_GAMECOUNT, 0},
     };
     for (auto &t : tables) {
+        if (!t.load(language)) {
+            fprintf(stderr, "velmora: warning: %s; its %d %s texts are missing\n", LANG_Error, t.count, t.name);
+            ++warnings;
+            continue;
+        }
         int32_t missing = missingtexts(t.table, t.count);
+        t.present = t.count - missing;
         if (missing) {
-            fprintf(stderr, "velmora: warning: %d of the %d %s texts are missing\n", missing, t.count, t.name);
+            fprintf(stderr, "velmora: warning: %d of the %d %s texts are missing (the table is shorter)\n", missing,
+                    t.count, t.name);
             ++warnings;
         }
     }
     printf("velmora: language %s: %d front-end, %d in-game and %d help texts\n",
-           language == LANG_SPANISH ? "Spanish" : "English", LANG_FECOUNT, LANG_GAMECOUNT, LANG_HELPCOUNT);
+           language == LANG_SPANISH ? "Spanish" : "English", tables[0].present, tables[2].present, tables[1].present);
 
     if (!PLAYERDB_Load()) {
         fprintf(stderr, "velmora: the player file \"zplayers.att\" cannot be used: %s\n", PLAYERDB_Error);
@@ -175,10 +195,15 @@ int main() {
     timerdemo();
     FE_ConnectSetup();
     NVRAM_Init();
+    for (const char *warning : NVRAM_LineupWarning)
+        if (warning[0]) {
+            fprintf(stderr, "velmora: warning: %s\n", warning);
+            ++warnings;
+        }
     printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
            "top ten %s\n", uint32_t(sizeof(NVRAM)), rosteredplayers(), chartedteams(),
            Nvram->topten[TOPTEN_ENTRIES - 1].name[0] ? "with results" : "empty");
-    windowdemo();
+    if (!windowdemo()) return 1;
     printf("velmora: nothing more to do yet; exiting\n");
     return warnings ? 1 : 0;
 }

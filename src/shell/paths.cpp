@@ -36,15 +36,23 @@ char EmptyFolder[PATH_FOLDERSIZE];
 char SpareFolder[PATH_FOLDERSIZE];
 char DriverFolder[PATH_FOLDERSIZE];
 char PathBuffer[PATH_BUFFERSIZE];
+char PATH_Error[PATH_ERRORSIZE];
 
 namespace {
+
+// Why the program's last value could not be read, for the start-up's
+// message: the store's own fault, a missing key or value, a value too long.
+PlatRegStatus LastRegStatus = REG_OK;
+char LastRegFault[160];
 
 // A value of the program's key in the registry store: a number as four
 // little-endian bytes, a text with its NUL. A text the buffer cannot hold
 // whole counts as not read.
 int32_t regreadprogram(const char *value, void *buffer, uint32_t size) {
     PlatRegKey *key = nullptr;
-    if (plat_regopenkey(REG_LOCALMACHINE, APP_RegKey, &key) != REG_OK) return 0;
+    LastRegStatus = plat_regopenkey(REG_LOCALMACHINE, APP_RegKey, &key);
+    snprintf(LastRegFault, sizeof LastRegFault, "%s", plat_regfault());
+    if (LastRegStatus != REG_OK) return 0;
     uint32_t number = 0;
     PlatRegStatus status = plat_regquerynumber(key, value, &number);
     if (status == REG_OK) {
@@ -58,10 +66,33 @@ int32_t regreadprogram(const char *value, void *buffer, uint32_t size) {
         status = plat_regquerystring(key, value, static_cast<char *>(buffer), size);
     }
     plat_regclosekey(key);
+    LastRegStatus = status;
     return status == REG_OK ? 1 : 0;
 }
 
 RegReadRoutine RegReader = regreadprogram;
+
+// The message for a value of the install that could not be read.
+int32_t unreadable(const char *value) {
+    char store[PATH_FOLDERSIZE * 2];
+    const char *path = plat_regstorepath(store, sizeof store) ? store : "(its path is too long)";
+    if (RegReader != regreadprogram)
+        snprintf(PATH_Error, sizeof PATH_Error, "the install's value \"%s\" cannot be read", value);
+    else if (LastRegStatus == REG_BADSTORE)
+        snprintf(PATH_Error, sizeof PATH_Error, "the registry store %s cannot be used: %s", path, LastRegFault);
+    else if (LastRegStatus == REG_MISSING && strcmp(LastRegFault, "the file does not exist") == 0)
+        snprintf(PATH_Error, sizeof PATH_Error, "the registry store %s does not exist", path);
+    else if (LastRegStatus == REG_TOOLONG)
+        snprintf(PATH_Error, sizeof PATH_Error, "the value \"%s\" of the registry store %s is too long to use", value,
+                 path);
+    else if (LastRegStatus == REG_WRONGTYPE)
+        snprintf(PATH_Error, sizeof PATH_Error, "the value \"%s\" of the registry store %s is of the wrong kind",
+                 value, path);
+    else
+        snprintf(PATH_Error, sizeof PATH_Error, "the registry store %s has no value \"%s\" in its key [%s\\%s]",
+                 path, value, "HKEY_LOCAL_MACHINE", APP_RegKey);
+    return 0;
+}
 
 // snprintf that says whether the whole text fit; a cut path would name some
 // other file, so a cut counts as a failure and leaves the empty text.
@@ -105,10 +136,12 @@ int32_t PATH_Folder(char *destination, const char *parent, const char *subfolder
 
 int32_t PATH_ReadInstall(int32_t) {
     CommentaryOn = 1;
-    if (!APP_RegRead("CD Drive", CdDrivePath, sizeof CdDrivePath)) return 0;
-    if (!APP_RegRead("Install Dir", InstallFolder, sizeof InstallFolder)) return 0;
+    PATH_Error[0] = 0;
+    if (!APP_RegRead("CD Drive", CdDrivePath, sizeof CdDrivePath)) return unreadable("CD Drive");
+    if (!APP_RegRead("Install Dir", InstallFolder, sizeof InstallFolder)) return unreadable("Install Dir");
     for (int32_t i = 0; i < INST_COUNT; ++i)
-        if (!APP_RegRead(InstalledFlagNames[i], &InstalledFlags[i], sizeof InstalledFlags[i])) return 0;
+        if (!APP_RegRead(InstalledFlagNames[i], &InstalledFlags[i], sizeof InstalledFlags[i]))
+            return unreadable(InstalledFlagNames[i]);
     // A value read whole always ends in its NUL; these keep it so even if a
     // reader in tests does not.
     CdDrivePath[sizeof CdDrivePath - 1] = 0;
@@ -138,12 +171,23 @@ int32_t PATH_ReadInstall(int32_t) {
     ok &= PATH_Folder(StadiumArtFolder2, "Art\\Grodex", "Stadium", f[INST_HARDWARE]);
     EmptyFolder[0] = 0;
     SpareFolder[0] = 0;
+    if (!ok)
+        snprintf(PATH_Error, sizeof PATH_Error, "the install folder \"%.200s\" is too long for its folders' paths",
+                 InstallFolder);
     return ok ? 1 : 0;
 }
 
 int32_t PATH_UserFolders(char letter) {
     char native[PATH_FOLDERSIZE * 4];
-    if (!plat_userdatafolder(native, sizeof native) || !plat_setdriveroot(letter, native)) return 0;
+    PATH_Error[0] = 0;
+    if (!plat_userdatafolder(native, sizeof native)) {
+        snprintf(PATH_Error, sizeof PATH_Error, "%s", plat_userdatafault());
+        return 0;
+    }
+    if (!plat_setdriveroot(letter, native)) {
+        snprintf(PATH_Error, sizeof PATH_Error, "the per-user folder %.200s cannot be the drive %c:", native, letter);
+        return 0;
+    }
     char root[4] = {letter, ':', 0, 0};
     char save[PATH_FOLDERSIZE], replay[PATH_FOLDERSIZE], user[PATH_FOLDERSIZE];
     if (!compose(save, sizeof save, "%s\\%s", root, "Save") || !compose(replay, sizeof replay, "%s\\%s", root, "Replay") ||

@@ -52,12 +52,16 @@ using RegReadRoutine = int32_t (*)(const char *value, void *buffer, uint32_t siz
 RegReadRoutine APP_SetRegReader(RegReadRoutine routine);   // answers the previous one
 
 // 1 when every value was read and every folder fits its buffer; 0 when a
-// value is missing or a folder would not fit (the install is then unusable).
+// value is missing or a folder would not fit (the install is then unusable),
+// with PATH_Error naming the store or folder and what is wrong with it.
 int32_t PATH_ReadInstall(int32_t ignored);
+constexpr uint32_t PATH_ERRORSIZE = 640;
+extern char PATH_Error[PATH_ERRORSIZE];
 
 // Moves the writable folders (SaveFolder, ReplayFolder, UserFolder) into the
 // per-user folder, which becomes the drive of the letter given: 1, or 0 when
-// there is no per-user folder (the folders stay where they were).
+// there is no per-user folder (the folders stay where they were; PATH_Error
+// says why).
 constexpr char PATH_USERDRIVE = 'U';
 int32_t PATH_UserFolders(char letter);
 

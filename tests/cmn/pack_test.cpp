@@ -108,6 +108,14 @@ TEST(Unpack, InvalidCodeReportedOnlyWithAbortOnError) {
         EXPECT_EQ(unpack(bad.data(), uint32_t(bad.size()), out.data(), 8), 0u);
     }
     EXPECT_EQ(catcher.count(), 1u);
+    // A known code whose header is cut short is damaged data, not a code
+    // this program lacks.
+    for (Bytes cut : {block({0x10, 0xFB, 0, 0}), block({0x11, 0xFB, 0, 0, 9, 0, 0}), block({0x30, 0xFB})}) {
+        EXPECT_EQ(unpack(cut.data(), uint32_t(cut.size()), out.data(), 8), 0u);
+        EXPECT_EQ(catcher.last(), "unpack - BAD PACKED DATA (" + std::to_string(cut[0] / 16) +
+                                      std::to_string(cut[0] % 16) + "fb)\n");
+    }
+    EXPECT_EQ(catcher.count(), 4u);
     // A destination smaller than the announced size is refused up front.
     Bytes ok = block({0x10, 0xFB, 0, 0, 2, 0xFE, 1, 2});
     EXPECT_EQ(unpack(ok.data(), uint32_t(ok.size()), out.data(), 1), 0u);

@@ -66,6 +66,24 @@ TEST(Charts, EntriesKeepIdsAndCodesApart) {
     EXPECT_EQ(positions[8], 7);
     EXPECT_EQ(positions[9], 1);
 
+    // An empty entry reads as -1, in the stored chart and in the working
+    // one; an id that names nobody is stored as empty, never as itself.
+    int32_t holes[10] = {-1, 0, 5, 6, 7, 8, 9, 10, 900, 849};
+    ROSTER_SetChart(3, holes, codes, 0);
+    ROSTER_GetChartIds(3, gotids, 0);
+    EXPECT_EQ(gotids[0], -1);
+    EXPECT_EQ(gotids[8], -1);
+    EXPECT_EQ(gotids[9], 849);
+    ROSTER_ExpandChart(0, 3, 0);
+    ROSTER_ChartBattingOrder(0, order);
+    EXPECT_EQ(order[0], -1);
+    EXPECT_EQ(order[8], -1);
+    int16_t bad[10] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 1000};
+    ROSTER_SetChartIds(bad, 3, 0);
+    ROSTER_GetChartIds(3, gotids, 0);
+    EXPECT_EQ(gotids[9], -1);
+    EXPECT_EQ(NVRAM_Check(Nvram), 1) << NVRAM_Error;
+
     // Teams without charts read as zeros and take no writes.
     ROSTER_SetChart(35, ids, codes, 0);
     ROSTER_GetChartIds(-1, gotids, 0);
@@ -121,8 +139,15 @@ TEST(Rotations, CountIndexAdvanceAndValidation) {
     ROSTER_SetRotation(tiny, stale, 3);
     Nvram->rotationcontrol[tiny] = ROTATION_Control(3, 2);
     EXPECT_EQ(ROSTER_PickRotationPitcher(tiny), -1);
-    ROSTER_ValidateRotation(tiny);
-    EXPECT_EQ(rotation(tiny), (std::vector<int32_t>{own[0], own[1], own[5]}));
+    // The traded pitcher's entry is emptied rather than kept: the starter of
+    // this team must never be a player of another.
+    EXPECT_EQ(ROSTER_StartingPitcher(tiny), -1);
+    EXPECT_EQ(rotation(tiny), (std::vector<int32_t>{own[0], own[1], ROTATION_EMPTY}));
+    EXPECT_EQ(NVRAM_Check(Nvram), 1) << NVRAM_Error;
+    // The next pitcher who joins fills it (a hole in the roster is skipped).
+    Nvram->rosters[tiny][3] = int16_t(own[6]);
+    EXPECT_EQ(ROSTER_StartingPitcher(tiny), own[6]);
+    EXPECT_EQ(rotation(tiny), (std::vector<int32_t>{own[0], own[1], own[6]}));
 }
 
 // The computer's variation draws from the library generator: one seed gives
@@ -168,6 +193,11 @@ TEST(Charts, ComputerVariationFromTheLibraryGenerator) {
     // About one entry in seven, and the pitcher's in two, is drawn for a change.
     EXPECT_GT(changed, 100);
     EXPECT_LT(changed, 600);
+
+    // A hole in the roster is nobody, not a catcher with a blank card.
+    Nvram->rosters[team][2] = NVRAM_EMPTY;
+    for (uint32_t seed = 1; seed <= 499; ++seed)
+        for (int16_t id : vary(seed).ids) ASSERT_NE(id, NVRAM_EMPTY) << seed;
 }
 
 TEST(Charts, AllStarBuilders) {

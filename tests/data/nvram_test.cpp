@@ -7,6 +7,7 @@
 #include "cmn/bytes.h"
 #include "cmn/cpu.h"
 #include "cmn/memory.h"
+#include "data/charts.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
@@ -39,7 +40,9 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
     ViewCalls.clear();
     TeamCalls.clear();
     SetupHooks = {fakesetview, fakesetsideteam};
+    // Every default is set, none left to a zeroed block.
     memset(Nvram, 0, sizeof(NVRAM));
+    memset(&GameSetupBlock, 0xA5, sizeof GameSetupBlock);
     NVRAM_Init();
     SetupHooks = {};
 
@@ -47,7 +50,7 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
         {0x00, 1, 0}, {0x01, 1, 4}, {0x04, 1, 2}, {0x05, 1, 2}, {0x07, 1, 1}, {0x08, 4, 0x9000},
         {0x0c, 4, 0x9000}, {0x10, 4, 0x9000}, {0x14, 4, 0x9000}, {0x18, 1, 1}, {0x19, 1, 0}, {0x1a, 1, 4},
         {0x1b, 1, 11}, {0x1c, 1, 17}, {0x1e, 1, 0}, {0x20, 4, 0x125}, {0x24, 4, 0x125}, {0x28, 1, 1},
-        {0x2c, 1, 1}, {0x2d, 1, 1}, {0x30, 1, 0}, {0x31, 1, 1}, {0x36, 1, 1}, {0x37, 1, 2}, {0x38, 1, 0},
+        {0x29, 1, 0}, {0x2a, 1, 0}, {0x2b, 1, 0}, {0x2c, 1, 1}, {0x2d, 1, 1}, {0x30, 1, 0}, {0x31, 1, 1}, {0x36, 1, 1}, {0x37, 1, 2}, {0x38, 1, 0},
         {0x39, 1, 1}, {0x64, 1, 10}, {0x6b, 1, 0}, {0x148, 4, 2}, {0x14c, 4, 1}, {0x150, 4, 1}, {0x154, 4, 0},
         {0x158, 4, 1}, {0x15c, 4, 1}, {0x160, 4, 1}, {0x164, 4, CpuSpeed && CpuSpeed / 1000000 <= 200},
         {0x168, 4, 1}, {0x16c, 4, 0},
@@ -150,6 +153,9 @@ TEST(PersistentArea, LineupFilesAreCheckedBeforeUse) {
         {"empty", 0, -1, 0},
         {"six in a rotation", int32_t(LINEUP_FILESIZE), 32 * 54 + 50, 6},
         {"rotation index 5", int32_t(LINEUP_FILESIZE), 4 * 54 + 52, 5},
+        {"chart id 850", int32_t(LINEUP_FILESIZE), 3 * 54 + 4, 850},
+        {"chart id 1022, next to the empty entry's bits", int32_t(LINEUP_FILESIZE), 32 * 54 + 18, 0x03FE},
+        {"rotation id 60000", int32_t(LINEUP_FILESIZE), 5 * 54 + 40, 60000},
     };
     for (auto c : cases) {
         ToolBytes bad = good;
@@ -157,7 +163,31 @@ TEST(PersistentArea, LineupFilesAreCheckedBeforeUse) {
         if (c.offset >= 0) put_le16(bad.data() + c.offset, c.value);
         EXPECT_EQ(NVRAM_ApplyLineupFile(bad.data(), uint32_t(bad.size()), 0), 0) << c.what;
         EXPECT_EQ(memcmp(before.data(), Nvram, sizeof(NVRAM)), 0) << c.what;
+        EXPECT_NE(NVRAM_Error[0], 0) << c.what;
     }
+    // A chart id that names nobody is refused in the designated-hitter file
+    // too, though its rotations are not read.
+    ToolBytes baddh = good;
+    put_le16(baddh.data() + 7 * 54 + 2, 1000);
+    EXPECT_EQ(NVRAM_ApplyLineupFile(baddh.data(), uint32_t(baddh.size()), 1), 0);
+
+    // Empty entries are taken, read back as empty and keep the area
+    // loadable; a masked id that names a player is that player.
+    memset(Nvram->rosters, 0xFF, sizeof Nvram->rosters);
+    memset(Nvram->createdlist, 0xFF, sizeof Nvram->createdlist);
+    ToolBytes holes = good;
+    put_le16(holes.data() + 0, 0xFFFF);
+    put_le16(holes.data() + 2, 0xFF01);
+    put_le16(holes.data() + 50, 2);
+    put_le16(holes.data() + 40, 0xFFFF);
+    ASSERT_EQ(NVRAM_ApplyLineupFile(holes.data(), uint32_t(holes.size()), 0), 1) << NVRAM_Error;
+    ASSERT_EQ(NVRAM_ApplyLineupFile(holes.data(), uint32_t(holes.size()), 1), 1) << NVRAM_Error;
+    EXPECT_EQ(NVRAM_Check(Nvram), 1) << NVRAM_Error;
+    int32_t ids[10];
+    ROSTER_GetChartIds(0, ids, 0);
+    EXPECT_EQ(ids[0], -1);
+    EXPECT_EQ(ids[1], 769);
+    EXPECT_EQ(ROSTER_StartingPitcher(0), -1);
     // Only the low four bits of a count or index are read.
     ToolBytes high = good;
     put_le16(high.data() + 50, 0xFFF3);
@@ -177,12 +207,17 @@ TEST(PersistentArea, CheckFindsIdsOutOfRange) {
     memset(area.dhcharts, 0, sizeof area.dhcharts);
     area.rosters[3][4] = 849;
     area.createdlist[0] = 849;
+    // Empty chart and rotation entries are sound.
+    area.charts[4].entry[3] = CHART_Entry(-1, 5);
+    area.rotationcontrol[4] = ROTATION_Control(2, 1);
+    area.rotations[4][1] = ROTATION_EMPTY;
     ASSERT_EQ(NVRAM_Check(&area), 1) << NVRAM_Error;
     struct Case { const char *what; void (*spoil)(NVRAM &); } cases[] = {
         {"roster id 850", [](NVRAM &a) { a.rosters[7][2] = 850; }},
         {"roster id -2", [](NVRAM &a) { a.rosters[35][24] = -2; }},
         {"created list 824", [](NVRAM &a) { a.createdlist[3] = 824; }},
         {"chart id 1000", [](NVRAM &a) { a.dhcharts[34].entry[9] = CHART_Entry(1000, 2); }},
+        {"chart id 850", [](NVRAM &a) { a.charts[0].entry[0] = CHART_Entry(850, 0); }},
         {"rotation of 6", [](NVRAM &a) { a.rotationcontrol[1] = ROTATION_Control(6, 0); }},
         {"rotation id 900", [](NVRAM &a) {
              a.rotationcontrol[2] = ROTATION_Control(1, 0);

@@ -28,16 +28,20 @@ std::vector<uint8_t> base() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsaves();
-    static const std::vector<uint8_t> sound = base();
-    std::vector<uint8_t> file;
-    if (!fuzzsaveinput(data, size, sound, true, &file)) return 0;
-    // Copied into an aligned block, as a load reads it.
-    auto *image = static_cast<uint8_t *>(SAVE_Reserve("fesavegame", uint32_t(file.size() ? file.size() : 1)));
-    if (!image) return 0;
-    if (!file.empty()) memcpy(image, file.data(), file.size());
+    static FuzzSaveFile sound(base());
+    uint32_t length = 0;
+    const uint8_t *file = sound.begin(data, size, true, &length);
+    if (!file) return 0;
+    // A load reads the file from a block of its own.
+    uint8_t *image = const_cast<uint8_t *>(file);
+    if (file != sound.work) {
+        image = static_cast<uint8_t *>(SAVE_Reserve("fesavegame", length ? length : 1));
+        if (!image) return 0;
+        if (length) memcpy(image, file, length);
+    }
     for (int32_t mode = 0; mode < 3; ++mode) {
-        if (SAVE_CheckGameImage(image, uint32_t(file.size()), mode) != SAVE_OK) {
-            ROSTERSAVE_LoadImage(image, uint32_t(file.size()), mode);
+        if (SAVE_CheckGameImage(image, length, mode) != SAVE_OK) {
+            ROSTERSAVE_LoadImage(image, length, mode);
             continue;
         }
         auto *snapshot = static_cast<SaveGameBlock *>(SAVE_Reserve("savegame", sizeof(SaveGameBlock)));
@@ -46,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         SAVE_FreeSnapshot();
         SAVE_ClearResume();
     }
-    purgememadr(image);
+    if (image != sound.work) purgememadr(image);
+    sound.end();
     return 0;
 }

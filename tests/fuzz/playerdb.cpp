@@ -10,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzquiet();
     PLAYERDB_Free();
-    // Most inputs are far from the one right size: also try them as the
-    // body of a file of the size their count asks for.
-    if (size >= 4) {
+    // The input as it stands first, so a file of the wrong size for its
+    // count is met; then, as most inputs are far from the one right size,
+    // as the body of a file of the size its count asks for.
+    if (size <= 0xFFFFFFFFu) PLAYERDB_LoadBuffer(data, uint32_t(size));
+    if (!PLAYERDB_Loaded() && size >= 4) {
         int32_t n;
         memcpy(&n, data, 4);
         if (n >= 0 && n <= PLAYERDB_PLAYERS) {
@@ -23,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             PLAYERDB_LoadBuffer(file, want);
         }
     }
-    if (!PLAYERDB_Loaded() && size <= 0xFFFFFFFFu) PLAYERDB_LoadBuffer(data, uint32_t(size));
     if (!PLAYERDB_Loaded()) return 0;
     for (int32_t id = 0; id < PLAYERDB_PLAYERS; id += 37) {
         char name[40];

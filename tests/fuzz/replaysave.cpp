@@ -3,7 +3,9 @@
 // size, the block is refused unless its version, ring count and in-progress
 // block are sound, and a taken one is shown without leaving its block.
 // First byte 0: the packed file itself; 1 and 2: patches on a sound
-// unpacked block, packed by the target.
+// unpacked block, which goes to the checks behind the unpacking as the
+// load hands them a block (packing every input again would cost more than
+// the checks).
 #include <cstring>
 
 #include "data/btree.h"
@@ -30,15 +32,24 @@ std::vector<uint8_t> base() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsaves();
-    static const std::vector<uint8_t> sound = base();
-    std::vector<uint8_t> file;
-    if (!fuzzsaveinput(data, size, sound, false, &file)) return 0;
-    if (data[0] != 0) {
-        std::vector<uint8_t> packed(BTREE_MaxEncodedSize(uint32_t(file.size())));
-        packed.resize(BTREE_Encode(file.data(), uint32_t(file.size()), packed.data(), uint32_t(packed.size()), nullptr));
-        file.swap(packed);
+    static FuzzSaveFile sound(base());
+    uint32_t length = 0;
+    const uint8_t *file = sound.begin(data, size, false, &length);
+    if (!file) return 0;
+    bool taken = false;
+    if (data[0] == 0) {
+        taken = SAVE_LoadReplayImage(file, length) == SAVE_OK;
+    } else if (get_le32(file) == REPLAYSAVE_VERSION &&
+               SAVEGAME_CheckReplayBlock(reinterpret_cast<const ReplaySaveBlock *>(file), length)) {
+        // The load's own steps after the unpacking, on a block of its own.
+        auto *block = static_cast<uint8_t *>(SAVE_Reserve("replayrestore", length));
+        if (block) {
+            memcpy(block, file, length);
+            SAVE_SetReplay(reinterpret_cast<ReplaySaveBlock *>(block), length);
+            taken = true;
+        }
     }
-    if (SAVE_LoadReplayImage(file.data(), uint32_t(file.size())) == SAVE_OK) {
+    if (taken) {
         SAVEGAME_RestoreReplay(SAVE_GetReplay(), SAVE_GetReplaySize());
         const uint8_t *ring = REPLAY_Ring();
         uint32_t sum = 0;
@@ -46,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         __asm__ volatile("" : : "r"(sum));   // the reads are the test
         SAVE_FreeReplay();
     }
+    sound.end();
     return 0;
 }

@@ -10,17 +10,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsaves();
-    static const std::vector<uint8_t> sound = [] {
+    static FuzzSaveFile sound([] {
         memset(Nvram, 0, sizeof(NVRAM));
         memset(Nvram->createdlist, 0xFF, sizeof Nvram->createdlist);
         std::vector<uint8_t> file(ROSTERSAVE_SIZE, 0);
         ROSTERSAVE_BuildImage(file.data());
         return file;
-    }();
-    std::vector<uint8_t> file;
-    if (!fuzzsaveinput(data, size, sound, true, &file)) return 0;
+    }());
+    uint32_t length = 0;
+    const uint8_t *file = sound.begin(data, size, true, &length);
+    if (!file) return 0;
     memset(Nvram, 0, sizeof(NVRAM));
-    if (ROSTERSAVE_LoadImage(file.data(), uint32_t(file.size()), SAVE_ROSTER) == SAVE_OK) {
+    if (ROSTERSAVE_LoadImage(file, length, SAVE_ROSTER) == SAVE_OK) {
         for (int32_t team = 0; team < NVRAM_TEAMS; ++team) {
             for (int32_t slot = 0; slot < NVRAM_SLOTS; ++slot) {
                 PlayerCard card = {};
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             ROSTER_CountPitchers(team);
         }
     }
+    sound.end();
     return 0;
 }

@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     snprintf(SaveFolder, sizeof SaveFolder, "?:\\none");
     SlotDirectory dir;
     if (SAVE_ParseDirectory(data, uint32_t(size), &dir) != SAVE_OK) return 0;
+    // A directory as read never has two slots naming one file.
+    for (int32_t a = 0; a < SAVE_SLOTS; ++a)
+        for (int32_t b = 0; b < a; ++b)
+            if (dir.slots[a].file && dir.slots[a].file == dir.slots[b].file) __builtin_trap();
     for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
         if (strlen(dir.slots[slot].name) >= sizeof dir.slots[slot].name) __builtin_trap();
         uint32_t n = SAVE_ChooseFileNumber(&dir, slot, SAVE_EXHIBITION);

@@ -271,4 +271,19 @@ TEST(Lineup, ManagerSubstitute) {
     LINEUP_ManagerMovesAll();   // nobody else is worn out
     for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k)
         EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[k]), k) << k;
+
+    // A move is due on both sides: each worn-out fielder is replaced, the
+    // pitchers are left to the pitching moves and everyone else stays.
+    PLAYERDB_SetCardField(&SimArea.cards[0][4], 25, 11);
+    PLAYERDB_SetCardField(&SimArea.cards[1][7], 25, 11);
+    PLAYERDB_SetCardField(&SimArea.cards[0][1], 25, 11);
+    LINEUP_ManagerMovesAll();
+    EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[4]), 10);
+    EXPECT_NE(ACTOR_RosterSlot(&SimArea.actors[GAME_FIELDSLOTS + 7]), 7);
+    EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[1]), 1);
+    for (int32_t k = 0; k < 2 * GAME_FIELDSLOTS; ++k) {
+        if (k != 4 && k != GAME_FIELDSLOTS + 7) {
+            EXPECT_EQ(ACTOR_RosterSlot(&SimArea.actors[k]), k % GAME_FIELDSLOTS) << k;
+        }
+    }
 }

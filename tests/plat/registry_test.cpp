@@ -89,24 +89,31 @@ TEST_F(Store, MissingTooLongAndWrongType) {
 
 TEST_F(Store, UnreadableStoreIsRefusedAndKept) {
     ASSERT_EQ(plat_regsetstring(REG_LOCALMACHINE, Key, "Language", "eng"), REG_OK);
-    const char *bad[] = {
-        "[HKEY_LOCAL_MACHINE\\A]\nvalue without type\n",
-        "orphan=s:before any key\n",
-        "[HKEY_LOCAL_MACHINE\\A]\nn=n:4294967296\n",
-        "[HKEY_LOCAL_MACHINE\\A]\nn=n:-1\n",
-        "[HKEY_LOCAL_MACHINE\\A]\nn=x:1\n",
-        "[unclosed\n",
+    // Each is refused, and the fault names the line that is wrong.
+    struct Bad { const char *text, *fault; } bad[] = {
+        {"[HKEY_LOCAL_MACHINE\\A]\nvalue without type\n", "line 2 is not"},
+        {"orphan=s:before any key\n", "line 1 is not"},
+        {"# comment\n\n[HKEY_LOCAL_MACHINE\\A]\nn=n:4294967296\n", "line 4 is not"},
+        {"[HKEY_LOCAL_MACHINE\\A]\nn=n:-1\n", "line 2 is not"},
+        {"[HKEY_LOCAL_MACHINE\\A]\nn=x:1\n", "line 2 is not"},
+        {"[unclosed\n", "line 1 is not"},
+        {"[HKEY_LOCAL_MACHINE\\A]\nn=s:a\0b\n", "line 2 holds a NUL byte"},
     };
-    for (const char *text : bad) {
+    for (auto [text, fault] : bad) {
         {
-            std::ofstream out(file, std::ios::trunc);
-            out << text;
+            std::ofstream out(file, std::ios::trunc | std::ios::binary);
+            out.write(text, std::streamsize(strlen(text) + (strstr(text, "n=s:a") ? 3 : 0)));
         }
         PlatRegKey *key = nullptr;
         EXPECT_EQ(plat_regopenkey(REG_LOCALMACHINE, "A", &key), REG_BADSTORE) << text;
+        EXPECT_NE(strstr(plat_regfault(), fault), nullptr) << plat_regfault();
         EXPECT_EQ(plat_regsetnumber(REG_LOCALMACHINE, "A", "n", 1), REG_BADSTORE) << text;
-        EXPECT_EQ(contents(), text);
+        EXPECT_EQ(contents(), std::string(text, strlen(text) + (strstr(text, "n=s:a") ? 3 : 0)));
     }
+    std::filesystem::remove(file);
+    PlatRegKey *key = nullptr;
+    EXPECT_EQ(plat_regopenkey(REG_LOCALMACHINE, "A", &key), REG_MISSING);
+    EXPECT_STREQ(plat_regfault(), "the file does not exist");
 }
 
 TEST_F(Store, NamesTheStoreCannotHoldAreRefused) {

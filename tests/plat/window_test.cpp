@@ -1,6 +1,10 @@
 // The headless script's syntax and the key map the backends share.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "plat/window.h"
 
 namespace {
@@ -62,3 +66,71 @@ TEST(KeyMap, EveryKeyIsFoundByEachOfItsCodes) {
 }
 
 }  // namespace
+
+// The backend is chosen by one rule: the name asked for must work (an
+// unknown name lists the choices), else each available backend in order,
+// falling back with a word when one cannot open its window, headless last.
+namespace {
+struct Env {
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<std::string> unset;
+    void set(const char *name, const char *value) {
+        const char *old = getenv(name);
+        if (old) saved.emplace_back(name, old); else unset.push_back(name);
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    ~Env() {
+        for (auto &p : saved) setenv(p.first.c_str(), p.second.c_str(), 1);
+        for (auto &n : unset) unsetenv(n.c_str());
+        plat_selectwindowbackend("headless");
+    }
+};
+uint32_t noproc(PlatWindow, uint32_t, uint32_t, uint32_t) { return 0; }
+}  // namespace
+
+TEST(WindowBackend, OneRuleChoosesIt) {
+    PlatWindowSpec spec{"t", 0, 0, 64, 48, false, false, noproc};
+    {
+        Env env;
+        env.set("VELMORA_WINDOW", "bogus");
+        EXPECT_FALSE(plat_selectwindowbackend(nullptr));
+        EXPECT_NE(std::string(plat_windowerror()).find("VELMORA_WINDOW=bogus names no window backend; the choices are"),
+                  std::string::npos) << plat_windowerror();
+        EXPECT_NE(std::string(plat_windowerror()).find("headless"), std::string::npos);
+        EXPECT_EQ(plat_createwindow(&spec), 0u);   // refused, not quietly headless
+    }
+#ifdef VELMORA_HAVE_SDL2
+    {
+        // SDL asked for with nothing to show on fails at once.
+        Env env;
+        env.set("VELMORA_WINDOW", "sdl");
+        env.set("DISPLAY", nullptr);
+        env.set("WAYLAND_DISPLAY", nullptr);
+        env.set("SDL_VIDEODRIVER", nullptr);
+        EXPECT_FALSE(plat_selectwindowbackend(nullptr));
+        EXPECT_NE(std::string(plat_windowerror()).find("no display"), std::string::npos) << plat_windowerror();
+        EXPECT_EQ(plat_createwindow(&spec), 0u);
+        // Without a name and without a display: headless.
+        env.set("VELMORA_WINDOW", nullptr);
+        EXPECT_TRUE(plat_selectwindowbackend(nullptr));
+        EXPECT_STREQ(plat_windowbackendname(), "headless");
+    }
+    {
+        // Found by looking but unable to start: the next one, headless.
+        Env env;
+        env.set("VELMORA_WINDOW", nullptr);
+        env.set("SDL_VIDEODRIVER", "nosuchdriver");
+        ASSERT_TRUE(plat_selectwindowbackend(nullptr));
+        EXPECT_STREQ(plat_windowbackendname(), "sdl");
+        PlatWindow w = plat_createwindow(&spec);
+        ASSERT_NE(w, 0u);
+        EXPECT_STREQ(plat_windowbackendname(), "headless");
+        plat_destroywindow(w);
+        // Asked for by name, the same failure is an error.
+        ASSERT_TRUE(plat_selectwindowbackend("sdl"));
+        EXPECT_EQ(plat_createwindow(&spec), 0u);
+        EXPECT_NE(std::string(plat_windowerror()).find("the sdl window cannot be opened"), std::string::npos)
+            << plat_windowerror();
+    }
+#endif
+}

@@ -167,6 +167,20 @@ TEST(GameSaves, NoMemoryAndNoRoomToWrite) {
     EXPECT_STREQ(GameDirectory.slots[0].name, "kept");
 }
 
+// An area that its own load would refuse is never reported as saved: the
+// save fails with the load's code and writes nothing.
+TEST(GameSaves, AnAreaTheLoadWouldRefuseIsNotSaved) {
+    SaveWorld w;
+    Nvram->rotationcontrol[4] = ROTATION_Control(1, 0);
+    Nvram->rotations[4][0] = 60000;
+    EXPECT_EQ(SAVE_Write(SAVE_SEASON, 0, "lost"), -8);
+    EXPECT_EQ(ROSTERSAVE_Write(0, "lost"), -8);
+    EXPECT_FALSE(w.exists("Save/SEA00001.SAV") || w.exists("Save/ROS00001.SAV"));
+    Nvram->rotations[4][0] = ROTATION_EMPTY;
+    EXPECT_EQ(SAVE_Write(SAVE_SEASON, 0, "kept"), 1);
+    EXPECT_EQ(SAVE_Read(SAVE_SEASON, 0), 1);
+}
+
 TEST(RosterSaves, RoundTripAndOnlyTheRosterPieces) {
     SaveWorld w;
     ASSERT_EQ(ROSTERSAVE_Write(0, "mine"), 1);

@@ -30,6 +30,7 @@ TEST(InProgressSave, ReadRestoresAndResets) {
     SaveWorld w;
     GameArea.status.runstate = 4;
     GameArea.status.phase = 1;
+    GameArea.status.network = 1;
     GameArea.status.replayviewing = 1;
     OverlayList[0] = 11;
     OverlayList[1] = 22;
@@ -46,6 +47,7 @@ TEST(InProgressSave, ReadRestoresAndResets) {
 
     EXPECT_EQ(GameArea.status.runstate, 1);
     EXPECT_EQ(GameArea.status.phase, 0);
+    EXPECT_EQ(GameArea.status.network, 0);
     EXPECT_EQ(GameArea.status.replayviewing, 0);
     EXPECT_EQ(GameArea.setupword, 0u);
     EXPECT_EQ(GameArea.playstate, block->game.playstate);

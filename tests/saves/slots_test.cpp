@@ -131,6 +131,90 @@ TEST(SaveSlots, FileNumbersWrapAndNeverTakeAnotherSlots) {
     EXPECT_TRUE(w.exists("Replay/REP00007.SRP"));
 }
 
+// Two slots naming one file hold one save: the directory is repaired as it
+// is read, so neither a write nor a delete of one slot reaches the other's.
+TEST(SaveSlots, SlotsThatShareAFileAreRepaired) {
+    SaveWorld w;
+    w.write("Save/EXHIB.DIR", directory(7, {{"first", 7}, {"second", 7}, {"third", 3}, {"fourth", 3}}));
+    w.write("Save/EXH00007.SAV", {7});
+    w.write("Save/EXH00003.SAV", {3});
+    SlotDirectory parsed;
+    std::vector<uint8_t> bytes = w.read("Save/EXHIB.DIR");
+    ASSERT_EQ(SAVE_ParseDirectory(bytes.data(), uint32_t(bytes.size()), &parsed), 1);
+    EXPECT_STREQ(parsed.slots[0].name, "first");
+    EXPECT_TRUE(parsed.slots[1].name[0] == 0 && parsed.slots[1].file == 0);
+    EXPECT_EQ(parsed.slots[2].file, 3u);
+    EXPECT_EQ(parsed.slots[3].file, 0u);
+
+    // Sorted: third (3), first (7), then the free slots.
+    ASSERT_EQ(SAVE_ListSlots(SAVE_EXHIBITION, nullptr, 0), 1);
+    ASSERT_STREQ(GameDirectory.slots[1].name, "first");
+    EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 2, "new"), 1);
+    EXPECT_EQ(GameDirectory.slots[2].file, 8u);
+    EXPECT_EQ(w.read("Save/EXH00007.SAV"), std::vector<uint8_t>{7});
+    EXPECT_EQ(SAVE_Delete(SAVE_EXHIBITION, 2), 1);
+    EXPECT_TRUE(w.exists("Save/EXH00007.SAV") && w.exists("Save/EXH00003.SAV"));
+
+    // An image that still holds a shared number (built in memory) never
+    // writes over the other slot's file.
+    GameDirectory.slots[3].file = 7;
+    uint32_t n = SAVE_ChooseFileNumber(&GameDirectory, 3, SAVE_EXHIBITION);
+    EXPECT_NE(n, 7u);
+    EXPECT_NE(n, 3u);
+}
+
+// A damaged directory is refused with the listing's code; the way on keeps
+// it beside itself and starts an empty one, and new saves never take the
+// numbers of the files it still names.
+TEST(SaveSlots, ADamagedDirectoryIsKeptAsideAndANewOneStarted) {
+    SaveWorld w;
+    char note[512];
+    EXPECT_EQ(SAVE_RecoverDirectory(SAVE_SEASON, note, sizeof note), 0);   // missing
+    ASSERT_EQ(SAVE_Write(SAVE_SEASON, 0, "sound"), 1);
+    EXPECT_EQ(SAVE_RecoverDirectory(SAVE_SEASON, note, sizeof note), 0);   // sound
+    EXPECT_EQ(note[0], 0);
+
+    std::vector<uint8_t> damaged = directory(2, {{"a", 1}, {"b", 2}});
+    damaged.pop_back();
+    w.write("Save/SEASON.DIR", damaged);
+    w.write("Save/SEA00002.SAV", {2});
+    EXPECT_EQ(SAVE_ListSlots(SAVE_SEASON, nullptr, 0), -1);
+    EXPECT_EQ(SAVE_Write(SAVE_SEASON, 0, "x"), -1);
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_SEASON, note, sizeof note), 1);
+    EXPECT_NE(strstr(note, "SEASON.DIR"), nullptr) << note;
+    EXPECT_NE(strstr(note, "1763 bytes"), nullptr) << note;
+    EXPECT_NE(strstr(note, "SEASON.BAD"), nullptr) << note;
+    EXPECT_EQ(w.read("Save/SEASON.BAD"), damaged);
+    EXPECT_FALSE(w.exists("Save/SEASON.DIR"));
+
+    SlotEntry list[SAVE_SLOTS];
+    EXPECT_EQ(SAVE_ListSlots(SAVE_SEASON, list, SAVE_SLOTS), 1);
+    EXPECT_EQ(list[0].file, 0u);
+    ASSERT_EQ(SAVE_Write(SAVE_SEASON, 0, "after"), 1);
+    EXPECT_EQ(GameDirectory.slots[0].file, 3u);   // 1 and 2 are on disk
+    EXPECT_EQ(w.read("Save/SEA00002.SAV"), std::vector<uint8_t>{2});
+
+    // A second damaged one goes beside the first; a number out of range is
+    // damage too.
+    w.write("Save/SEASON.DIR", directory(0, {{"far", 100000}}));
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_SEASON, note, sizeof note), 1);
+    EXPECT_TRUE(w.exists("Save/SEASON.BAD") && w.exists("Save/SEASON.B01"));
+    EXPECT_EQ(SAVE_RecoverDirectory(9, note, sizeof note), -10);
+
+    // Replays keep their fixed numbers: the new directory lists the files
+    // that are still there, so no replay save goes over one.
+    w.write("Replay/REPLAY.DIR", std::vector<uint8_t>(10, 1));
+    w.write("Replay/REP00003.SRP", {3});
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_REPLAY, note, sizeof note), 1);
+    EXPECT_NE(strstr(note, "lists the replay files still there (1)"), nullptr) << note;
+    SlotEntry replays[SAVE_SLOTS];
+    ASSERT_EQ(SAVE_ListSlots(SAVE_REPLAY, replays, SAVE_SLOTS), 1);
+    EXPECT_STREQ(replays[2].name, "Recovered replay 3");
+    EXPECT_EQ(replays[2].file, 3u);
+    EXPECT_EQ(replays[0].file, 0u);
+    EXPECT_EQ(SAVE_SlotExists(SAVE_REPLAY, 2), 1);
+}
+
 TEST(SaveSlots, EveryOperationRefusesABadSlotOrMode) {
     SaveWorld w;
     for (int32_t slot : {-1, 40}) {

@@ -50,10 +50,17 @@ TEST(LangTable, ShortLongAndRefusedFiles) {
     auto fits = GEN_TextTable({"a", std::string(LANG_ENTRYSIZE - 1, 'x')});
     std::vector<uint8_t> pasttheend = {0x40, 0, 0, 0, 8, 0, 0, 0, 'a', 0};
     std::vector<uint8_t> negative = {0xFC, 0xFF, 0xFF, 0xFF};
-    for (auto *bad : {&outside, &nonul, &toolong, &pasttheend}) {
+    struct Bad { std::vector<uint8_t> *bytes; const char *fault; } bads[] = {
+        {&outside, "text 1 starts at byte 240, past its end"},
+        {&nonul, "text 2 has no end"},
+        {&toolong, "text 1 has 126 characters, more than the 125"},
+        {&pasttheend, "text 0 starts at byte 64, past its end at byte 10"},
+    };
+    for (auto [bad, fault] : bads) {
         memcpy(table[0], "keep", 5);
         EXPECT_EQ(LANG_ParseTable(bad->data(), uint32_t(bad->size()), table, 5), 0);
         for (auto &entry : table) EXPECT_STREQ(entry, "E");
+        EXPECT_NE(strstr(LANG_Error, fault), nullptr) << LANG_Error;
     }
     EXPECT_EQ(LANG_ParseTable(fits.data(), uint32_t(fits.size()), table, 2), 1);
     EXPECT_EQ(strlen(table[1]), LANG_ENTRYSIZE - 1);
@@ -80,10 +87,18 @@ TEST_F(LangInstall, TablesLoadByLanguageAndKeepTheirAddresses) {
     EXPECT_EQ(LANG_Current(), LANG_ENGLISH);
     EXPECT_STREQ(kept, "fe1021");
 
-    LANG_LoadHelp(LANG_ENGLISH);
+    EXPECT_EQ(LANG_LoadHelp(LANG_ENGLISH), 1);
     EXPECT_STREQ(HelpTextTable[9], "help9");
+    // A refused file is named with its fault.
+    auto cut = GEN_TextTable(numbered(10, "help"));
+    cut.resize(cut.size() - 3);
+    put("zhlptext.spa", cut);
+    EXPECT_EQ(LANG_LoadHelp(LANG_SPANISH), 0);
+    EXPECT_NE(strstr(LANG_Error, "zhlptext.spa is refused: text 9 has no end"), nullptr) << LANG_Error;
+    EXPECT_EQ(LANG_LoadHelp(LANG_ENGLISH), 1);
     EXPECT_STREQ(HelpTextTable[10], "E");
-    LANG_LoadInGame(LANG_SPANISH);   // missing file
+    EXPECT_EQ(LANG_LoadInGame(LANG_SPANISH), 0);   // missing file
+    EXPECT_NE(strstr(LANG_Error, "zigtext.spa is missing"), nullptr) << LANG_Error;
     EXPECT_STREQ(GameTextTable[0], "E");
     EXPECT_STREQ(GameTextTable[LANG_GAMECOUNT - 1], "E");
     EXPECT_EQ(LANG_Current(), LANG_ENGLISH);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "audio/audio.h"
@@ -70,6 +71,12 @@ TEST(InstallPaths, MissingOrOverlongValuesFail) {
         ScratchInstall scratch(&v);
         EXPECT_EQ(PATH_ReadInstall(0), 0);
         EXPECT_STREQ(InstallFolder, "C:\\V");   // what was read stays
+        EXPECT_NE(strstr(PATH_Error, "has no value \"Video\""), nullptr) << PATH_Error;
+        EXPECT_NE(strstr(PATH_Error, scratch.root.c_str()), nullptr) << PATH_Error;
+        // A malformed store is said to be one, with its line.
+        std::ofstream(scratch.root + "/registry", std::ios::app) << "not a value\n";
+        EXPECT_EQ(PATH_ReadInstall(0), 0);
+        EXPECT_NE(strstr(PATH_Error, "cannot be used: line"), nullptr) << PATH_Error;
     }
     {
         Values v = install(std::string(129, 'a'));   // fits the 130 bytes with its NUL
@@ -82,6 +89,8 @@ TEST(InstallPaths, MissingOrOverlongValuesFail) {
         scratch.store(v);
         EXPECT_EQ(APP_RegRead("Install Dir", buffer, sizeof buffer), 0);
         EXPECT_EQ(PATH_ReadInstall(0), 0);
+        EXPECT_NE(strstr(PATH_Error, "\"Install Dir\" of the registry store"), nullptr) << PATH_Error;
+        EXPECT_NE(strstr(PATH_Error, "too long"), nullptr) << PATH_Error;
         EXPECT_EQ(APP_RegRead("No Such Value", buffer, sizeof buffer), 0);
         EXPECT_EQ(APP_RegRead("Hardware", buffer, 3), 0);
     }
@@ -100,6 +109,7 @@ TEST(InstallPaths, MissingOrOverlongValuesFail) {
         ScratchInstall scratch;
         setenv("VELMORA_REGISTRY", (scratch.root + "/none").c_str(), 1);
         EXPECT_EQ(PATH_ReadInstall(0), 0);
+        EXPECT_EQ(std::string(PATH_Error), "the registry store " + scratch.root + "/none does not exist");
     }
 }
 
@@ -136,14 +146,19 @@ TEST(InstallPaths, WritableFoldersMoveToThePerUserFolder) {
     char native[PLAT_MAXPATH];
     ASSERT_TRUE(plat_translatepath(PATH_Save("EXHIB.DIR"), native, sizeof native));
     EXPECT_EQ(std::string(native), user + "/Save/EXHIB.DIR");
-    // Without a per-user folder the folders stay.
+    // A setting that cannot be used is said to be one, not passed over for
+    // another folder; without a per-user folder the folders stay.
     setenv("VELMORA_USERDATA", "relative", 1);
+    EXPECT_EQ(PATH_UserFolders('U'), 0);
+    EXPECT_STREQ(PATH_Error, "VELMORA_USERDATA=relative is not an absolute path");
     std::string home = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("HOME");
     const char *xdg = getenv("XDG_DATA_HOME");
     std::string xdgvalue = xdg ? xdg : "";
     unsetenv("XDG_DATA_HOME");
+    unsetenv("VELMORA_USERDATA");
     EXPECT_EQ(PATH_UserFolders('U'), 0);
+    EXPECT_NE(strstr(PATH_Error, "HOME"), nullptr) << PATH_Error;
     EXPECT_STREQ(SaveFolder, "U:\\Save");
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
     if (xdg) setenv("XDG_DATA_HOME", xdgvalue.c_str(), 1);

@@ -1,0 +1,51 @@
+// The platform seam on one page: every call the rest of the program makes
+// into the only code that knows it runs on Linux, grouped by layer. Each
+// header holds the contracts; this one includes them all.
+//
+// threads   plat_createthread plat_resumethread plat_threadid plat_currentthreadid plat_currentthread
+//           plat_setthreadpriority plat_getthreadpriority plat_sleep plat_lasterror plat_setlasterror
+// events    plat_createevent plat_setevent plat_resetevent plat_closehandle plat_waitany plat_handlecount
+// locks     plat_initcritsec plat_deletecritsec plat_entercritsec plat_tryentercritsec plat_leavecritsec
+// pages     plat_pagesize plat_allocpages plat_freepages plat_physicalmemory plat_pagefilesize
+// machine   plat_cpuid plat_readtsc (tests: plat_setcpuid plat_settsc)
+// debug     plat_debugout plat_setdebughook
+// clock     plat_milliseconds plat_clocksleep plat_systemclock plat_timergetcaps plat_timebeginperiod
+//           plat_timeendperiod plat_timesetoneshot plat_timekilloneshot
+//           (tests: plat_setclockbackend plat_manualclock plat_manualclockreset plat_manualclockadvance
+//           plat_manualclockstall plat_manualclockarmed)
+// paths     plat_setdriveroot plat_driveroot plat_logicaldrives plat_translatepath plat_windowspath
+//           plat_fullpathname plat_userdatafolder plat_userdatafault
+// files     plat_fileopen plat_fileread plat_filewrite plat_fileseek plat_filetell plat_filesize
+//           plat_filesetend plat_fileclose plat_filemap plat_fileunmap plat_filedelete plat_filerename
+//           plat_findfirst
+// folders   plat_makedirectory plat_removedirectory plat_setcurrentdirectory plat_getcurrentdirectory
+//           plat_volumeinfo plat_diskfree
+// registry  plat_regstorepath plat_regopenkey plat_regclosekey plat_regfault plat_regquerystring
+//           plat_regquerynumber plat_regsetstring plat_regsetnumber
+// window    plat_selectwindowbackend plat_windowbackendname plat_windowerror plat_createwindow
+//           plat_destroywindow plat_currentwindow plat_iswindowthread plat_raisewindow plat_isminimized
+//           plat_setclientrect plat_clientorigin plat_screensize plat_settingname plat_setsettingname
+// messages  plat_getmessage plat_translatemessage plat_defwindowproc plat_postquitmessage plat_beginpaint
+//           plat_endpaint plat_postmessage plat_sendnotifymessage plat_keylparam plat_pointlparam
+// desktop   plat_showcursor plat_setcursorpos plat_screensaverenabled plat_setscreensaver
+// keyboard  plat_lockstate plat_setlockstate plat_keyheld plat_keyboardtype plat_setkeyfilter
+//           plat_keybyusb plat_keybyname plat_keybyscan
+// input     plat_selectinputbackend plat_inputbackendname plat_inputerror plat_joycount plat_joycaps
+//           plat_joyread
+// headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone
+//           plat_headlessjoysticks
+//
+// Layers with two backends (window, input devices) fill one table of
+// operations each (windowbackend.h, inputbackend.h) and choose by one rule
+// (backend.h): the name asked for ($VELMORA_WINDOW, $VELMORA_INPUT), else
+// each available backend in order, falling back with a message, headless
+// last.
+#pragma once
+#include "plat/clock.h"
+#include "plat/files.h"
+#include "plat/input.h"
+#include "plat/machine.h"
+#include "plat/registry.h"
+#include "plat/system.h"
+#include "plat/threads.h"
+#include "plat/window.h"

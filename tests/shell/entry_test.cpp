@@ -1,0 +1,89 @@
+// The program as a user starts it: what it says, and the status it ends
+// with, when the install, the window or a data file is not as it should be.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "datatool.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+struct Entry : ::testing::Test {
+    std::string root;
+    void SetUp() override {
+        char pattern[] = "/tmp/velmora-entry-XXXXXX";
+        root = mkdtemp(pattern);
+        std::string error;
+        setenv("VELMORA_REGISTRY", (root + "/registry").c_str(), 1);
+        bool built = GEN_BuildInstall(root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error);
+        unsetenv("VELMORA_REGISTRY");
+        ASSERT_TRUE(built) << error;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    // Runs the program with these settings (on top of a registry store and
+    // a per-user folder of the test's own) and no display.
+    Outcome run(const std::string &settings) const {
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELMORA_REGISTRY=" + root +
+                              "/registry VELMORA_USERDATA=" + root + "/user " + settings + " " VELMORA_BUILD_DIR
+                              "/src/shell/velmora 2>&1";
+        Outcome r{-1, {}};
+        FILE *pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
+        int status = pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    static bool says(const Outcome &r, const std::string &text) { return r.output.find(text) != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(Entry, AWindowThatCannotBeHadEndsTheProgramAtOnce) {
+    Outcome sdl = run("VELMORA_WINDOW=sdl");
+    EXPECT_EQ(sdl.status, 1) << sdl.output;
+    EXPECT_TRUE(says(sdl, "VELMORA_WINDOW=sdl: the sdl window backend cannot start here (no display")) << sdl.output;
+    EXPECT_FALSE(says(sdl, "main window open")) << sdl.output;
+    Outcome bogus = run("VELMORA_WINDOW=bogus");
+    EXPECT_EQ(bogus.status, 1);
+    EXPECT_TRUE(says(bogus, "names no window backend; the choices are")) << bogus.output;
+}
+
+TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
+    Outcome none = run("VELMORA_REGISTRY=" + root + "/none");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(says(none, "the registry store " + root + "/none does not exist")) << none.output;
+    EXPECT_TRUE(says(none, "VELMORA_REGISTRY")) << none.output;
+
+    // A line-up file naming nobody, a text table cut short and a damaged
+    // save directory: each is named with its fault, and nothing is lost.
+    std::string data = root + "/install/Data/";
+    {
+        std::fstream lineup(data + "zlc_vrhp.dat", std::ios::in | std::ios::out | std::ios::binary);
+        lineup.seekp(4);
+        lineup.put(char(0x60)).put(char(0x03));   // 864
+    }
+    std::filesystem::resize_file(data + "zhlptext.eng", std::filesystem::file_size(data + "zhlptext.eng") - 1);
+    std::filesystem::create_directories(root + "/user/Save");
+    std::ofstream(root + "/user/Save/EXHIB.DIR") << "short";
+    Outcome damaged = run("VELMORA_WINDOW=headless");
+    EXPECT_EQ(damaged.status, 1) << damaged.output;
+    EXPECT_TRUE(says(damaged, "warning: the line-up file zlc_vrhp.dat is refused (team 0 chart entry 2 names player "
+                              "864, who does not exist)")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "zhlptext.eng is refused: text")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "0 help texts")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "EXHIB.DIR was damaged (5 bytes")) << damaged.output;
+    EXPECT_TRUE(std::filesystem::exists(root + "/user/Save/EXHIB.BAD"));
+    EXPECT_TRUE(says(damaged, "nothing more to do yet")) << damaged.output;
+}
