@@ -35,9 +35,10 @@ bool actoroffset(const GameState &g, uint32_t offset) {
 // four umpires, the two further figures.
 constexpr int32_t FIGURES = ACTORS + 4 + 2;
 const uint8_t *animpart(const GameState &g, int32_t k) {
-    if (k < int32_t(ACTORS)) return g.actors[k].anim;
-    if (k < int32_t(ACTORS) + 4) return g.umpires[k - ACTORS].anim;
-    return g.figures[k - ACTORS - 4];
+    const AnimHead *h = k < int32_t(ACTORS)       ? &g.actors[k].anim
+                        : k < int32_t(ACTORS) + 4 ? &g.umpires[k - ACTORS].anim
+                                                  : &g.figures[k - ACTORS - 4].anim;
+    return reinterpret_cast<const uint8_t *>(h);
 }
 uint8_t *animpart(GameState &g, int32_t k) { return const_cast<uint8_t *>(animpart(std::as_const(g), k)); }
 uint32_t animword(const uint8_t *anim, int32_t w) { return get_le32(anim + 4 * w); }

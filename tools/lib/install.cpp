@@ -64,6 +64,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
                                     {"zlc_vrhp.dat", GEN_LineupFile(players, 0)},
                                     {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
                                     {"topten.bin", GEN_TopTenFile()}};
+    for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {
