@@ -182,7 +182,9 @@ struct GameStatus {
     uint8_t ballpark;                    // 0..32
     uint8_t spare2;
     int32_t runs[GAME_SIDES];            // runs totals
-    uint8_t rest[256 - 188];
+    uint8_t ballphysics;                 // set: the ball flies (pitch, batted ball); clear: it is played
+    uint8_t playflags[2];                // the play machine's two flags, cleared as a game starts
+    uint8_t rest[256 - 191];
 };
 static_assert(offsetof(GameStatus, runs) == 180);
 static_assert(sizeof(GameStatus) == 256);
@@ -197,6 +199,18 @@ static_assert(sizeof(ContestBlock) == 256);
 
 // The timing and play counters. The first five are shared with the timer
 // thread: read and written only through GAME_Counter (atomic references).
+// One of the 8 controllers, as the loop reads it; the controls fill it.
+struct ControllerRecord {
+    uint32_t actor;             // offset of the controlled field actor, 0 none
+    uint32_t pressed;           // button bits pressed since the last poll
+    uint32_t held;              // button bits held
+    uint16_t direction;         // 0..0x3ff, 0x400 none
+    uint16_t kind;              // device kind, 4 a pointing device
+    uint16_t index;             // low four bits: the controller number
+    uint8_t rest[64 - 18];
+};
+static_assert(sizeof(ControllerRecord) == 64);
+
 struct GameTiming {
     uint32_t accumulator;       // timer units, written by the timer handler
     uint32_t pending;           // logic ticks made so far
@@ -250,7 +264,7 @@ struct GameState {
     UmpireActor umpires[4];
     SpareFigure figures[2];
     uint8_t tossedbat[128];
-    uint8_t controllers[8][64];
+    ControllerRecord controllers[8];
     // Team blocks, side 0 first in each.
     PlayerCard cards[GAME_SIDES][GAME_ROSTER];
     PitchingCard pitchingcards[GAME_SIDES][GAME_PITCHERS];
