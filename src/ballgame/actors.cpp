@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "ballgame/ball.h"
 #include "ballgame/events.h"
@@ -119,7 +120,7 @@ int32_t ANIM_LoadSlotBank(int32_t mark, const char *file, int32_t id, int32_t sl
         FieldActor *pitcher = currentpitcher();
         if (!pitcher) return 0;
         pitcher->action |= ACTION_BACKTORUBBER;
-        if (id == pitcher->anim.matchupId) return 1;
+        if (id != 0 && id == pitcher->anim.matchupId) return 1;   // 0 is no bank
         pitcher->anim.matchupId = uint16_t(id);
     }
     int32_t loaded = MOTION_LoadSlot(slot + 1, file);
@@ -143,8 +144,13 @@ int32_t ANIM_LoadMatchup(int32_t mark) {
         int32_t b = card ? int32_t(PLAYERDB_PitchCardField(card, 77)) : 6;
         ANIM_MatchupName(a, b, name);
         id = ANIM_MatchupId(a, b);
+        // A pitcher whose deliveries name no listed bank throws the contest's.
+        bool listed = false;
+        for (const char *f : MotionMatchupFiles) listed = listed || strcmp(f, name) == 0;
+        if (!listed) {
+            ANIM_MatchupName(0, 6, name);
+            id = 6;
+        }
     }
-    // A pitcher whose deliveries name no listed bank throws the contest's.
-    if (ANIM_LoadSlotBank(mark, name, id, 0)) return 1;
-    return id != 6 && ANIM_LoadSlotBank(mark, "zzp0006.mot", 6, 0);
+    return ANIM_LoadSlotBank(mark, name, id, 0);
 }

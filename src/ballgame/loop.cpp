@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -301,7 +302,12 @@ dispatch:
 int32_t GAME_PlanarDistance(const int32_t a[3], const int32_t b[3]) {
     int64_t dx = (a[0] >> 4) - (b[0] >> 4), dz = (a[2] >> 4) - (b[2] >> 4);
     uint64_t sq = uint64_t(dx * dx + dz * dz);
-    return int32_t(isqrt(sq > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(sq)));
+    if (sq <= 0xFFFFFFFFu) return int32_t(isqrt(uint32_t(sq)));
+    // Beyond 32 bits (far outside the park): the exact floor in 64.
+    uint64_t r = uint64_t(std::sqrt(double(sq)));
+    while (r * r > sq) --r;
+    while ((r + 1) * (r + 1) <= sq) ++r;
+    return int32_t(r);
 }
 
 int32_t GAME_InitState() {
