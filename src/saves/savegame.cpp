@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "cmn/bytes.h"
+#include "ballgame/playstate.h"
 #include "cmn/memory.h"
 #include "win/quiet.h"
 
-uint32_t SAVEGAME_PlayStates = 64;
-uint32_t SAVEGAME_Callbacks = 64;
+uint32_t SAVEGAME_PlayStates = PLAY_STATES;
+uint32_t SAVEGAME_Callbacks = ANIM_CALLBACKS;
 char SAVEGAME_Error[128];
 
 namespace {
@@ -66,6 +67,7 @@ int32_t checkarea(const GameState &g) {
         const FieldActor &a = g.actors[k];
         if (ACTOR_RosterSlot(&a) >= GAME_ROSTER || a.position >= GAME_FIELDSLOTS)
             return refuse("actor %u: roster slot or position out of range", k);
+        if (a.arriveCallback >= SAVEGAME_Callbacks) return refuse("actor %u: arrival callback %u unknown", k, a.arriveCallback);
     }
     const GameStatus &s = g.status;
     for (int32_t side = 0; side < GAME_SIDES; ++side) {

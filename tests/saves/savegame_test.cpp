@@ -93,6 +93,7 @@ TEST(InProgressSave, CraftedBlocksAreRefusedUntouched) {
         {"thrower far away", [](SaveGameBlock &b) { b.game.thrower = 0x7FFFFFF0; }},
         {"umpire list inside an umpire", [](SaveGameBlock &b) { b.game.umpirelist = offsetof(GameState, umpires) + 4; }},
         {"callback past the table", [](SaveGameBlock &b) { put_le32(headbytes(b.game.actors[5].anim) + 92, SAVEGAME_Callbacks); }},
+        {"arrival callback past the table", [](SaveGameBlock &b) { b.game.actors[7].arriveCallback = SAVEGAME_Callbacks; }},
         {"figure callback", [](SaveGameBlock &b) { put_le32(headbytes(b.game.figures[1].anim) + 92, 0xFFFFFFFF); }},
         {"roster slot 25", [](SaveGameBlock &b) { ACTOR_SetSideSlot(&b.game.actors[2], 0, 25); }},
         {"team 36", [](SaveGameBlock &b) { b.game.status.teams[1] = 36; }},

@@ -40,6 +40,7 @@ inline void soundactor(FieldActor &a, int32_t k) {
     a.status = 0;
     ACTOR_SetSideSlot(&a, k / GAME_FIELDSLOTS, k % GAME_ROSTER);
     a.position = uint8_t(k % GAME_FIELDSLOTS);
+    a.arriveCallback = uint32_t(k % 3);
 }
 
 inline void soundarea(NVRAM &nv, uint32_t seed) {

@@ -86,7 +86,7 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
-// ten, and the program's key in the registry store.
+// ten, the motion set, and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
 
