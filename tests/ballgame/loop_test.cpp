@@ -9,6 +9,7 @@
 #include "audio/gamesound.h"
 #include "ballgame/random.h"
 #include "cmn/memory.h"
+#include "win/timer.h"
 #include "gamefixture.h"
 
 namespace {
@@ -317,4 +318,20 @@ TEST_F(GameLoopTest, GeneratorRunsOnAcrossGames) {
     RAND_NextOf(wrap);
     EXPECT_EQ(wrap[5], 0u);
     EXPECT_EQ(wrap[4], 0xFFFFFFFFu);   // s4 + s5 carried into s3, then the count wrapped both
+}
+
+TEST_F(GameLoopTest, PlayOnTheTimerRunsTicksUntilTheGameEnds) {
+    inittimer(100);
+    ASSERT_EQ(TIMERHZ.load(), 100);
+    int32_t handlers = counttimers();
+    PlayStates[0] = [] {
+        if (GameArea.timing.clock >= 30) GameArea.status.runstate = 5;
+    };
+    GAME_Play(0);
+    EXPECT_EQ(GameArea.status.runstate, 5);
+    EXPECT_EQ(GameArea.timing.clock, 30u);   // executed ticks, however the frames fell
+    EXPECT_GE(GameArea.timing.pending, 30u);
+    EXPECT_EQ(counttimers(), handlers);      // the handler is gone again
+    EXPECT_FALSE(ANIM_BanksLoaded());
+    stoptimer();
 }
