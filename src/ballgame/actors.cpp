@@ -86,6 +86,11 @@ uint32_t ANIM_RoleBits(const FieldActor *a) {
     return bits;
 }
 
+void ANIM_SetRoleFlags(FieldActor *a) {
+    if (!a || Services.menuisopen()) return;
+    a->anim.animFlags = (a->anim.animFlags & ~ANIMF_ROLEBITS) | ANIM_RoleBits(a);
+}
+
 bool ANIM_InitActors() {
     for (int32_t k = 0; k < GAME_SIDES * GAME_FIELDSLOTS; ++k) {
         FieldActor &a = GameArea.actors[k];

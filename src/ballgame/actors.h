@@ -27,6 +27,9 @@ bool ANIM_InitActors();
 int32_t GAME_LoadMotion();
 // The role bits (mirror, catcher, fielding side, holder) of a field actor.
 uint32_t ANIM_RoleBits(const FieldActor *actor);
+// Puts them into the actor's flags now (posing does it too), except while
+// the in-game menu is open.
+void ANIM_SetRoleFlags(FieldActor *actor);
 
 // Reads a bank file into slot 0..8 (bank 1..9). Slot 0 is the matchup bank
 // and needs a current pitcher: it marks him waiting to go back to the

@@ -59,36 +59,24 @@ void dropcache(AnimHead *h) {
     h->blendFlags &= uint8_t(~2u);
 }
 
-// The key pose (and, with travel, the figure's place at the key's end) as
-// the output.
-void outputkey(AnimHead *h, AnimJointAngles *out, int32_t joints, bool travel, int32_t pos[3]) {
-    for (int32_t j = 0; j < joints; ++j) memcpy(out[j].a, h->keyAngles[j], sizeof out[j].a);
-    h->rootOffset[1] = h->keyRoot[1];
-    if (travel) {
-        pos[0] = h->keyEndPos[0];
-        pos[2] = h->keyEndPos[1];
-    } else {
-        h->rootOffset[0] = h->keyRoot[0];
-        h->rootOffset[2] = h->keyRoot[2];
-    }
-}
-
-void applysteps(AnimHead *h, AnimJointAngles *out, int32_t joints, bool travel, int32_t pos[3], int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        ++h->stepCount;
-        for (int32_t j = 0; j < joints; ++j)
-            for (int32_t c = 0; c < 3; ++c) out[j].a[c] = int16_t(out[j].a[c] + h->jointSteps[j][c]);
+// The output of frame t: the key pose at a key's end, else the pose n steps
+// from the key's start. Both come from the head alone, so a figure posed
+// again after a restore gets the same joints and the same place.
+void output(AnimHead *h, AnimJointAngles *out, int32_t joints, bool travel, int32_t pos[3], int32_t t) {
+    bool between = (h->blendFlags & 2) && t > h->keyStart && t < h->keyFrame;
+    int32_t n = between ? t - h->keyStart : 0;
+    for (int32_t j = 0; j < joints; ++j)
         for (int32_t c = 0; c < 3; ++c)
-            if (!travel || c == 1) h->rootOffset[c] = int16_t(h->rootOffset[c] + h->rootStep[c]);
-        if (travel) {
-            h->travelPos[0] += h->travelStep[0];
-            h->travelPos[1] += h->travelStep[1];
-        }
+            out[j].a[c] = between ? int16_t(h->startAngles[j][c] + h->jointSteps[j][c] * n) : h->keyAngles[j][c];
+    for (int32_t c = 0; c < 3; ++c) {
+        if (travel && c != 1) continue;   // with travel x and z carry the residual
+        h->rootOffset[c] = between ? int16_t(h->startRoot[c] + h->rootStep[c] * n) : h->keyRoot[c];
     }
     if (travel) {
-        pos[0] = h->travelPos[0] >> 16;
-        pos[2] = h->travelPos[1] >> 16;
+        pos[0] = between ? int32_t((int64_t(h->travelPos[0]) + int64_t(h->travelStep[0]) * n) >> 16) : h->keyEndPos[0];
+        pos[2] = between ? int32_t((int64_t(h->travelPos[1]) + int64_t(h->travelStep[1]) * n) >> 16) : h->keyEndPos[1];
     }
+    h->stepCount = uint16_t(n - 1);
 }
 
 // Evaluates frame t of the sequence into the head's joint run and root;
@@ -99,106 +87,81 @@ void evaluate(AnimHead *h, const AnimSequence &s, int32_t t, bool travel, int32_
     int32_t joints = int32_t(s.joints);
     if (base < 0 || joints > runjoints) return;
     AnimJointAngles *out = Joints.angles + base;
-    if ((h->lookFlags & 4) && h->headAngles[0] != NOLOOK && h->headAngles[1] != NOLOOK &&
-        h->headAngles[2] != NOLOOK && LOOKJOINT < joints)
-        memcpy(out[LOOKJOINT].a, h->headAngles, sizeof out[LOOKJOINT].a);
-    int32_t p = h->lastFrame;
     // Keys decode only forward: a new sequence, or a frame before the last
     // one (a loop come round, a frame set back), starts from the first key.
-    if (menuopen() || h->seq != h->lastSeq || t < p) {
-        dropcache(h);
-        if (travel) {
-            h->travelPos[0] = pos[0] * 65536;
-            h->travelPos[1] = pos[2] * 65536;
-        }
-    }
+    if (menuopen() || h->seq != h->cacheSeq || t < h->cacheFrame) dropcache(h);
+    h->cacheSeq = h->seq;
     if (t >= s.total) {
         t = s.total - 1;
         h->blendFlags &= uint8_t(~2u);
     }
     if (t < 0) t = 0;
+    h->cacheFrame = t;
     int32_t m = (h->animFlags & ANIMF_MIRROR) && h->player ? 1 : -1;
     int32_t sn, cs;
     dirsincos((1024 - h->facing) & 1023, &sn, &cs);
 
-    bool done = false;
-    if (h->blendFlags & 2) {
-        if (t > h->keyStart && t < h->keyFrame && t >= p) {
-            applysteps(h, out, joints, travel, pos, t - p);
-            done = true;
+    int16_t v[MOTION_KEYVALUES];
+    int32_t d = 0;
+    bool decoded = false;
+    while (h->keyFrame < t) {
+        int32_t k = h->keyIndex + 1;
+        if (k >= int32_t(s.keys) || !MOTION_DecodeKey(s.image, *s.layout, s.index, uint32_t(k), v)) break;
+        decoded = true;
+        h->keyIndex = int16_t(k);
+        d = v[3 * joints + 3] & 0xFF;
+        h->keyStart = h->keyFrame;
+        h->keyFrame += 1 << d;
+        bool first = k == 0;
+        int32_t y = ANIM_Mul16(v[1] * 32, h->heightScale);
+        memcpy(h->startRoot, h->keyRoot, sizeof h->startRoot);
+        memcpy(h->startAngles, h->keyAngles, sizeof h->startAngles);
+        int32_t before[2] = {first ? pos[0] : h->keyEndPos[0], first ? pos[2] : h->keyEndPos[1]};
+        if (travel) {
+            // Displacements over the key's span, worked at 2^-18 field unit;
+            // whole units move the figure, the rest carries over.
+            int64_t dx = int64_t(m) * v[0] * h->scale, dz = int64_t(v[2]) * h->scale;
+            int64_t tx = first ? 0 : (cs * dx + sn * dz) >> 16, tz = first ? 0 : (cs * dz - sn * dx) >> 16;
+            int64_t rx = (first ? 0 : int64_t(h->rootOffset[0]) * 2048) + tx;
+            int64_t rz = (first ? 0 : int64_t(h->rootOffset[2]) * 2048) + tz;
+            int64_t wx = (rx + (1 << 17)) >> 18, wz = (rz + (1 << 17)) >> 18;
+            h->keyEndPos[0] = int32_t(before[0] + wx);
+            h->keyEndPos[1] = int32_t(before[1] + wz);
+            h->rootOffset[0] = int16_t((rx - wx * (1 << 18)) >> 11);
+            h->rootOffset[2] = int16_t((rz - wz * (1 << 18)) >> 11);
+            h->keyRoot[0] = h->keyRoot[2] = 0;
+            h->keyRoot[1] = int16_t(first ? y : h->keyRoot[1] + y);
+            for (int32_t c = 0; c < 2; ++c) {
+                h->travelPos[c] = before[c] * 65536;
+                h->travelStep[c] = int32_t(int64_t(h->keyEndPos[c] - before[c]) * 65536 / (1 << d));
+            }
         } else {
-            h->blendFlags &= uint8_t(~2u);
-            outputkey(h, out, joints, travel, pos);
+            int32_t x = ANIM_Mul16(m * v[0] * 32, h->scale), z = ANIM_Mul16(v[2] * 32, h->scale);
+            int32_t root[3] = {ANIM_Mul16(cs, x) + ANIM_Mul16(sn, z), y, ANIM_Mul16(cs, z) - ANIM_Mul16(sn, x)};
+            for (int32_t c = 0; c < 3; ++c) h->keyRoot[c] = int16_t(first ? root[c] : h->keyRoot[c] + root[c]);
         }
+        for (int32_t j = 0; j < joints; ++j)
+            for (int32_t c = 0; c < 3; ++c)
+                h->keyAngles[j][c] = int16_t(first ? v[3 + 3 * j + c] : h->keyAngles[j][c] + v[3 + 3 * j + c]);
     }
-    if (!done) {
-        int16_t v[MOTION_KEYVALUES];
-        int32_t d = 0;
-        int16_t startroot[3] = {h->keyRoot[0], h->keyRoot[1], h->keyRoot[2]};
-        int32_t before[2] = {pos[0], pos[2]};
-        while (h->keyFrame < t) {
-            int32_t k = h->keyIndex + 1;
-            if (k >= int32_t(s.keys) || !MOTION_DecodeKey(s.image, *s.layout, s.index, uint32_t(k), v)) break;
-            h->keyIndex = int16_t(k);
-            d = v[3 * joints + 3] & 0xFF;
-            h->keyStart = h->keyFrame;
-            h->keyFrame += 1 << d;
-            bool first = k == 0;
-            int32_t y = ANIM_Mul16(v[1] * 32, h->heightScale);
-            memcpy(startroot, h->keyRoot, sizeof startroot);
-            before[0] = first ? pos[0] : h->keyEndPos[0];
-            before[1] = first ? pos[2] : h->keyEndPos[1];
-            if (travel) {
-                // Displacements over the key's span, worked at 2^-18 field
-                // unit; whole units move the figure, the rest carries over.
-                int64_t dx = int64_t(m) * v[0] * h->scale, dz = int64_t(v[2]) * h->scale;
-                int64_t tx = (cs * dx + sn * dz) >> 16, tz = (cs * dz - sn * dx) >> 16;
-                int64_t rx = first ? 0 : int64_t(h->rootOffset[0]) << 11, rz = first ? 0 : int64_t(h->rootOffset[2]) << 11;
-                if (first) tx = tz = 0;
-                rx += tx;
-                rz += tz;
-                int64_t wx = (rx + (1 << 17)) >> 18, wz = (rz + (1 << 17)) >> 18;
-                h->keyEndPos[0] = int32_t(before[0] + wx);
-                h->keyEndPos[1] = int32_t(before[1] + wz);
-                h->rootOffset[0] = int16_t((rx - (wx << 18)) >> 11);
-                h->rootOffset[2] = int16_t((rz - (wz << 18)) >> 11);
-                h->keyRoot[0] = h->keyRoot[2] = 0;
-                h->keyRoot[1] = int16_t(first ? y : h->keyRoot[1] + y);
-            } else {
-                int32_t x = ANIM_Mul16(m * v[0] * 32, h->scale), z = ANIM_Mul16(v[2] * 32, h->scale);
-                int32_t root[3] = {ANIM_Mul16(cs, x) + ANIM_Mul16(sn, z), y, ANIM_Mul16(cs, z) - ANIM_Mul16(sn, x)};
-                for (int32_t c = 0; c < 3; ++c) h->keyRoot[c] = int16_t(first ? root[c] : h->keyRoot[c] + root[c]);
-            }
-            for (int32_t j = 0; j < joints; ++j) {
-                // The pose before the key is where stepping between keys starts.
-                memcpy(out[j].a, h->keyAngles[j], sizeof out[j].a);
-                for (int32_t c = 0; c < 3; ++c)
-                    h->keyAngles[j][c] = int16_t(first ? v[3 + 3 * j + c] : h->keyAngles[j][c] + v[3 + 3 * j + c]);
-            }
-        }
-        if (h->keyFrame <= t || h->keyIndex < 0) {
-            outputkey(h, out, joints, travel, pos);
-        } else {
-            // t lies inside the last key: step from its start.
+    if (decoded) {
+        h->blendFlags &= uint8_t(~2u);
+        if (h->keyFrame > t) {
+            // t lies inside the last key: steps of the shortest way round
+            // from its start pose, rounded toward zero.
             h->blendFlags |= 2 | 0x80;
             h->stepLimit = uint16_t((1 << d) - 1);
-            h->stepCount = uint16_t(-1);
             for (int32_t j = 0; j < joints; ++j)
                 for (int32_t c = 0; c < 3; ++c)
-                    h->jointSteps[j][c] = int16_t(wrapangle(h->keyAngles[j][c] - wrapangle(out[j].a[c])) / (1 << d));
-            for (int32_t c = 0; c < 3; ++c) {
-                h->rootStep[c] = int16_t((h->keyRoot[c] - startroot[c]) / (1 << d));
-                if (!travel || c == 1) h->rootOffset[c] = startroot[c];
-            }
-            if (travel) {
-                for (int32_t c = 0; c < 2; ++c) {
-                    h->travelStep[c] = int32_t(int64_t(h->keyEndPos[c] - before[c]) * 65536 / (1 << d));
-                    h->travelPos[c] = before[c] * 65536;
-                }
-            }
-            applysteps(h, out, joints, travel, pos, t - h->keyStart);
+                    h->jointSteps[j][c] =
+                        int16_t(wrapangle(h->keyAngles[j][c] - wrapangle(h->startAngles[j][c])) / (1 << d));
+            for (int32_t c = 0; c < 3; ++c) h->rootStep[c] = int16_t((h->keyRoot[c] - h->startRoot[c]) / (1 << d));
         }
     }
+    if (h->keyIndex >= 0) output(h, out, joints, travel, pos, t);
+    if ((h->lookFlags & 4) && h->headAngles[0] != NOLOOK && h->headAngles[1] != NOLOOK &&
+        h->headAngles[2] != NOLOOK && LOOKJOINT < joints)
+        memcpy(out[LOOKJOINT].a, h->headAngles, sizeof out[LOOKJOINT].a);
     if (h->animFlags & ANIMF_INPLACE) h->rootOffset[0] = h->rootOffset[2] = 0;
     if (LOOKJOINT < joints) memcpy(h->headAngles, out[LOOKJOINT].a, sizeof h->headAngles);
 }
@@ -276,6 +239,7 @@ void ANIM_ResetHead(AnimHead *h, uint32_t player, uint32_t umpire, uint32_t figu
     h->headAngles[0] = h->headAngles[1] = h->headAngles[2] = NOLOOK;
     h->jointAngles = h->jointPos = h->jointMatrix = h->jointRotation = run;
     h->instance[0] = h->instance[1] = 0;
+    h->cacheSeq = ANIM_NOSEQ;
     dropcache(h);
 }
 

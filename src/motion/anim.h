@@ -93,8 +93,8 @@ struct AnimHead {
     int16_t rootStep[3];
     int16_t keyRoot[3];
     int16_t spare4;
-    int16_t jointSteps[MOTION_MAXJOINTS][4];
-    int16_t keyAngles[MOTION_MAXJOINTS][4];
+    int16_t jointSteps[MOTION_MAXJOINTS][3];
+    int16_t keyAngles[MOTION_MAXJOINTS][3];
     int32_t keyFrame;           // frame at which the last decoded key ends
     int32_t travelPos[2];       // 16.16 x and z
     int32_t travelStep[2];
@@ -112,7 +112,14 @@ struct AnimHead {
     int32_t keyStart;           // frame at which the last decoded key starts
     int32_t keyEndPos[2];       // with travel: x and z where the last decoded key ends
     uint32_t starts;            // counts starts, so an event that restarts the figure stops the rest
-    uint8_t rest[744 - 636];
+    // The key cache belongs to this sequence and was last evaluated at this
+    // frame. They are kept apart from lastSeq/lastFrame, which a restore
+    // clears to re-pose the figure: the cache, and so the pose and any root
+    // travel, carry on exactly where the saved game was.
+    int32_t cacheSeq, cacheFrame;
+    int16_t startAngles[MOTION_MAXJOINTS][3];   // the pose a key's steps start from
+    int16_t startRoot[3];
+    uint8_t rest[744 - 690];
 };
 static_assert(sizeof(AnimHead) == 744);
 // Word positions the in-progress save's restore relies on.

@@ -215,6 +215,11 @@ bool ANIM_Lookup(int32_t id, AnimSequence *out) {
     return true;
 }
 
+const uint8_t *ANIM_SequenceRecord(int32_t id) {
+    AnimSequence s;
+    return ANIM_Lookup(id, &s) ? MOTION_Record(s.image, *s.layout, s.index) : nullptr;
+}
+
 int32_t ANIM_SequenceTotal(int32_t id) {
     AnimSequence s;
     return ANIM_Lookup(id, &s) ? s.total : 0;

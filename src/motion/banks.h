@@ -58,6 +58,8 @@ struct AnimSequence {
 };
 // False for an id whose bank is not loaded or does not hold that index.
 bool ANIM_Lookup(int32_t id, AnimSequence *out);
+// The 28-byte record of a sequence, null for an unknown id.
+const uint8_t *ANIM_SequenceRecord(int32_t id);
 int32_t ANIM_SequenceTotal(int32_t id);    // 0 for an unknown id
 int32_t ANIM_SequenceFrames(int32_t id);   // the rate word, 0 for an unknown id
 uint32_t ANIM_SkeletonJoints(int32_t skeleton);

@@ -26,24 +26,22 @@ inline int32_t ANIM_SeqBank(int32_t id) {
 inline int32_t ANIM_SeqIndex(int32_t id) { return id & 0xFFF; }
 
 // Fixed places in the main file; each region runs to the next one's start.
-enum : uint32_t {
-    MOT_SKELETONS = 0x14,
-    MOT_PARENTS = 0x38,
-    MOT_JOINTOFFSETS = 0x88,
-    MOT_SEQUENCES = 0x1c8,
-    MOT_KEYTABLES = 0x1428,
-    MOT_EVENTS = 0x47cc,
-    MOT_KEYDATA = 0x4c2c,
-    MOT_MODELS = 0x54914,
-    MOT_MODELJOINTVERTS = 0x54fc8,   // base of a model record's offset at +0x04
-    MOT_MODELVERTS = 0x55444,        // +0x08
-    MOT_MODELJOINTNORMALS = 0x5956c, // +0x10
-    MOT_MODELNORMALS = 0x599e8,      // +0x14
-    MOT_MODELBLENDCOUNTS = 0x5c5a0,  // +0x1c
-    MOT_MODELBLENDS = 0x5c988,       // +0x20
-    MOT_TRIANGLES = 0x5d9fc,         // +0x28
-    MOT_QUADS = 0xa3bc0,             // +0x30, to the end of the file
-};
+constexpr uint32_t MOT_SKELETONS = 0x14;
+constexpr uint32_t MOT_PARENTS = 0x38;
+constexpr uint32_t MOT_JOINTOFFSETS = 0x88;
+constexpr uint32_t MOT_SEQUENCES = 0x1c8;
+constexpr uint32_t MOT_KEYTABLES = 0x1428;
+constexpr uint32_t MOT_EVENTS = 0x47cc;
+constexpr uint32_t MOT_KEYDATA = 0x4c2c;
+constexpr uint32_t MOT_MODELS = 0x54914;
+constexpr uint32_t MOT_MODELJOINTVERTS = 0x54fc8;   // base of a model record's offset at +0x04
+constexpr uint32_t MOT_MODELVERTS = 0x55444;   // +0x08
+constexpr uint32_t MOT_MODELJOINTNORMALS = 0x5956c;   // +0x10
+constexpr uint32_t MOT_MODELNORMALS = 0x599e8;   // +0x14
+constexpr uint32_t MOT_MODELBLENDCOUNTS = 0x5c5a0;   // +0x1c
+constexpr uint32_t MOT_MODELBLENDS = 0x5c988;   // +0x20
+constexpr uint32_t MOT_TRIANGLES = 0x5d9fc;   // +0x28
+constexpr uint32_t MOT_QUADS = 0xa3bc0;   // +0x30, to the end of the file
 constexpr uint32_t MOT_MINSIZE = MOT_QUADS;
 
 struct SkeletonDesc {           // 12 bytes in the file

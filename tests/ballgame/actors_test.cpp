@@ -77,7 +77,10 @@ TEST_F(FieldActors, RoleBits) {
         {0, ANIMF_FIELDING | ANIMF_CATCHER}, {1, ANIMF_FIELDING | ANIMF_HOLDER}, {2, ANIMF_FIELDING | ANIMF_MIRROR},
         {3, ANIMF_FIELDING}, {13, ANIMF_MIRROR}, {14, ANIMF_MIRROR}, {15, 0}, {12, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(ANIM_RoleBits(&g.actors[c.k]), c.bits) << c.k;
+    for (const Case &c : cases) {
+        ANIM_SetRoleFlags(&g.actors[c.k]);
+        EXPECT_EQ(g.actors[c.k].anim.animFlags & ANIMF_ROLEBITS, c.bits) << c.k;
+    }
     // Against a left-handed pitcher the switch hitter bats right.
     PLAYERDB_SetCardField(card(1), 11, 1);
     EXPECT_EQ(ANIM_RoleBits(&g.actors[14]), 0u);

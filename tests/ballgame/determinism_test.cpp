@@ -34,7 +34,7 @@ struct Result {
     std::array<uint32_t, 6> random;
 };
 
-Result run(uint32_t ticks) {
+void startplaying() {
     GameState &g = GameArea;
     EXPECT_EQ(GAME_Begin(0, 0), 1) << ANIM_Error;
     for (int32_t k = 0; k < 20; ++k) {
@@ -47,15 +47,36 @@ Result run(uint32_t ticks) {
     EXPECT_EQ(ANIM_LoadMatchup(0), 1);
     PlayStates[0] = keepplaying;
     g.timing.frameTicks = 1;
-    for (uint32_t i = 0; i < ticks; ++i) GAME_LogicTick();
+}
+
+Result snapshot() {
+    GameState &g = GameArea;
     Result r;
     for (const FieldActor &a : g.actors) r.positions.insert(r.positions.end(), a.anim.pos, a.anim.pos + 3);
     for (const UmpireActor &u : g.umpires) r.positions.insert(r.positions.end(), u.anim.pos, u.anim.pos + 3);
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&g);
     r.area.assign(bytes, bytes + sizeof g);
     r.random = GameRandomState;
+    return r;
+}
+
+Result run(uint32_t ticks) {
+    startplaying();
+    for (uint32_t i = 0; i < ticks; ++i) GAME_LogicTick();
+    Result r = snapshot();
     GAME_End(0);
     return r;
+}
+
+// Where every figure's throwing hand is, from a fresh skeleton build.
+std::vector<int32_t> hands() {
+    std::vector<int32_t> out;
+    int32_t p[3];
+    for (FieldActor &a : GameArea.actors) {
+        ANIM_JointPos(&a.anim, 12, p);
+        out.insert(out.end(), p, p + 3);
+    }
+    return out;
 }
 
 }  // namespace
@@ -78,4 +99,32 @@ TEST_F(Determinism, TenThousandTicksTwiceFromOneState) {
         moved += first.positions[3 * k] != -1440 + 160 * k || first.positions[3 * k + 2] != 1440 - 90 * k;
     EXPECT_GE(moved, 15);
     EXPECT_NE(first.positions[0], first.positions[3]);
+}
+
+TEST_F(Determinism, AGameRestoredMidMotionCarriesOnExactly) {
+    startplaying();
+    for (int32_t i = 0; i < 3000; ++i) GAME_LogicTick();
+    // What a save keeps: the area by value (and here the generator too, so
+    // the two runs draw alike).
+    GameState *saved = new GameState(GameArea);
+    auto random = GameRandomState;
+    for (int32_t i = 0; i < 2000; ++i) GAME_LogicTick();
+    Result straight = snapshot();
+    std::vector<int32_t> straighthands = hands();
+    // A restore: the area back, every figure re-posed as the restore does.
+    GameArea = *saved;
+    delete saved;
+    GameRandomState = random;
+    auto repose = [](AnimHead &h) {
+        h.lastSeq = h.lastFrame = -1;
+        h.poseDirty = 1;
+    };
+    for (FieldActor &a : GameArea.actors) repose(a.anim);
+    for (UmpireActor &u : GameArea.umpires) repose(u.anim);
+    for (int32_t i = 0; i < 2000; ++i) GAME_LogicTick();
+    Result resumed = snapshot();
+    EXPECT_EQ(resumed.positions, straight.positions);
+    EXPECT_EQ(resumed.random, straight.random);
+    EXPECT_EQ(hands(), straighthands);
+    GAME_End(0);
 }

@@ -1,5 +1,6 @@
 // Writers of the motion files, and the generated motion set built from the
 // tuning table.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -166,19 +167,19 @@ ToolBytes GEN_SlotBank(const std::vector<ToolMotion> &seqs) {
     Sections s;
     ToolBytes records(seqs.size() * 28, 0);
     for (size_t i = 0; i < seqs.size(); ++i) placesequence(records, 28 * i, seqs[i], s, 0);
-    ToolBytes out(20, 0);
-    put32(out, 0, uint32_t(seqs.size()));
-    put32(out, 4, 20);
     uint32_t keytables = uint32_t(20 + records.size());
     uint32_t events = uint32_t(keytables + s.keytables.size());
     uint32_t keydata = uint32_t(events + s.events.size());
+    ToolBytes out(keydata + s.keydata.size(), 0);
+    put32(out, 0, uint32_t(seqs.size()));
+    put32(out, 4, 20);
     put32(out, 8, keytables);
     put32(out, 12, events);
     put32(out, 16, keydata);
-    out.insert(out.end(), records.begin(), records.end());
-    out.insert(out.end(), s.keytables.begin(), s.keytables.end());
-    out.insert(out.end(), s.events.begin(), s.events.end());
-    out.insert(out.end(), s.keydata.begin(), s.keydata.end());
+    std::copy(records.begin(), records.end(), out.begin() + 20);
+    std::copy(s.keytables.begin(), s.keytables.end(), out.begin() + keytables);
+    std::copy(s.events.begin(), s.events.end(), out.begin() + events);
+    std::copy(s.keydata.begin(), s.keydata.end(), out.begin() + keydata);
     return out;
 }
 
