@@ -68,6 +68,8 @@ int32_t checkarea(const GameState &g) {
         if (ACTOR_RosterSlot(&a) >= GAME_ROSTER || a.position >= GAME_FIELDSLOTS)
             return refuse("actor %u: roster slot or position out of range", k);
         if (a.arriveCallback >= SAVEGAME_Callbacks) return refuse("actor %u: arrival callback %u unknown", k, a.arriveCallback);
+        if (a.controller > INPUT_CONTROLLERS || a.swingTimers > 8)
+            return refuse("actor %u: controller %u or swing record %u out of range", k, a.controller, a.swingTimers);
     }
     const GameStatus &s = g.status;
     for (int32_t side = 0; side < GAME_SIDES; ++side) {

@@ -94,6 +94,8 @@ TEST(InProgressSave, CraftedBlocksAreRefusedUntouched) {
         {"umpire list inside an umpire", [](SaveGameBlock &b) { b.game.umpirelist = offsetof(GameState, umpires) + 4; }},
         {"callback past the table", [](SaveGameBlock &b) { put_le32(headbytes(b.game.actors[5].anim) + 92, SAVEGAME_Callbacks); }},
         {"arrival callback past the table", [](SaveGameBlock &b) { b.game.actors[7].arriveCallback = SAVEGAME_Callbacks; }},
+        {"controller past the eight", [](SaveGameBlock &b) { b.game.actors[8].controller = 9; }},
+        {"swing record past the eight", [](SaveGameBlock &b) { b.game.actors[9].swingTimers = 9; }},
         {"figure callback", [](SaveGameBlock &b) { put_le32(headbytes(b.game.figures[1].anim) + 92, 0xFFFFFFFF); }},
         {"roster slot 25", [](SaveGameBlock &b) { ACTOR_SetSideSlot(&b.game.actors[2], 0, 25); }},
         {"team 36", [](SaveGameBlock &b) { b.game.status.teams[1] = 36; }},

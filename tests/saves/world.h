@@ -41,6 +41,8 @@ inline void soundactor(FieldActor &a, int32_t k) {
     ACTOR_SetSideSlot(&a, k / GAME_FIELDSLOTS, k % GAME_ROSTER);
     a.position = uint8_t(k % GAME_FIELDSLOTS);
     a.arriveCallback = uint32_t(k % 3);
+    a.controller = uint32_t(k % 9);
+    a.swingTimers = uint32_t(k % 9);
 }
 
 inline void soundarea(NVRAM &nv, uint32_t seed) {
