@@ -6,6 +6,8 @@
 //   velmora-data install FOLDER TEXTS [SEED]                  the default install in FOLDER, its
 //                                                             text tables from the sources in TEXTS,
 //                                                             and its key in the registry store
+//   velmora-data motion FOLDER                                the generated motion set (from the
+//                                                             tuning table tools/lib/motiontable.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,8 @@ int usage() {
                  "       velmora-data pack (--lz|--rle|--huff|--huff1|--huff2|--btree) IN OUT\n"
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
-                 "       velmora-data install FOLDER TEXTS [SEED]\n");
+                 "       velmora-data install FOLDER TEXTS [SEED]\n"
+                 "       velmora-data motion FOLDER\n");
     return 2;
 }
 
@@ -132,6 +135,16 @@ int install(int argc, char **argv) {
     return 0;
 }
 
+int motion(int argc, char **argv) {
+    if (argc != 3)
+        return usage();
+    for (const ToolEntry &f : GEN_MotionSet())
+        if (int failed = writeout((std::string(argv[2]) + "/" + f.name).c_str(), f.data))
+            return failed;
+    std::printf("velmora-data: motion set in %s\n", argv[2]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -151,6 +164,8 @@ int main(int argc, char **argv) {
         return unpackfile(argc, argv);
     if (cmd == "install")
         return install(argc, argv);
+    if (cmd == "motion")
+        return motion(argc, argv);
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

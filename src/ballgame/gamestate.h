@@ -10,29 +10,73 @@
 
 #include "data/playerdb.h"
 #include "data/stats.h"
+#include "motion/anim.h"
 
 constexpr int32_t GAME_SIDES = 2;
 constexpr int32_t GAME_ROSTER = 25;      // roster slots per side
 constexpr int32_t GAME_PITCHERS = 18;    // pitcher slots per side
 constexpr int32_t GAME_FIELDSLOTS = 10;
 
-// A player on the field. The head is the animation part; the rest the ball
-// game's own fields.
+// A player on the field: the animation head (motion/anim.h), then the ball
+// game's own fields. Fields that name another record or a routine hold an
+// offset into the area, an index or an id, as the area's comment says.
+struct Waypoint {               // one leg of a move order
+    int32_t action;
+    int32_t x, y, z;            // y 999 marks the last waypoint
+    int32_t kind;
+    int32_t legTicks;
+    int32_t facing;
+};
+static_assert(sizeof(Waypoint) == 28);
+constexpr int32_t ACTOR_WAYPOINTS = 20;
+
 struct FieldActor {
-    uint8_t anim[744];          // animation words, callback and motion references as ids
+    AnimHead anim;
     uint32_t status;            // bit 15 side (0 home, 1 visitors), bits 16..20 roster slot, 21..23 line-up value
-    uint8_t position;           // field slot 0..9, 1 = pitcher
+    uint8_t position;           // fielding slot 0..9 (catcher .. right, tenth), also the number texture
     uint8_t base;               // 1..3
     uint8_t onbase;
     uint8_t spare;
     uint32_t card;              // offset of the side's PlayerCard of the roster slot
-    int32_t pos[3];             // position on the field
-    uint8_t more[842 - 768];
+    int32_t moveTarget[3];      // end of the move order
+    int32_t velocity[3];        // 16.16 per tick
+    int32_t fixedPos[3];        // 16.16 exact position
+    uint32_t controller;        // 1 + controller number steering him, 0 = the computer
+    int32_t runSpeed;           // 16.16 field units per tick
+    int16_t gaitSeq, moveTicks;
+    int16_t hurry;
+    uint8_t reactDelay;
+    uint8_t startBase;          // runner: the base he held when the play began
+    uint8_t originBase;         // runner: the base he held when the ball was put in play
+    uint8_t standBase;          // runner 0..4 (5 dugout); fielder: finished move kind, 19 moving
+    uint8_t moveKind;
+    uint8_t lastBase;
+    uint32_t flagsA;            // the Parts' flag word A (batter, running, reach, pace, slides, out ...)
+    uint32_t flagsB;            // flag word B (calls, speed override, tag posture, diving, run state ...)
+    uint8_t statLine[6];        // the statistics-line overlay's; 0xff at game start
+    uint8_t spare2[2];
+    uint32_t action;            // one-hot stage bits of his role; 0x200 standing, 0x8000 fallen
+    int32_t alignment;
+    uint16_t motionMarks;       // set by animation events, cleared at each start
+    uint16_t runStart;
+    uint8_t atBat;              // bit 0 stepped out this at-bat
+    uint8_t moveFlags;          // order active; stop at first; trot finishing
     uint8_t flags;              // bit 4 set by a restore
-    uint8_t rest[2148 - 843];
+    uint8_t spare3;
+    uint16_t catchFirst, catchLast;   // catch window frames of the motion
+    uint32_t swingTimers;       // 1 + his SwingTimers record, 0 none
+    int32_t gait;               // gait of the current leg 0..10
+    int32_t legStart[3];
+    int32_t stagedTarget[3];
+    uint32_t arriveCallback;    // id in AnimCallbacks, called once at arrival; 0 none
+    int32_t legTicks;
+    int32_t wayIndex, wayCount, prevLegTicks;
+    Waypoint waypoints[ACTOR_WAYPOINTS];
+    uint8_t rest[2148 - 1460];
 };
 static_assert(sizeof(FieldActor) == 2148);
 static_assert(offsetof(FieldActor, status) == 744 && offsetof(FieldActor, flags) == 842);
+static_assert(offsetof(FieldActor, waypoints) == 900);
 
 inline int32_t ACTOR_Side(const FieldActor *a) { return int32_t(a->status >> 15 & 1); }
 inline int32_t ACTOR_RosterSlot(const FieldActor *a) { return int32_t(a->status >> 16 & 0x1F); }
@@ -40,11 +84,20 @@ inline void ACTOR_SetSideSlot(FieldActor *a, int32_t side, int32_t slot) {
     a->status = (a->status & ~0x1F8000u) | uint32_t(side & 1) << 15 | uint32_t(slot & 0x1F) << 16;
 }
 
-struct UmpireActor {
-    uint8_t anim[744];
-    uint8_t rest[16];
+struct UmpireActor {            // home, first, second, third
+    AnimHead anim;
+    uint16_t visible;           // nonzero: advanced, posed and drawn; cleared at game over
+    uint16_t signal;            // 0 idle, 1 signalling
+    uint8_t rest[12];
 };
 static_assert(sizeof(UmpireActor) == 760);
+
+struct SpareFigure {            // stepped and posed only while active is set; nothing sets it
+    AnimHead anim;
+    uint8_t active;
+    uint8_t rest[15];
+};
+static_assert(sizeof(SpareFigure) == 760);
 
 // A player's three records in the game (GameBattingTable slot).
 enum : int32_t { GAMEREC_SEASON = 0, GAMEREC_GAME = 1, GAMEREC_PLAYOFF = 2 };
@@ -129,7 +182,9 @@ struct GameStatus {
     uint8_t ballpark;                    // 0..32
     uint8_t spare2;
     int32_t runs[GAME_SIDES];            // runs totals
-    uint8_t rest[256 - 188];
+    uint8_t ballphysics;                 // set: the ball flies (pitch, batted ball); clear: it is played
+    uint8_t playflags[2];                // the play machine's two flags, cleared as a game starts
+    uint8_t rest[256 - 191];
 };
 static_assert(offsetof(GameStatus, runs) == 180);
 static_assert(sizeof(GameStatus) == 256);
@@ -141,6 +196,48 @@ struct ContestBlock {
     uint8_t rest[144];
 };
 static_assert(sizeof(ContestBlock) == 256);
+
+// The timing and play counters. The first five are shared with the timer
+// thread: read and written only through GAME_Counter (atomic references).
+// One of the 8 controllers, as the loop reads it; the controls fill it.
+struct ControllerRecord {
+    uint32_t actor;             // offset of the controlled field actor, 0 none
+    uint32_t pressed;           // button bits pressed since the last poll
+    uint32_t held;              // button bits held
+    uint16_t direction;         // 0..0x3ff, 0x400 none
+    uint16_t kind;              // device kind, 4 a pointing device
+    uint16_t index;             // low four bits: the controller number
+    uint8_t rest[64 - 18];
+};
+static_assert(sizeof(ControllerRecord) == 64);
+
+struct GameTiming {
+    uint32_t accumulator;       // timer units, written by the timer handler
+    uint32_t pending;           // logic ticks made so far
+    uint32_t taken;             // pending ticks already handed to frames
+    uint32_t frameTicks;        // ticks of this frame; 1 inside the tick loop
+    uint32_t clock;             // the game clock: one per executed logic tick
+    uint32_t demoTicks;
+    uint32_t menuClock;
+    uint32_t pitchDeadline[2];  // game-clock values at which the pitcher may release
+    int32_t pitchMph;
+    int32_t ballSpeed;
+    uint8_t pitchCell;          // 0..17
+    uint8_t spare1;
+    int16_t targetX, targetY;
+    uint16_t meterHeld, meterTotal;
+    int16_t spare2;
+    int32_t effort;             // 16.16, -1 from the meter
+    int32_t swing[4];
+    int32_t windDirection;
+    int32_t windSpeed;          // 16.16
+    uint32_t tickCommand;       // 0 none
+    uint32_t fieldingTicks;
+    uint16_t playTimers[8];
+    uint32_t idlePitchTicks;    // ticks in a row waiting for the pitch
+    uint8_t rest[160 - 112];
+};
+static_assert(sizeof(GameTiming) == 160);
 
 struct GameState {
     uint32_t playstate;         // play-state number
@@ -165,9 +262,9 @@ struct GameState {
     int32_t aimbox[2][6];
     FieldActor actors[GAME_SIDES * GAME_FIELDSLOTS];   // side 0 slots 0..9, then side 1
     UmpireActor umpires[4];
-    uint8_t figures[2][760];
+    SpareFigure figures[2];
     uint8_t tossedbat[128];
-    uint8_t controllers[8][64];
+    ControllerRecord controllers[8];
     // Team blocks, side 0 first in each.
     PlayerCard cards[GAME_SIDES][GAME_ROSTER];
     PitchingCard pitchingcards[GAME_SIDES][GAME_PITCHERS];
@@ -178,7 +275,7 @@ struct GameState {
     uint32_t saveflags[GAME_SIDES][GAME_PITCHERS];
     BallState ball;
     uint8_t totals[GAME_SIDES][4];                 // runs, hits, errors, home runs
-    uint8_t timing[160];
+    GameTiming timing;
     uint8_t battingorder[GAME_SIDES][GAME_FIELDSLOTS];
     uint8_t spare2[4];
     GameStatus status;

@@ -2,8 +2,9 @@
 
 std::array<uint32_t, 6> GameRandomState = {0xF22D0E56, 0x883126E9, 0xC624DD2F, 0x0702C49C, 0x9E353F7D, 0x6FDF3B64};
 
-uint32_t RAND_Next() {
-    auto &s = GameRandomState;
+uint32_t RAND_Next() { return RAND_NextOf(GameRandomState); }
+
+uint32_t RAND_NextOf(std::array<uint32_t, 6> &s) {
     // Each word takes the sum of the word below it; a sum below the word
     // just added carried out (a carry-in that lands exactly on it did not).
     s[4] += s[5];

@@ -113,7 +113,7 @@ FieldActor *LINEUP_WorldRunnerOnBase(LineupWorld *w, int32_t base) {
     const int32_t *spot = w->bases()[base - 1];
     for (int32_t i = 0; i < 4; ++i) {
         FieldActor *a = w->actor(w->runners[i]);
-        if (a && a->onbase && a->base == base && a->pos[0] == spot[0] && a->pos[1] == spot[1] && a->pos[2] == spot[2])
+        if (a && a->onbase && a->base == base && a->anim.pos[0] == spot[0] && a->anim.pos[1] == spot[1] && a->anim.pos[2] == spot[2])
             return a;
     }
     return nullptr;

@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "cmn/bytes.h"
+#include "ballgame/playstate.h"
 #include "cmn/memory.h"
 #include "win/quiet.h"
 
-uint32_t SAVEGAME_PlayStates = 64;
-uint32_t SAVEGAME_Callbacks = 64;
+uint32_t SAVEGAME_PlayStates = PLAY_STATES;
+uint32_t SAVEGAME_Callbacks = ANIM_CALLBACKS;
 char SAVEGAME_Error[128];
 
 namespace {
@@ -35,9 +36,10 @@ bool actoroffset(const GameState &g, uint32_t offset) {
 // four umpires, the two further figures.
 constexpr int32_t FIGURES = ACTORS + 4 + 2;
 const uint8_t *animpart(const GameState &g, int32_t k) {
-    if (k < int32_t(ACTORS)) return g.actors[k].anim;
-    if (k < int32_t(ACTORS) + 4) return g.umpires[k - ACTORS].anim;
-    return g.figures[k - ACTORS - 4];
+    const AnimHead *h = k < int32_t(ACTORS)       ? &g.actors[k].anim
+                        : k < int32_t(ACTORS) + 4 ? &g.umpires[k - ACTORS].anim
+                                                  : &g.figures[k - ACTORS - 4].anim;
+    return reinterpret_cast<const uint8_t *>(h);
 }
 uint8_t *animpart(GameState &g, int32_t k) { return const_cast<uint8_t *>(animpart(std::as_const(g), k)); }
 uint32_t animword(const uint8_t *anim, int32_t w) { return get_le32(anim + 4 * w); }
@@ -65,6 +67,9 @@ int32_t checkarea(const GameState &g) {
         const FieldActor &a = g.actors[k];
         if (ACTOR_RosterSlot(&a) >= GAME_ROSTER || a.position >= GAME_FIELDSLOTS)
             return refuse("actor %u: roster slot or position out of range", k);
+        if (a.arriveCallback >= SAVEGAME_Callbacks) return refuse("actor %u: arrival callback %u unknown", k, a.arriveCallback);
+        if (a.controller > INPUT_CONTROLLERS || a.swingTimers > 8)
+            return refuse("actor %u: controller %u or swing record %u out of range", k, a.controller, a.swingTimers);
     }
     const GameStatus &s = g.status;
     for (int32_t side = 0; side < GAME_SIDES; ++side) {

@@ -47,7 +47,7 @@ void putrunner(int32_t base) {
     FieldActor &a = GameArea.actors[GAME_FIELDSLOTS + 2 + base];
     a.onbase = 1;
     a.base = uint8_t(base);
-    for (int32_t i = 0; i < 3; ++i) a.pos[i] = GameArea.basespots[base][i] = 1000 * base + i;
+    for (int32_t i = 0; i < 3; ++i) a.anim.pos[i] = GameArea.basespots[base][i] = 1000 * base + i;
     GameArea.runners[base] = GAME_ActorOffset(&a);
 }
 
@@ -140,9 +140,9 @@ TEST(Lineup, RunnersAndBattingOrder) {
     EXPECT_EQ(LINEUP_RunnerOnBase(2), &GameArea.actors[GAME_FIELDSLOTS + 4]);
     EXPECT_EQ(LINEUP_RunnerOnBase(1), nullptr);
     EXPECT_EQ(LINEUP_RunnerOnBase(4), nullptr);
-    GameArea.actors[GAME_FIELDSLOTS + 4].pos[2] += 1;   // off the bag
+    GameArea.actors[GAME_FIELDSLOTS + 4].anim.pos[2] += 1;   // off the bag
     EXPECT_EQ(LINEUP_RunnerOnBase(2), nullptr);
-    GameArea.actors[GAME_FIELDSLOTS + 4].pos[2] -= 1;
+    GameArea.actors[GAME_FIELDSLOTS + 4].anim.pos[2] -= 1;
     GameArea.actors[GAME_FIELDSLOTS + 4].onbase = 0;
     EXPECT_EQ(LINEUP_RunnerOnBase(2), nullptr);
 

@@ -39,9 +39,9 @@ TEST(InProgressSave, ReadRestoresAndResets) {
     // The next run: another game with its own motion data loaded.
     soundgame(GameArea, 7);
     for (int32_t k = 0; k < 20; ++k)
-        for (int32_t word : {33, 36, 37, 48, 49}) put_le32(GameArea.actors[k].anim + 4 * word, uint32_t(1000 + k * 100 + word));
-    put_le32(GameArea.umpires[2].anim + 4 * 48, 4242);
-    put_le32(GameArea.umpires[2].anim + 4 * 49, 4343);
+        for (int32_t word : {33, 36, 37, 48, 49}) put_le32(headbytes(GameArea.actors[k].anim) + 4 * word, uint32_t(1000 + k * 100 + word));
+    put_le32(headbytes(GameArea.umpires[2].anim) + 4 * 48, 4242);
+    put_le32(headbytes(GameArea.umpires[2].anim) + 4 * 49, 4343);
     OverlayList[0] = OverlayList[1] = OverlayList[2] = 0;
     ASSERT_EQ(SAVEGAME_Read(block), 1);
 
@@ -57,18 +57,18 @@ TEST(InProgressSave, ReadRestoresAndResets) {
     EXPECT_EQ(OverlayList[0] + OverlayList[2], 0);
     for (int32_t k = 0; k < 20; ++k) {
         const FieldActor &a = GameArea.actors[k];
-        EXPECT_EQ(anim(a.anim, 31), 0xFFFFFFFFu);
-        EXPECT_EQ(anim(a.anim, 32), 0xFFFFFFFFu);
-        EXPECT_EQ(anim(a.anim, 42), 1u);
-        EXPECT_EQ(anim(a.anim, 23), anim(block->game.actors[k].anim, 23));
-        for (int32_t word : {33, 36, 37, 48, 49}) EXPECT_EQ(anim(a.anim, word), uint32_t(1000 + k * 100 + word));
+        EXPECT_EQ(anim(headbytes(a.anim), 31), 0xFFFFFFFFu);
+        EXPECT_EQ(anim(headbytes(a.anim), 32), 0xFFFFFFFFu);
+        EXPECT_EQ(anim(headbytes(a.anim), 42), 1u);
+        EXPECT_EQ(anim(headbytes(a.anim), 23), anim(headbytes(block->game.actors[k].anim), 23));
+        for (int32_t word : {33, 36, 37, 48, 49}) EXPECT_EQ(anim(headbytes(a.anim), word), uint32_t(1000 + k * 100 + word));
         EXPECT_TRUE(a.flags & 0x10);
         EXPECT_EQ(a.card, offsetof(GameState, cards) + (ACTOR_Side(&a) * 25 + ACTOR_RosterSlot(&a)) * sizeof(PlayerCard));
     }
     // Umpires keep four motion words; the fifth comes from the block.
-    EXPECT_EQ(anim(GameArea.umpires[2].anim, 48), 4242u);
-    EXPECT_EQ(anim(GameArea.umpires[2].anim, 49), anim(block->game.umpires[2].anim, 49));
-    EXPECT_EQ(anim(GameArea.figures[1], 42), 1u);
+    EXPECT_EQ(anim(headbytes(GameArea.umpires[2].anim), 48), 4242u);
+    EXPECT_EQ(anim(headbytes(GameArea.umpires[2].anim), 49), anim(headbytes(block->game.umpires[2].anim), 49));
+    EXPECT_EQ(anim(headbytes(GameArea.figures[1].anim), 42), 1u);
     // Role references are offsets: they name this run's actors.
     FieldActor *batter = GAME_Actor(GameArea.roles.batter);
     ASSERT_NE(batter, nullptr);
@@ -94,8 +94,11 @@ TEST(InProgressSave, CraftedBlocksAreRefusedUntouched) {
         {"runner past the actors", [](SaveGameBlock &b) { b.game.runners[3] = first + 20 * sizeof(FieldActor); }},
         {"thrower far away", [](SaveGameBlock &b) { b.game.thrower = 0x7FFFFFF0; }},
         {"umpire list inside an umpire", [](SaveGameBlock &b) { b.game.umpirelist = offsetof(GameState, umpires) + 4; }},
-        {"callback past the table", [](SaveGameBlock &b) { put_le32(b.game.actors[5].anim + 92, SAVEGAME_Callbacks); }},
-        {"figure callback", [](SaveGameBlock &b) { put_le32(b.game.figures[1] + 92, 0xFFFFFFFF); }},
+        {"callback past the table", [](SaveGameBlock &b) { put_le32(headbytes(b.game.actors[5].anim) + 92, SAVEGAME_Callbacks); }},
+        {"arrival callback past the table", [](SaveGameBlock &b) { b.game.actors[7].arriveCallback = SAVEGAME_Callbacks; }},
+        {"controller past the eight", [](SaveGameBlock &b) { b.game.actors[8].controller = 9; }},
+        {"swing record past the eight", [](SaveGameBlock &b) { b.game.actors[9].swingTimers = 9; }},
+        {"figure callback", [](SaveGameBlock &b) { put_le32(headbytes(b.game.figures[1].anim) + 92, 0xFFFFFFFF); }},
         {"roster slot 25", [](SaveGameBlock &b) { ACTOR_SetSideSlot(&b.game.actors[2], 0, 25); }},
         {"team 36", [](SaveGameBlock &b) { b.game.status.teams[1] = 36; }},
         {"pitcher slot 18", [](SaveGameBlock &b) { b.game.status.pitchermap[1][24] = 18; }},

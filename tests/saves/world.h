@@ -20,6 +20,9 @@
 #include "win/files.h"
 #include "support/tempfolder.h"
 
+inline uint8_t *headbytes(AnimHead &h) { return reinterpret_cast<uint8_t *>(&h); }
+inline const uint8_t *headbytes(const AnimHead &h) { return reinterpret_cast<const uint8_t *>(&h); }
+
 inline uint64_t WorldFreeBytes = 1ull << 40;
 inline uint64_t worldfree(const char *) { return WorldFreeBytes; }
 
@@ -37,6 +40,9 @@ inline void soundactor(FieldActor &a, int32_t k) {
     a.status = 0;
     ACTOR_SetSideSlot(&a, k / GAME_FIELDSLOTS, k % GAME_ROSTER);
     a.position = uint8_t(k % GAME_FIELDSLOTS);
+    a.arriveCallback = uint32_t(k % 3);
+    a.controller = uint32_t(k % 9);
+    a.swingTimers = uint32_t(k % 9);
 }
 
 inline void soundarea(NVRAM &nv, uint32_t seed) {
@@ -70,10 +76,10 @@ inline void soundgame(GameState &g, uint32_t seed) {
     g.umpirelist = uint32_t(offsetof(GameState, umpires) + sizeof(UmpireActor));
     for (int32_t k = 0; k < 20; ++k) {
         soundactor(g.actors[k], k);
-        put_le32(g.actors[k].anim + 4 * 23, uint32_t(k % 5));
+        put_le32(headbytes(g.actors[k].anim) + 4 * 23, uint32_t(k % 5));
     }
-    for (auto &u : g.umpires) put_le32(u.anim + 4 * 23, 0);
-    for (auto &f : g.figures) put_le32(f + 4 * 23, 1);
+    for (auto &u : g.umpires) put_le32(headbytes(u.anim) + 4 * 23, 0);
+    for (auto &f : g.figures) put_le32(headbytes(f.anim) + 4 * 23, 1);
     GameStatus &s = g.status;
     for (int32_t side = 0; side < 2; ++side) {
         s.teams[side] = uint8_t((seed + side * 7) % 30);

@@ -95,6 +95,37 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
-// ten, the schedule files, and the program's key in the registry store.
+// ten, the schedule files, the motion set, and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
+
+// ---- motion ----
+
+// One sequence to write: the record's words, its keys (each 3 x joints + 4
+// values: root x, y, z, three angles per joint, the duration word whose low
+// byte d makes the key last 2^d frames) and its events (frame, id).
+struct ToolMotion {
+    uint16_t joints = 20, rate = 600, flags = 0;
+    int16_t travelx = 0, travelz = 0;
+    std::vector<std::vector<int16_t>> keys;
+    std::vector<std::pair<uint16_t, uint16_t>> events;
+};
+
+// One key in the run codec (zeros, nibbles, bytes and big-endian words).
+ToolBytes TOOL_EncodeKey(const std::vector<int16_t> &values);
+// A slot bank file of the sequences, in order.
+ToolBytes GEN_SlotBank(const std::vector<ToolMotion> &sequences);
+// A main motion file: the players' and umpires' skeletons of 20 joints and a
+// one-joint skeleton for the ball, bat and base, the 168 sequences (fewer
+// are padded with the table's), 33 empty models. Empty when the sequences
+// do not fit the file's regions.
+ToolBytes GEN_MainMotion(const std::vector<ToolMotion> &sequences);
+// The generated motion of a sequence id, from the tuning table
+// (tools/lib/motiontable.cpp): its frame count split into keys of a standing
+// figure whose limbs swing through the motion, its events and travel.
+ToolMotion GEN_TableMotion(uint16_t id);
+// The head-morph file: one set for the head model with 8 entries of 2 frames.
+ToolBytes GEN_MorphFile();
+// The whole motion set: "ymotdata.mot", the slot banks, the 35 matchup
+// banks and "yMdlAnim.ma", named as the game reads them.
+std::vector<ToolEntry> GEN_MotionSet();

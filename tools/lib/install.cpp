@@ -65,6 +65,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
                                     {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
                                     {"topten.bin", GEN_TopTenFile()}};
     for (ToolEntry &e : GEN_AllScheduleFiles()) files.push_back(std::move(e));
+    for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {

@@ -1,0 +1,38 @@
+#include "audio/gamesound.h"
+
+#include "audio/audio.h"
+#include "cmn/random.h"
+
+int32_t AUDIO_LastEvent = -1;
+uint32_t AUDIO_EventCount;
+
+void AUDIO_Event(int32_t code, int32_t, int32_t, int32_t) {
+    AUDIO_LastEvent = code;
+    ++AUDIO_EventCount;
+}
+int32_t AUDIO_SpeechIdle() { return CommentaryOn ? 1 : -1; }
+void AUDIO_ClipService() {}
+
+void SOUND_StartCrowd() {}
+void SOUND_PauseCrowd(int32_t) {}
+void SOUND_FreeBanks() {}
+void SOUND_UpdatePositional() {}
+void SOUND_UpdateExcitement() {}
+void SOUND_PlayAnnouncer() {}
+void SOUND_SetBallpark(int32_t) {}
+int32_t SOUND_Random(int32_t n) { return n > 0 ? int32_t(getrandom() % uint32_t(n)) : 0; }
+int32_t SOUND_RandomRange(int32_t low, int32_t high) { return high > low ? low + SOUND_Random(high - low + 1) : low; }
+
+void PBP_SetPriority(int32_t) {}
+void PBP_Update(int32_t) {}
+void PBP_Reset() {}
+void PBP_LoadOffsets() {}
+void PBP_FreeOffsets() {}
+void PBP_ResetTrackers() {}
+void PBP_ResetRunnerRemark() {}
+int32_t PBP_PitchStageDone(int32_t) { return 1; }
+void PBP_SayBallpark(int32_t, int32_t) {}
+void PBP_SayWind(int32_t, int32_t) {}
+void PBP_SayRemark() {}
+int32_t PBP_BallparkEntry(int32_t) { return -1; }
+void PBP_SayBallparkEntry(int32_t) {}

@@ -1,0 +1,43 @@
+// The ball game's sound and commentary, as far as the game logic calls them:
+// sound events, the crowd, positional sound and the play-by-play. Until the
+// sound library and the commentary engine exist nothing is heard; the calls
+// keep their contracts (a speech engine with nothing queued, a pitch stage
+// always done), so the ball game runs the same with or without them.
+#pragma once
+#include <cstdint>
+
+// The numbered sound-event entry. The last code raised and a count of all,
+// for the tests of the callers.
+void AUDIO_Event(int32_t code, int32_t value, int32_t flag, int32_t extra);
+extern int32_t AUDIO_LastEvent;
+extern uint32_t AUDIO_EventCount;
+// 1 with commentary on and nothing queued, -1 with commentary off.
+int32_t AUDIO_SpeechIdle();
+void AUDIO_ClipService();
+
+void SOUND_StartCrowd();
+void SOUND_PauseCrowd(int32_t fade);
+void SOUND_FreeBanks();
+void SOUND_UpdatePositional();
+void SOUND_UpdateExcitement();
+void SOUND_PlayAnnouncer();
+void SOUND_SetBallpark(int32_t stadium);
+// The sound module's own random values (never the game's generator, so
+// sound never changes what the game draws).
+int32_t SOUND_Random(int32_t n);
+int32_t SOUND_RandomRange(int32_t low, int32_t high);
+
+void PBP_SetPriority(int32_t priority);
+void PBP_Update(int32_t ticks);
+void PBP_Reset();
+void PBP_LoadOffsets();
+void PBP_FreeOffsets();
+void PBP_ResetTrackers();
+void PBP_ResetRunnerRemark();
+int32_t PBP_PitchStageDone(int32_t stage);   // 1: nothing is being said
+// The remarks the command sequences ask for.
+void PBP_SayBallpark(int32_t stadium, int32_t setting);
+void PBP_SayWind(int32_t strong, int32_t setting);
+void PBP_SayRemark();
+int32_t PBP_BallparkEntry(int32_t stadium);  // -1: none
+void PBP_SayBallparkEntry(int32_t entry);

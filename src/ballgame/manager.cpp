@@ -1,0 +1,4 @@
+// Until the manager is built there are no decision tables to load.
+#include "ballgame/manager.h"
+
+void CPUMGR_LoadTables() {}

@@ -1,0 +1,4 @@
+// The computer manager's decision tables, loaded at the start of a game.
+#pragma once
+
+void CPUMGR_LoadTables();

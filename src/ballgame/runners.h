@@ -1,0 +1,9 @@
+// Base running as the loop calls it: the runner table at game start, the
+// per-tick step (argument 1 every tick of a play, 0 in the periodic live-ball
+// work) and the runners' decision.
+#pragma once
+#include <cstdint>
+
+void RUNNER_InitTable();
+void RUNNER_Step(int32_t everytick);
+void RUNNER_Decide();

@@ -1,0 +1,102 @@
+#include "ballgame/services.h"
+
+#include <cstring>
+
+namespace {
+void none() {}
+void none1(int32_t) {}
+void none2(int32_t, int32_t) {}
+int32_t zero() { return 0; }
+int32_t zero1(int32_t) { return 0; }
+int32_t one1(int32_t) { return 1; }
+int32_t noslot(int32_t) { return -1; }
+uint32_t nopending() { return 0; }
+ReplayControl *noreplay() { return nullptr; }
+void noactor(FieldActor *) {}
+}  // namespace
+
+const GameServices HeadlessServices = {
+    .pollall = none,
+    .resetcontrollers = none,
+    .assigncontrollers = none,
+    .applyschemes = none,
+    .localsides = none,
+    .nettick = none,
+    .netbarrier = one1,
+    .nethost = zero,
+    .netplayerslot = noslot,
+    .netframeflag = none1,
+    .netpending = nopending,
+    .replaycreate = none,
+    .replayfree = none,
+    .replayrecordtick = none,
+    .replaymarkstart = none,
+    .replaycontrol = noreplay,
+    .replaydirautotrigger = none,
+    .replaydirrun = none,
+    .replaydirismarked = zero1,
+    .replaydirstart = none1,
+    .replayviewprepare = none,
+    .replaymenutick = none,
+    .overlayclosepanel = none,
+    .overlayresetlist = none,
+    .overlaytick = none,
+    .overlaytakeoptions = none,
+    .statlinepausestep = zero1,
+    .statlinegameheld = zero,
+    .statlinereleasegame = none,
+    .statlineshowintro = noactor,
+    .menutick = none,
+    .menuisopen = zero,
+    .menupendingpage = none1,
+    .mousereset = none,
+    .mouseshutdown = none,
+    .mouseframereset = none,
+    .mouserefresh = none,
+    .setupstadium = none,
+    .setupwind = none,
+    .unloadstadium = none,
+    .stadiumroofed = zero,
+    .stadiumnumber = zero,
+    .drawframe = none,
+    .camerastart = none,
+    .camerashutdown = none,
+    .cameradelaytick = none,
+    .camerachoose = none1,
+    .cameratogglefree = none,
+    .camerasetview = none2,
+    .scenetoggleflags = none,
+    .lens = none1,
+    .particlestep = none,
+    .scaletexcoords = none,
+    .reposeall = none,
+    .checklostfocus = none,
+    .replaywaiting = zero,
+    .restorereplay = none,
+    .snapshotwaiting = zero,
+    .restoresnapshot = none,
+    .reservesnapshot = zero,
+    .writesnapshot = none,
+    .freesnapshot = none,
+    .releasesnapshotblock = none,
+    .isgamesaved = zero,
+    .setgamesaved = none1,
+    .setleaguesaved = none,
+    .setinballgame = none1,
+};
+
+GameServices Services = HeadlessServices;
+
+void GAME_SetServices(const GameServices *given) {
+    Services = HeadlessServices;
+    if (!given) return;
+    // Entry by entry, so a module that fills only its own part keeps the
+    // others' defaults.
+    using Entry = void (*)();
+    static_assert(sizeof(GameServices) % sizeof(Entry) == 0);
+    for (size_t at = 0; at < sizeof(GameServices); at += sizeof(Entry)) {
+        Entry e;
+        std::memcpy(&e, reinterpret_cast<const char *>(given) + at, sizeof e);
+        if (e) std::memcpy(reinterpret_cast<char *>(&Services) + at, &e, sizeof e);
+    }
+}

@@ -1,0 +1,105 @@
+// What the ball game asks of the modules above it: the in-game presentation
+// and controls (controllers, network lockstep, replay and its director,
+// overlays, statistics lines, menus, the mouse), the scene (stadium, wind,
+// cameras, lens, the frame draw) and the shell's saves. Those modules link
+// above the ball game, so it reaches them through this one table, which they
+// fill when they start (GAME_SetServices). Until then every entry is the
+// headless answer a computer-against-computer game needs: no controller
+// acts, no overlay or menu is up, no replay is recorded, nothing is drawn,
+// nothing is saved. Entries that change game state in the drawn game must
+// do the same headless, so a headless run and a drawn one stay identical.
+#pragma once
+#include <cstdint>
+
+struct FieldActor;
+
+// The replay record's fields the loop reads and counts down.
+struct ReplayControl {
+    uint8_t slowmotion;         // 0 normal speed; s slows units by (256 - s) / 256
+    uint8_t flags;              // bit 0 running, bit 1 director script active
+    int16_t markwait;           // the mark awaited (0 none)
+    int16_t markcountdown;
+    int16_t pausecountdown;
+    int16_t holdcountdown;
+};
+
+struct GameServices {
+    // controllers and the network lockstep
+    void (*pollall)();
+    void (*resetcontrollers)();
+    void (*assigncontrollers)();            // give controllers to the actors that need them
+    void (*applyschemes)();
+    void (*localsides)();                   // controller sides back for local play
+    void (*nettick)();                      // the lockstep tick, on the timer thread
+    int32_t (*netbarrier)(int32_t seconds); // 1 when the peer answered
+    int32_t (*nethost)();
+    int32_t (*netplayerslot)(int32_t i);
+    void (*netframeflag)(int32_t on);
+    uint32_t (*netpending)();               // pending ticks from the lockstep's counters
+    // replay and the replay director
+    void (*replaycreate)();
+    void (*replayfree)();
+    void (*replayrecordtick)();
+    void (*replaymarkstart)();              // a replayable play starts here
+    ReplayControl *(*replaycontrol)();      // null while there is no replay record
+    void (*replaydirautotrigger)();
+    void (*replaydirrun)();
+    int32_t (*replaydirismarked)(int32_t mark);
+    void (*replaydirstart)(int32_t script);
+    void (*replayviewprepare)();            // a saved replay about to be shown
+    void (*replaymenutick)();
+    // overlays, statistics lines, menus, mouse
+    void (*overlayclosepanel)();
+    void (*overlayresetlist)();
+    void (*overlaytick)();
+    void (*overlaytakeoptions)();
+    int32_t (*statlinepausestep)(int32_t decrease);   // 1 while the pause goes on
+    int32_t (*statlinegameheld)();
+    void (*statlinereleasegame)();
+    void (*statlineshowintro)(FieldActor *actor);
+    void (*menutick)();
+    int32_t (*menuisopen)();
+    void (*menupendingpage)(int32_t page);
+    void (*mousereset)();
+    void (*mouseshutdown)();
+    void (*mouseframereset)();
+    void (*mouserefresh)();
+    // the scene
+    void (*setupstadium)();
+    void (*setupwind)();
+    void (*unloadstadium)();
+    int32_t (*stadiumroofed)();
+    int32_t (*stadiumnumber)();
+    void (*drawframe)();
+    void (*camerastart)();
+    void (*camerashutdown)();
+    void (*cameradelaytick)();
+    void (*camerachoose)(int32_t ticks);
+    void (*cameratogglefree)();
+    void (*camerasetview)(int32_t view, int32_t side);
+    void (*scenetoggleflags)();
+    void (*lens)(int32_t wide);
+    void (*particlestep)();
+    void (*scaletexcoords)();
+    void (*reposeall)();
+    // the shell: focus, saves and snapshots
+    void (*checklostfocus)();
+    int32_t (*replaywaiting)();             // a saved replay waits to be shown
+    void (*restorereplay)();
+    int32_t (*snapshotwaiting)();
+    void (*restoresnapshot)();
+    int32_t (*reservesnapshot)();           // the "savegame" block for the end of the game
+    void (*writesnapshot)();                // keep the in-progress save as the snapshot
+    void (*freesnapshot)();
+    void (*releasesnapshotblock)();         // free the reserved block when it was not kept
+    int32_t (*isgamesaved)();
+    void (*setgamesaved)(int32_t saved);
+    void (*setleaguesaved)();
+    void (*setinballgame)(int32_t on);
+};
+
+// The table in use; GAME_SetServices copies the given one over the headless
+// defaults entry by entry, keeping a default wherever the given entry is null.
+extern GameServices Services;
+extern const GameServices HeadlessServices;
+void GAME_SetServices(const GameServices *given);

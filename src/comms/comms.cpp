@@ -1,0 +1,121 @@
+#include "comms/comms.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+CommsLink *CommsCurrent;
+
+uint32_t COMMS_SendOn(CommsLink *link, const void *data, uint32_t length) {
+    if (!link || link->lost(link) || length > COMMS_MAXMESSAGE) return 0;
+    return link->send(link, data, length);
+}
+uint32_t COMMS_ReceiveOn(CommsLink *link, void *buffer, uint32_t maximum) {
+    return link && !link->lost(link) ? link->receive(link, buffer, maximum, 1) : 0;
+}
+uint32_t COMMS_PeekOn(CommsLink *link, void *buffer, uint32_t maximum) {
+    return link && !link->lost(link) ? link->receive(link, buffer, maximum, 0) : 0;
+}
+int32_t COMMS_SkipOn(CommsLink *link) {
+    if (!link || link->lost(link)) return -1;
+    uint8_t scratch[COMMS_MAXMESSAGE];
+    return link->receive(link, scratch, sizeof scratch, 1) ? 1 : 0;
+}
+int32_t COMMS_LinkLostOn(CommsLink *link) { return !link || link->lost(link) ? 1 : 0; }
+void COMMS_SetLinkErrorOn(CommsLink *link) {
+    if (link) link->fail(link);
+}
+
+uint32_t COMMS_Send(const void *data, uint32_t length) { return COMMS_SendOn(CommsCurrent, data, length); }
+uint32_t COMMS_Receive(void *buffer, uint32_t maximum) { return COMMS_ReceiveOn(CommsCurrent, buffer, maximum); }
+uint32_t COMMS_Peek(void *buffer, uint32_t maximum) { return COMMS_PeekOn(CommsCurrent, buffer, maximum); }
+int32_t COMMS_Skip() { return COMMS_SkipOn(CommsCurrent); }
+int32_t COMMS_LinkLost() { return COMMS_LinkLostOn(CommsCurrent); }
+void COMMS_SetLinkError() { COMMS_SetLinkErrorOn(CommsCurrent); }
+void COMMS_Close() {
+    if (CommsCurrent) CommsCurrent->close(CommsCurrent);
+}
+
+// ---- the loopback pair ----
+
+namespace {
+struct EndState {
+    CommsLoopback *pair;
+    int32_t index;
+};
+}  // namespace
+
+struct CommsLoopback {
+    EndState states[2];
+    std::mutex lock;
+    std::deque<std::vector<uint8_t>> queue[2];   // queue[i]: messages waiting for end i
+    bool down = false;
+    CommsLink ends[2];
+};
+
+namespace {
+
+CommsLoopback *pairof(CommsLink *link, int32_t *index) {
+    auto *s = static_cast<EndState *>(link->state);
+    *index = s->index;
+    return s->pair;
+}
+
+uint32_t loopsend(CommsLink *link, const void *data, uint32_t length) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    if (p->down) return 0;
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    p->queue[1 - i].emplace_back(bytes, bytes + length);
+    return length;
+}
+
+uint32_t loopreceive(CommsLink *link, void *buffer, uint32_t maximum, int32_t take) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    if (p->queue[i].empty()) return 0;
+    const std::vector<uint8_t> &m = p->queue[i].front();
+    uint32_t n = uint32_t(m.size()) < maximum ? uint32_t(m.size()) : maximum;
+    if (n) std::memcpy(buffer, m.data(), n);
+    if (take) p->queue[i].pop_front();
+    return n ? n : (take ? 1 : 0);
+}
+
+int32_t looplost(CommsLink *link) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    return p->down ? 1 : 0;
+}
+
+void loopfail(CommsLink *link) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->down = true;
+}
+
+}  // namespace
+
+CommsLoopback *COMMS_NewLoopback(CommsLink **a, CommsLink **b) {
+    auto *p = new CommsLoopback;
+    for (int32_t i = 0; i < 2; ++i) {
+        p->states[i] = {p, i};
+        p->ends[i] = {"loopback", loopsend, loopreceive, looplost, loopfail, loopfail, &p->states[i]};
+    }
+    *a = &p->ends[0];
+    *b = &p->ends[1];
+    return p;
+}
+
+void COMMS_FreeLoopback(CommsLoopback *pair) {
+    if (pair && (CommsCurrent == &pair->ends[0] || CommsCurrent == &pair->ends[1])) CommsCurrent = nullptr;
+    delete pair;
+}
+
+void CHAT_ClearHistory() {}
+void CHAT_InGameKeys() {}
+int32_t CHAT_ReceiveLine() { return 0; }
