@@ -6,6 +6,8 @@
 //   velmora-data install FOLDER TEXTS [SEED]                  the default install in FOLDER, its
 //                                                             text tables from the sources in TEXTS,
 //                                                             and its key in the registry store
+//   velmora-data stadiums FOLDER                              the 33 generated ballpark archives (from
+//                                                             the park table tools/lib/parktable.cpp)
 //   velmora-data motion FOLDER                                the generated motion set (from the
 //                                                             tuning table tools/lib/motiontable.cpp)
 #include <cstdio>
@@ -28,7 +30,8 @@ int usage() {
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
-                 "       velmora-data motion FOLDER\n");
+                 "       velmora-data motion FOLDER\n"
+                 "       velmora-data stadiums FOLDER\n");
     return 2;
 }
 
@@ -145,6 +148,16 @@ int motion(int argc, char **argv) {
     return 0;
 }
 
+int stadiums(int argc, char **argv) {
+    if (argc != 3)
+        return usage();
+    for (const ToolEntry &f : GEN_StadiumArchives())
+        if (int failed = writeout((std::string(argv[2]) + "/" + f.name).c_str(), f.data))
+            return failed;
+    std::printf("velmora-data: 33 ballpark archives in %s\n", argv[2]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -166,6 +179,8 @@ int main(int argc, char **argv) {
         return install(argc, argv);
     if (cmd == "motion")
         return motion(argc, argv);
+    if (cmd == "stadiums")
+        return stadiums(argc, argv);
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

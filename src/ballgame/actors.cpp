@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ballgame/ball.h"
+#include "ballgame/walls.h"
 #include "ballgame/events.h"
 #include "ballgame/movement.h"
 #include "ballgame/services.h"

@@ -2,7 +2,6 @@
 #include "ballgame/fielding.h"
 
 void FIELD_InitPositions() {}
-void FIELD_BuildWallTable() {}
 void FIELD_InitCatchTimers() {}
 void FIELD_Free() {}
 void FIELDER_PeriodicDecision() {}

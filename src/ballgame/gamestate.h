@@ -124,17 +124,71 @@ struct RolePointers {
 };
 static_assert(sizeof(RolePointers) == 52);
 
+// The one ball. Points are x, y, z; "precise" values are 16.16 (65536 =
+// one field unit), the rest whole field units. Velocities are per logic tick.
+enum : uint8_t { BALLKIND_LOOSE = 0, BALLKIND_BATTED = 1, BALLKIND_PITCHED = 2 };
 struct BallState {
-    int32_t x, y, z;            // 16.16 field units: home plate at 0, first base along +z, third along -x
-    int32_t last[3];
-    int32_t velocity[3];
-    uint8_t state;              // 1 once a batted ball is launched
-    uint8_t free;               // the ball is not held
-    uint8_t spare[2];
-    uint8_t path[180][12];
-    uint8_t rest[200];
+    int32_t pos[3];             // precise position >> 16, rewritten after every step
+    int32_t launch[3];          // where the current flight began
+    int32_t catchpt[3];         // throw: its target; batted: where it comes down through 6 ft (else first touch)
+    int32_t wallcross[3];       // last predicted point inside the wall before it passes over (0 none)
+    int32_t marker[3];          // the landing marker, y 0
+    int32_t sparept[3];         // named by camera targets; no ball code writes it
+    int32_t prev[3];            // position before this tick's steps
+    int32_t precise[3];         // 16.16
+    int32_t vel[3];             // 16.16 per tick
+    int32_t plate[3];           // where a pitch will cross the plate plane
+    int32_t spin[3];            // 16.16
+    int32_t speed;              // launch speed, then the current speed
+    int32_t wobble[20];         // knuckleball: angle, ticks left, amplitude 16.16, index, 16 random values
+    int16_t countdown;          // ticks to the catch point or the plate
+    int16_t flighttime;         // the countdown at launch
+    int16_t sincelaunch;
+    int16_t distance;           // launch to target (throw), home to catch point (batted)
+    int16_t throwspeed;         // the throw being made, field units per tick (set by fielding)
+    uint8_t markeronwall, catchfound, active, moving, airborne, overwall;
+    int16_t wallheight;         // height at which it passed over the wall
+    uint8_t hitwall;
+    uint8_t kind;               // BALLKIND_...
+    uint8_t pastbases;          // fair beyond 90 ft: can no longer roll foul
+    uint8_t foul;
+    uint8_t landings;           // ground contacts, counting stops at 3
+    uint8_t infieldfly;         // 0 a call is pending, 1 not (or made)
+    int32_t path[180][3];       // the predicted path, 16.16 per tick
+    int32_t pathbase;           // ticks since launch of sample 0
+    // The prediction's own stepping state, kept here so a restored game
+    // predicts on exactly.
+    int32_t simprecise[3], simvel[3], simspin[3];
+    int32_t simticks;
+    uint8_t simwaiting, simlanded, spare[2];
 };
-static_assert(sizeof(BallState) == 2400);
+static_assert(offsetof(BallState, speed) == 132 && offsetof(BallState, countdown) == 216);
+static_assert(offsetof(BallState, infieldfly) == 239 && offsetof(BallState, path) == 240);
+static_assert(sizeof(BallState) == 2448);
+
+// The pitch in flight: what the at-bat chose, the per-pitch results and
+// the steering of a live pitch, and the throw-quality code of a throw.
+struct PitchState {
+    uint8_t live;               // the pitch-live byte
+    uint8_t zonepassed;         // the ball has been inside the strike zone
+    uint8_t location;           // location code of the pitch
+    uint8_t hitbypitch;         // 0 none, 1 hit, 2 close call
+    uint8_t type;               // pitch type 0..7
+    uint8_t rating;             // the pitcher's rating of the type
+    uint8_t direction;          // computer pitcher's steering direction index 0..8
+    uint8_t throwquality;       // 1 wild throw or toss, 2 capped and low or bounced, 3 capped and short
+    int32_t phase;              // contact phase, 16.16
+    int32_t steerlat, steervert;
+    int16_t deadline;           // computer pitcher's steering deadline (countdown ticks)
+    uint16_t fatigue;           // the pitcher's fatigue factor, 16.16 below 1.0
+    int16_t box[6];             // contact box kept by the swing: height top, bottom, u left, right, v near, far
+    int16_t offset[3];          // batter's offset in the box: u, v, height
+    uint8_t carry[3];           // 8 extra fraction bits per velocity component of the steering
+    uint8_t ballword;           // the game's ball-state word (6: held)
+    uint8_t throwstate;         // fielding's throw state; 4 a throw has failed
+    uint8_t speedvalue;         // the pitch's speed, whole field units per tick
+};
+static_assert(sizeof(PitchState) == 48);
 
 constexpr int32_t LINESCORE_INNINGS = 25;
 struct LineScore {
@@ -235,7 +289,7 @@ struct GameTiming {
     uint32_t fieldingTicks;
     uint16_t playTimers[8];
     uint32_t idlePitchTicks;    // ticks in a row waiting for the pitch
-    uint8_t rest[160 - 112];
+    PitchState pitch;
 };
 static_assert(sizeof(GameTiming) == 160);
 
@@ -283,7 +337,7 @@ struct GameState {
     uint8_t eventlog[4096];
     uint16_t eventloglength;
     uint8_t tail[16];
-    uint8_t spare3[54];
+    uint8_t spare3[6];
 };
 static_assert(sizeof(GameState) == 121448);
 static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor

@@ -365,8 +365,8 @@ int32_t STATS_HitsForAtBats(const FieldActor *actor, char *text) {
 
 void STATS_CountBallInPlay() {
     GameState &g = GameArea;
-    if (g.ball.state != 1 || g.status.directioncounted) return;
-    int32_t a = angatan2(int32_t(0u - uint32_t(g.ball.x)), g.ball.z);
+    if (g.ball.kind != BALLKIND_BATTED || g.status.directioncounted) return;
+    int32_t a = angatan2(int32_t(0u - uint32_t(g.ball.precise[0])), g.ball.precise[2]);
     if (a < 0 || a > 0x4000) return;   // foul territory
     int32_t sector = a >= 0x2AAA ? 0 : a >= 0x1555 ? 1 : 2;
     int32_t kind = g.status.homerun ? 6 : (g.status.battedkind == 1 || g.status.battedkind == 4) ? 3 : 0;

@@ -9,6 +9,8 @@
 #include "audio/gamesound.h"
 #include "ballgame/actors.h"
 #include "ballgame/ball.h"
+#include "ballgame/park.h"
+#include "stadium/stadium.h"
 #include "ballgame/batting.h"
 #include "ballgame/contest.h"
 #include "ballgame/fielding.h"
@@ -219,17 +221,7 @@ void GAME_StepBall() {
     GameState &g = GameArea;
     if (g.status.ballphysics) BALL_Update();
     else BALL_InPlay();
-    FieldActor *holder = GAME_Actor(g.roles.holder);
-    if (!g.ball.free && holder) {
-        BallState &b = g.ball;
-        b.x = holder->anim.pos[0] * 65536;
-        b.y = 48 * 65536;
-        b.z = holder->anim.pos[2] * 65536;
-        b.last[0] = b.x;
-        b.last[1] = b.y;
-        b.last[2] = b.z;
-        b.velocity[0] = b.velocity[2] = 0;
-    }
+    BALL_CarryHeld();
 }
 
 void GAME_StepActors() {
@@ -343,8 +335,12 @@ int32_t GAME_InitState() {
     AUDIO_Event(0x3FC, 0, 0, -1);
     FIELD_InitPositions();
     RUNNER_InitTable();
+    if (!PARK_Setup()) {   // the park's files were refused
+        snprintf(ANIM_Error, sizeof ANIM_Error, "%.150s", STADIUM_Error);
+        return 0;
+    }
     Services.setupstadium();
-    Services.setupwind();
+    WEATHER_SetupWind();   // headless and drawn alike: it draws from the game's generator
     BALL_Reset();
     Services.overlayclosepanel();
     for (SpareFigure &f : g.figures) memset(&f, 0, sizeof f);
@@ -372,6 +368,7 @@ void GAME_Shutdown() {
     AUDIO_Event(4, 0, 0, -1);
     SOUND_FreeBanks();
     Services.unloadstadium();
+    PARK_Unload();
     ANIM_FreeJoints();
     ANIM_FreeBanks();
     PBP_FreeOffsets();

@@ -299,8 +299,8 @@ TEST(GameStatistics, SprayChart) {
         newgame();
         situate({0, false, 0, 0, 2, 0, 0, 0, false, GAMETYPE_EXHIBITION});
         STATS_EvalSplits();
-        ASSERT_TRUE(pointat(c.angle, &GameArea.ball.x, &GameArea.ball.z)) << std::hex << c.angle;
-        GameArea.ball.state = 1;
+        ASSERT_TRUE(pointat(c.angle, &GameArea.ball.precise[0], &GameArea.ball.precise[2])) << std::hex << c.angle;
+        GameArea.ball.kind = 1;
         GameArea.status.battedkind = c.kind;
         GameArea.status.homerun = c.homerun;
         STATS_CountBallInPlay();
@@ -311,8 +311,8 @@ TEST(GameStatistics, SprayChart) {
         EXPECT_EQ(GameArea.status.directioncounted, c.index >= 0 ? 1 : 0);
     }
     newgame();
-    GameArea.ball.state = 2;
-    GameArea.ball.z = 1 << 20;
+    GameArea.ball.kind = 2;
+    GameArea.ball.precise[2] = 1 << 20;
     STATS_CountBallInPlay();
     EXPECT_EQ(GameArea.status.directioncounted, 0);
 }

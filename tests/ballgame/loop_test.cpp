@@ -272,7 +272,9 @@ TEST_F(GameLoopTest, BeginSetsTheGameUpAndEndFreesEverything) {
     set.folder.write("zzp0006.mot", std::vector<uint8_t>(3));
     EXPECT_EQ(ANIM_LoadMatchup(0), 1);   // the same bank: not read again
     EXPECT_EQ(ANIM_SequenceTotal(0x1000), 90);
-    // The generator runs on: a game start does not seed it.
+    // The generator runs on: a game start does not seed it, it only draws the
+    // wind (four values for the strength, four for park 0's direction).
+    for (int32_t i = 0; i < 8; ++i) RAND_NextOf(before);
     EXPECT_EQ(GameRandomState, before);
     GAME_End(0);
     EXPECT_FALSE(ANIM_BanksLoaded());
@@ -302,10 +304,10 @@ TEST_F(GameLoopTest, GeneratorRunsOnAcrossGames) {
     auto after = GameRandomState;
     EXPECT_NE(after, start);
     EXPECT_EQ(GAME_RunHeadless(0, 50), 50u);
-    // The second game drew the 50 after the first game's 50.
+    // The second game drew its wind and 50 after the first game's wind and 50.
     std::array<uint32_t, 6> check = start;
     uint32_t last = 0;
-    for (int32_t i = 0; i < 100; ++i) last = RAND_NextOf(check);
+    for (int32_t i = 0; i < 116; ++i) last = RAND_NextOf(check);
     EXPECT_EQ(check, GameRandomState);
     EXPECT_EQ(last, GameRandomState[0]);
     // The 1001st value from the program's start state.

@@ -95,7 +95,7 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
-// ten, the schedule files, the motion set, and the program's key in the registry store.
+// ten, the schedule files, the motion set, the 33 ballpark archives (Art/Grodex/Stadium), and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
 
@@ -129,3 +129,14 @@ ToolBytes GEN_MorphFile();
 // The whole motion set: "ymotdata.mot", the slot banks, the 35 matchup
 // banks and "yMdlAnim.ma", named as the game reads them.
 std::vector<ToolEntry> GEN_MotionSet();
+
+// ---- ballparks ----
+
+// The generated park of a stadium index 0..32, its dimensions from the park
+// table (tools/lib/parktable.cpp): the object file, the light bank, and the
+// archive "x" + code + ".viv" holding both in the three light variants with
+// an empty texture list and shape file.
+ToolBytes GEN_StadiumObjects(int32_t park);
+ToolBytes GEN_StadiumLights(int32_t park);
+ToolBytes GEN_StadiumArchive(int32_t park);
+std::vector<ToolEntry> GEN_StadiumArchives();   // all 33, named as the game reads them

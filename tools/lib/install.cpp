@@ -40,7 +40,9 @@ GenValues GEN_DefaultInstallValues(const std::string &folder) {
 
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error) {
     std::string data = folder + "/Data";
-    for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User"}) {
+    std::string stadiums = folder + "/Art/Grodex/Stadium";
+    for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
+                                   folder + "/Art", folder + "/Art/Grodex", stadiums}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
             error = "cannot make the folder " + dir;
@@ -69,6 +71,13 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
+    for (const ToolEntry &park : GEN_StadiumArchives()) {
+        std::string out = stadiums + "/" + park.name;
+        if (!TOOL_WriteFile(out.c_str(), park.data)) {
             error = "cannot write " + out;
             return false;
         }

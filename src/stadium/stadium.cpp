@@ -1,0 +1,93 @@
+#include "stadium/stadium.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cmn/memory.h"
+#include "shell/paths.h"
+#include "win/archive.h"
+#include "win/files.h"
+#include "win/quiet.h"
+
+namespace {
+
+StadiumRecord row(const char *code, int32_t wind, int32_t dp, int32_t dq, int32_t np, int32_t nq, int32_t roof,
+                  int32_t ground) {
+    return {code, 0xFF507048u, 0xFFA87040u, wind, dp, dq, np, nq, roof, ground};
+}
+
+}  // namespace
+
+StadiumRecord StadiumRecords[STADIUM_COUNT] = {
+    row("pk00", 2, 5, 15, 5, 15, 0, 1),  row("pk01", 2, 5, 15, 5, 15, 0, 1),   row("pk02", 1, 5, 15, 5, 15, 0, 1),
+    row("pk03", 2, 5, 15, 5, 15, 1, 1),  row("pk04", 9, 10, 25, 10, 25, 0, 1), row("pk05", 9, 5, 15, 5, 15, 0, 1),
+    row("pk06", 2, 5, 15, 5, 15, 1, 1),  row("pk07", 2, 5, 15, 5, 15, 0, 1),   row("pk08", 0, 0, 0, 0, 0, 2, 2),
+    row("pk09", 6, 5, 15, 5, 15, 0, 1),  row("pk10", 9, 5, 15, 5, 15, 0, 1),   row("pk11", 2, 5, 15, 5, 15, 0, 1),
+    row("pk12", 0, 0, 0, 0, 0, 2, 6),    row("pk13", 1, 5, 6, 5, 10, 1, 2),    row("pk14", 8, 5, 6, 5, 12, 0, 7),
+    row("pk15", 2, 5, 15, 5, 15, 0, 1),  row("pk16", 2, 5, 15, 5, 15, 0, 1),   row("pk17", 2, 5, 15, 5, 15, 1, 1),
+    row("pk18", 9, 10, 25, 12, 30, 1, 1), row("pk19", 9, 5, 15, 5, 15, 0, 3),  row("pk20", 2, 5, 15, 5, 15, 1, 2),
+    row("pk21", 0, 0, 0, 0, 0, 2, 1),    row("pk22", 2, 5, 15, 5, 15, 0, 1),   row("pk23", 2, 5, 15, 5, 15, 1, 2),
+    row("pk24", 2, 5, 15, 5, 15, 1, 1),  row("pk25", 2, 5, 15, 5, 15, 0, 1),   row("pk26", 2, 5, 15, 5, 15, 1, 1),
+    row("pk27", 5, 5, 2, 5, 4, 1, 4),    row("pk28", 2, 5, 15, 5, 15, 0, 1),   row("pk29", 2, 5, 15, 5, 15, 1, 2),
+    row("pk30", 2, 5, 15, 5, 15, 0, 1),  row("pk31", 2, 5, 15, 5, 15, 0, 1),   row("pk32", 2, 5, 15, 5, 15, 0, 1),
+};
+
+StadiumModel Stadium;
+char STADIUM_Error[200];
+
+char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday) {
+    if (record.roof) return 'D';
+    return timeofday == 2 ? 'L' : timeofday == 3 ? 'N' : 'D';
+}
+
+int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
+                           StadiumSections sections) {
+    char why[160];
+    LightBank bank;
+    if (!STADIUM_ReadLightBank(lights, lightsize, &bank, why, sizeof why)) {
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the light bank was refused: %s", why);
+        STADIUM_Unload();
+        return 0;
+    }
+    if (!STADIUM_ReadObjects(objects, objectsize, &Stadium, why, sizeof why)) {
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the object file was refused: %s", why);
+        STADIUM_Unload();
+        return 0;
+    }
+    if (sections) sections(Stadium.work, Stadium.workcount);
+    // The descriptors point into the image, which goes now.
+    memset(Stadium.work, 0, sizeof Stadium.work);
+    Stadium.workcount = 0;
+    return 1;
+}
+
+int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections) {
+    STADIUM_Error[0] = 0;
+    char archive[16], objname[16], lightname[16];
+    snprintf(archive, sizeof archive, "x%s.viv", record.code);
+    snprintf(objname, sizeof objname, "%s%c.3ob", record.code, letter);
+    snprintf(lightname, sizeof lightname, "%s%c.3lt", record.code, letter);
+    void *image = withabortonerror(0, [&] { return loadfileadrquiet(PATH_StadiumArt1(archive), 0); });
+    uint32_t size = image ? LastLoadSize : 0;
+    const uint8_t *objects = nullptr, *lights = nullptr;
+    uint32_t objectsize = 0, lightsize = 0;
+    if (image) {
+        uint32_t offset;
+        if (findbigentry(image, size, objname, 0, &offset, &objectsize) && offset <= size &&
+            objectsize <= size - offset)
+            objects = static_cast<uint8_t *>(image) + offset;
+        if (findbigentry(image, size, lightname, 0, &offset, &lightsize) && offset <= size &&
+            lightsize <= size - offset)
+            lights = static_cast<uint8_t *>(image) + offset;
+    }
+    int32_t ok = STADIUM_LoadImages(objects, objectsize, lights, lightsize, sections);
+    if (!ok) {
+        char reason[sizeof STADIUM_Error];
+        snprintf(reason, sizeof reason, "%s", STADIUM_Error);
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "park %s (%s): %.150s", record.code, objname, reason);
+    }
+    if (image) purgememadr(image);
+    return ok;
+}
+
+void STADIUM_Unload() { STADIUM_FreeModel(&Stadium); }

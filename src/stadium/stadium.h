@@ -1,0 +1,42 @@
+// The ballparks: the built-in table of 33 stadium records, the light variant
+// of the park's files, and the load of the current park's object file and
+// light bank from its archive "x" + code + ".viv" in the stadium art folder.
+// The load keeps the objects by class and the collision quads until the
+// park is unloaded; the section objects are handed to the wall builder
+// while the file image is still loaded.
+#pragma once
+#include <cstdint>
+
+#include "stadium/stadiumfile.h"
+
+constexpr int32_t STADIUM_COUNT = 33;
+
+struct StadiumRecord {
+    const char *code;           // 4 lower-case characters: archive and entry names
+    uint32_t backdrop;          // ARGB
+    uint32_t groundtint;        // ARGB
+    int32_t windclass;          // prevailing wind in eighths of a turn 0..8; 9 any direction
+    int32_t dayp, dayq;         // wind parameters, conditions 2 and up (day, dusk)
+    int32_t nightp, nightq;     // conditions 0 and 1 (night)
+    int32_t roof;               // 0 open, 1 covered, 2 closed dome
+    int32_t groundset;
+};
+extern StadiumRecord StadiumRecords[STADIUM_COUNT];
+
+// 'D' under a roof, else by time of day (1 day 'D', 2 dusk 'L', 3 night 'N').
+char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday);
+
+// The loaded park.
+extern StadiumModel Stadium;
+extern char STADIUM_Error[200];
+
+// Loads record's park with the light variant letter: 1, or 0 with
+// STADIUM_Error when a file is refused (nothing stays loaded). A missing
+// archive or entry is an empty one. sections (may be null) is called with
+// the section descriptors while their image is loaded.
+using StadiumSections = void (*)(const StadiumDescriptor *work, int32_t count);
+int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections);
+// The same from images in memory (entries that are null are missing).
+int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
+                           StadiumSections sections);
+void STADIUM_Unload();
