@@ -393,3 +393,20 @@ TEST_F(BallFixture, AHundredBattedBallsAcrossTheField) {
     EXPECT_GE(counts[OUT_HOMERUN], 2);
     EXPECT_LE(counts[OUT_HOMERUN], 15);
 }
+
+TEST_F(BallFixture, LandingMarkerGoesOntoTheWall) {
+    batted(42, 45, 35);   // over the centre-field wall
+    const BallState &b = GameArea.ball;
+    EXPECT_GT(length2d(b.catchpt[0], b.catchpt[2]), 6400);
+    EXPECT_TRUE(b.markeronwall);
+    EXPECT_NEAR(length2d(b.marker[0], b.marker[2]), 6400, 32);
+    EXPECT_NE(b.wallcross[0] | b.wallcross[2], 0);
+    EXPECT_LT(length2d(b.wallcross[0], b.wallcross[2]), 6400);
+    // Each tick of the flight keeps it there.
+    for (int32_t n = 0; n < 30; ++n) BALL_InPlay();
+    EXPECT_NEAR(length2d(b.marker[0], b.marker[2]), 6400, 32);
+    // A short fly ball's marker is where it will come down.
+    batted(30, 45, 35);
+    EXPECT_FALSE(b.markeronwall);
+    EXPECT_EQ(b.wallcross[0] | b.wallcross[2], 0);
+}
