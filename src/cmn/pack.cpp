@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "cmn/abort.h"
 #include "cmn/bytes.h"
@@ -198,14 +199,25 @@ namespace {
 
 // Reads the bit stream most significant bit first. Past the block's end it
 // feeds zero bits and counts them, so a decoder notices it ran off the end
-// without ever reading there.
+// without ever reading there. The top bits of buf are the next bits of the
+// stream; below the bits counted, buf holds either zeros or the same stream
+// bits again, which a later refill ORs in unchanged.
 struct BitReader {
     const uint8_t *p, *end;
     uint64_t buf = 0;
     int32_t bits = 0;
     uint32_t overrun = 0;   // zero bytes fed past the end
 
+    // At least 56 bits, eight bytes at a time while eight remain in the block.
     void refill() {
+        if (end - p >= 8) {
+            uint64_t next;
+            std::memcpy(&next, p, 8);
+            buf |= __builtin_bswap64(next) >> bits;
+            p += (63 - bits) >> 3;
+            bits |= 56;
+            return;
+        }
         while (bits <= 56) {
             uint64_t byte = 0;
             if (p < end)
@@ -237,14 +249,17 @@ struct BitReader {
 };
 
 // k zero bits, a one, then k + 2 bits b: 2^(k+2) + b - 4. Returns false for a
-// number longer than any writer makes.
+// number longer than any writer makes (k above 24). The longest number takes
+// 51 bits, so one refill holds all of it.
 bool getnumber(BitReader &r, uint32_t *value) {
-    int32_t k = 0;
-    while (r.get(1) == 0) {
-        if (++k > 24 || r.ranoff())
-            return false;
-    }
-    uint32_t b = r.get(k + 2);
+    if (r.bits < 56)
+        r.refill();
+    int32_t k = r.buf ? __builtin_clzll(r.buf) : 64;
+    if (k > 24)
+        return false;
+    r.skip(k + 1);
+    uint32_t b = static_cast<uint32_t>(r.buf >> (64 - (k + 2)));
+    r.skip(k + 2);
     *value = (1u << (k + 2)) + b - 4;
     return true;
 }
@@ -252,14 +267,53 @@ bool getnumber(BitReader &r, uint32_t *value) {
 constexpr int32_t HUFF_MAXLEN = 16;
 constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
 
+// A fast entry decodes up to three plain bytes whose codes fit in HUFF_FAST
+// bits together: the bytes in bits 0-23, first byte lowest, the bits they
+// take in 24-27, the count of bytes in 28-29. Count 0 is the escape (bit 30
+// set, with the length of its code) or a code longer than the table.
+constexpr uint32_t FAST_ESCAPE = 1u << 30;
+constexpr int32_t FAST_MOST = 3;
+constexpr uint32_t fastentry(uint32_t bytes, uint32_t length, uint32_t count) {
+    return bytes | length << 24 | count << 28;
+}
+constexpr uint32_t fastlength(uint32_t e) { return (e >> 24) & 0xF; }
+constexpr uint32_t fastcount(uint32_t e) { return (e >> 28) & 3; }
+
 struct HuffTables {
     uint32_t count[HUFF_MAXLEN + 1];
     uint32_t first[HUFF_MAXLEN + 1];    // first code of each length
     uint32_t offset[HUFF_MAXLEN + 1];   // index in symbols of each length's first symbol
     int32_t maxlen;
     uint8_t symbols[256];
-    uint16_t fast[1 << HUFF_FAST];      // length << 8 | symbol, 0 when longer
+    uint32_t fast[1 << HUFF_FAST];
 };
+
+// The entries under prefix (used bits long, count bytes in it so far): every
+// code that fits in the bits left, and after a plain byte the codes that fit
+// behind it in turn.
+void fillfast(HuffTables &t, uint32_t escape, uint32_t prefix, int32_t used, uint32_t count, uint32_t bytes) {
+    for (int32_t l = 1; l <= t.maxlen && used + l <= HUFF_FAST; l++) {
+        int32_t rest = HUFF_FAST - used - l;
+        for (uint32_t i = 0; i < t.count[l]; i++) {
+            uint32_t s = t.symbols[t.offset[l] + i];
+            uint32_t code = prefix | (t.first[l] + i) << rest;
+            uint32_t e;
+            if (s == escape) {
+                // Behind a byte the escape ends the entry, which the
+                // shorter entry already says.
+                if (count)
+                    continue;
+                e = FAST_ESCAPE | uint32_t(l) << 24;
+            } else {
+                e = fastentry(bytes | s << (8 * count), uint32_t(used + l), count + 1);
+            }
+            for (uint32_t j = 0; j < (1u << rest); j++)
+                t.fast[code + j] = e;
+            if (s != escape && count + 1 < FAST_MOST)
+                fillfast(t, escape, code, used + l, count + 1, bytes | s << (8 * count));
+        }
+    }
+}
 
 bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
     *escape = r.get(8);
@@ -300,26 +354,15 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
         t.symbols[i] = static_cast<uint8_t>(prev);
     }
     std::memset(t.fast, 0, sizeof(t.fast));
-    for (int32_t l = 1; l <= t.maxlen && l <= HUFF_FAST; l++) {
-        for (uint32_t i = 0; i < t.count[l]; i++) {
-            uint32_t c = (t.first[l] + i) << (HUFF_FAST - l);
-            uint16_t e = static_cast<uint16_t>(l << 8 | t.symbols[t.offset[l] + i]);
-            for (uint32_t j = 0; j < (1u << (HUFF_FAST - l)); j++)
-                t.fast[c + j] = e;
-        }
-    }
+    fillfast(t, *escape, 0, 0, 0, 0);
     return !r.ranoff();
 }
 
-inline uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
-    uint32_t e = t.fast[r.peek(HUFF_FAST)];
-    if (e) {
-        r.skip(static_cast<int32_t>(e >> 8));
-        return e & 0xFF;
-    }
-    // The code space is complete, so some length always matches.
+// One symbol the long way. The code space is complete, so some length
+// always matches.
+uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
     uint32_t bits = r.peek(HUFF_MAXLEN);
-    for (int32_t l = HUFF_FAST + 1; l <= t.maxlen; l++) {
+    for (int32_t l = 1; l <= t.maxlen; l++) {
         uint32_t v = bits >> (HUFF_MAXLEN - l);
         if (v - t.first[l] < t.count[l]) {
             r.skip(l);
@@ -327,6 +370,27 @@ inline uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
         }
     }
     return 0x100;   // unreachable for a complete code
+}
+
+// Each byte becomes the sum of itself and every byte before it, modulo 256;
+// sixteen at a time, by adds of the vector shifted by 1, 2, 4 and 8 bytes
+// and the last sum of the vector before.
+void runningsum(uint8_t *d, uint32_t n) {
+    __m128i carry = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), v);
+        carry = _mm_set1_epi8(static_cast<char>(_mm_extract_epi16(v, 7) >> 8));
+    }
+    uint8_t sum = i ? d[i - 1] : 0;
+    for (; i < n; i++)
+        d[i] = sum = static_cast<uint8_t>(sum + d[i]);
 }
 
 }  // namespace
@@ -345,9 +409,40 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     if (!readtables(r, t, &escape))
         return PACK_BAD;
     const uint32_t limit = h.size;
+    const uint32_t *fast = t.fast;
     uint32_t out = 0;
     for (;;) {
-        uint32_t s = decodesymbol(r, t);
+        // Four look-ups per refill (4 x 12 bits of the 56 or more); each
+        // writes four bytes where four fit before the limit and keeps up to
+        // three. Every look-up yields a byte, so the loop is bounded by the
+        // output even on a stream of fed zeros. The reader's bits are held in
+        // locals meanwhile: the byte stores could otherwise alias them and
+        // force them through memory.
+        r.refill();
+        uint64_t buf = r.buf;
+        int32_t bits = r.bits;
+        int32_t n = 4;
+        uint32_t e = 0;
+        for (; n && limit - out >= 4; --n) {
+            e = fast[buf >> (64 - HUFF_FAST)];
+            if (!fastcount(e))
+                break;
+            std::memcpy(dst + out, &e, 4);
+            out += fastcount(e);
+            buf <<= fastlength(e);
+            bits -= static_cast<int32_t>(fastlength(e));
+        }
+        r.buf = buf;
+        r.bits = bits;
+        if (n == 0)
+            continue;
+        uint32_t s;
+        if ((e & FAST_ESCAPE) && limit - out >= 4) {
+            r.skip(static_cast<int32_t>(fastlength(e)));
+            s = escape;
+        } else {
+            s = decodesymbol(r, t);
+        }
         if (s > 0xFF || r.ranoff())
             return PACK_BAD;
         if (s != escape) {
@@ -356,14 +451,14 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
             dst[out++] = static_cast<uint8_t>(s);
             continue;
         }
-        uint32_t n;
-        if (!getnumber(r, &n))
+        uint32_t count;
+        if (!getnumber(r, &count))
             return PACK_BAD;
-        if (n) {
-            if (out == 0 || n > limit - out)
+        if (count) {
+            if (out == 0 || count > limit - out)
                 return PACK_BAD;
-            std::memset(dst + out, dst[out - 1], n);
-            out += n;
+            std::memset(dst + out, dst[out - 1], count);
+            out += count;
         } else if (r.get(1) == 0) {
             if (out >= limit)
                 return PACK_BAD;
@@ -376,17 +471,11 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     }
     if (r.ranoff() || out != limit)
         return PACK_BAD;
-    if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM1) {
-        uint8_t s1 = 0;
-        for (uint32_t i = 0; i < out; i++)
-            dst[i] = s1 = static_cast<uint8_t>(s1 + dst[i]);
-    } else if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM2) {
-        uint8_t s1 = 0, s2 = 0;
-        for (uint32_t i = 0; i < out; i++) {
-            s1 = static_cast<uint8_t>(s1 + dst[i]);
-            dst[i] = s2 = static_cast<uint8_t>(s2 + s1);
-        }
-    }
+    // Two passes of running sums are the sums of the sums.
+    if (src[1] == PACK_MARK && (h.code == PACK_HUFFSUM1 || h.code == PACK_HUFFSUM2))
+        runningsum(dst, out);
+    if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM2)
+        runningsum(dst, out);
     return static_cast<int32_t>(out);
 }
 
