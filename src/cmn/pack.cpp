@@ -268,16 +268,20 @@ constexpr int32_t HUFF_MAXLEN = 16;
 constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
 
 // A fast entry decodes up to three plain bytes whose codes fit in HUFF_FAST
-// bits together: the bytes in bits 0-23, first byte lowest, the bits they
-// take in 24-27, the count of bytes in 28-29. Count 0 is the escape (bit 30
-// set, with the length of its code) or a code longer than the table.
-constexpr uint32_t FAST_ESCAPE = 1u << 30;
+// bits together: the bits they take in bits 0-5 (low, so the reader shifts
+// by the entry itself), the count of bytes in 6-7, the bytes from bit 8,
+// first byte lowest. Count 0 is the escape (bit 17 set, with the length of
+// its code), the escape with a short run count behind it (bit 16 set, the
+// count in bits 8-15, the length of both in 0-5) or a code longer than the
+// table.
+constexpr uint32_t FAST_RUN = 1u << 16;
+constexpr uint32_t FAST_ESCAPE = 1u << 17;
 constexpr int32_t FAST_MOST = 3;
 constexpr uint32_t fastentry(uint32_t bytes, uint32_t length, uint32_t count) {
-    return bytes | length << 24 | count << 28;
+    return length | count << 6 | bytes << 8;
 }
-constexpr uint32_t fastlength(uint32_t e) { return (e >> 24) & 0xF; }
-constexpr uint32_t fastcount(uint32_t e) { return (e >> 28) & 3; }
+constexpr uint32_t fastlength(uint32_t e) { return e & 63; }
+constexpr uint32_t fastcount(uint32_t e) { return (e >> 6) & 3; }
 
 struct HuffTables {
     uint32_t count[HUFF_MAXLEN + 1];
@@ -303,7 +307,24 @@ void fillfast(HuffTables &t, uint32_t escape, uint32_t prefix, int32_t used, uin
                 // shorter entry already says.
                 if (count)
                     continue;
-                e = FAST_ESCAPE | uint32_t(l) << 24;
+                e = FAST_ESCAPE | uint32_t(l);
+                for (uint32_t j = 0; j < (1u << rest); j++)
+                    t.fast[code + j] = e;
+                // Runs whose count (k zeros, a one, k + 2 bits) fits behind
+                // it; a count of 0 is a stored byte or the end.
+                for (int32_t k = 0; k <= 2 && l + 2 * k + 3 <= HUFF_FAST; k++) {
+                    int32_t runrest = rest - (2 * k + 3);
+                    for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
+                        uint32_t value = (1u << (k + 2)) + b - 4;
+                        if (!value)
+                            continue;
+                        uint32_t runcode = code | ((1u << (k + 2)) | b) << runrest;
+                        uint32_t re = FAST_RUN | value << 8 | uint32_t(l + 2 * k + 3);
+                        for (uint32_t j = 0; j < (1u << runrest); j++)
+                            t.fast[runcode + j] = re;
+                    }
+                }
+                continue;
             } else {
                 e = fastentry(bytes | s << (8 * count), uint32_t(used + l), count + 1);
             }
@@ -372,11 +393,13 @@ uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
     return 0x100;   // unreachable for a complete code
 }
 
-// Each byte becomes the sum of itself and every byte before it, modulo 256;
-// sixteen at a time, by adds of the vector shifted by 1, 2, 4 and 8 bytes
-// and the last sum of the vector before.
-void runningsum(uint8_t *d, uint32_t n) {
-    __m128i carry = _mm_setzero_si128();
+// Each byte becomes the sum of itself and every byte before it, modulo 256,
+// continuing from sum (the sum so far, which comes back updated); sixteen at
+// a time: the sums within a vector by adds of it shifted by 1, 2, 4 and 8
+// bytes, plus the running total of the vectors before, which grows by one
+// add a vector.
+void runningsum(uint8_t *d, uint32_t n, uint8_t &sum) {
+    __m128i carry = _mm_set1_epi8(static_cast<char>(sum));
     uint32_t i = 0;
     for (; n - i >= 16; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
@@ -384,13 +407,49 @@ void runningsum(uint8_t *d, uint32_t n) {
         v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi8(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), v);
-        carry = _mm_set1_epi8(static_cast<char>(_mm_extract_epi16(v, 7) >> 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(v, carry));
+        // The vector's last byte in every byte.
+        __m128i last = _mm_unpackhi_epi8(v, v);
+        last = _mm_unpackhi_epi16(last, last);
+        carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
     }
-    uint8_t sum = i ? d[i - 1] : 0;
+    uint8_t s = static_cast<uint8_t>(_mm_cvtsi128_si32(carry));
     for (; i < n; i++)
-        d[i] = sum = static_cast<uint8_t>(sum + d[i]);
+        d[i] = s = static_cast<uint8_t>(s + d[i]);
+    sum = s;
+}
+
+// The running-sum passes of a Huffman block, taken over the output in steps
+// while it is still in the cache. The last byte written stays as decoded: a
+// run repeats it.
+struct SumPasses {
+    uint32_t passes = 0;    // 0, 1 or 2
+    uint32_t done = 0;      // bytes summed
+    uint8_t sums[2] = {0, 0};
+
+    static constexpr uint32_t STEP = 16384;
+    void upto(uint8_t *dst, uint32_t end) {
+        uint32_t n = end - done;
+        for (uint32_t p = 0; p < passes; p++)
+            runningsum(dst + done, n, sums[p]);
+        done = end;
+    }
+    void follow(uint8_t *dst, uint32_t out) {
+        if (passes && out - done > STEP)
+            upto(dst, done + ((out - 1 - done) & ~15u));
+    }
+};
+
+// A run of count copies of byte at dst: in 8-byte stores while they stay
+// before the limit.
+inline void fillrun(uint8_t *dst, uint32_t room, uint32_t count, uint8_t byte) {
+    if (count <= 64 && room >= count + 8) {
+        uint64_t pattern = byte * 0x0101010101010101ull;
+        for (uint32_t i = 0; i < count; i += 8)
+            std::memcpy(dst + i, &pattern, 8);
+        return;
+    }
+    std::memset(dst, byte, count);
 }
 
 }  // namespace
@@ -410,8 +469,13 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
         return PACK_BAD;
     const uint32_t limit = h.size;
     const uint32_t *fast = t.fast;
+    // Two passes of running sums are the sums of the sums.
+    SumPasses sums;
+    if (src[1] == PACK_MARK)
+        sums.passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
     uint32_t out = 0;
     for (;;) {
+        sums.follow(dst, out);
         // Four look-ups per refill (4 x 12 bits of the 56 or more); each
         // writes four bytes where four fit before the limit and keeps up to
         // three. Every look-up yields a byte, so the loop is bounded by the
@@ -425,10 +489,21 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
         uint32_t e = 0;
         for (; n && limit - out >= 4; --n) {
             e = fast[buf >> (64 - HUFF_FAST)];
-            if (!fastcount(e))
-                break;
-            std::memcpy(dst + out, &e, 4);
-            out += fastcount(e);
+            if (!fastcount(e)) {
+                // A short run of the last byte, in 8-byte stores that stay
+                // before the limit; anything else the long way.
+                uint32_t run = (e >> 8) & 0xFF;
+                if (!(e & FAST_RUN) || out == 0 || limit - out < run + 8)
+                    break;
+                uint64_t pattern = dst[out - 1] * 0x0101010101010101ull;
+                for (uint32_t i = 0; i < run; i += 8)
+                    std::memcpy(dst + out + i, &pattern, 8);
+                out += run;
+            } else {
+                uint32_t bytes = e >> 8;
+                std::memcpy(dst + out, &bytes, 4);
+                out += fastcount(e);
+            }
             buf <<= fastlength(e);
             bits -= static_cast<int32_t>(fastlength(e));
         }
@@ -457,7 +532,7 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
         if (count) {
             if (out == 0 || count > limit - out)
                 return PACK_BAD;
-            std::memset(dst + out, dst[out - 1], count);
+            fillrun(dst + out, limit - out, count, dst[out - 1]);
             out += count;
         } else if (r.get(1) == 0) {
             if (out >= limit)
@@ -471,11 +546,7 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     }
     if (r.ranoff() || out != limit)
         return PACK_BAD;
-    // Two passes of running sums are the sums of the sums.
-    if (src[1] == PACK_MARK && (h.code == PACK_HUFFSUM1 || h.code == PACK_HUFFSUM2))
-        runningsum(dst, out);
-    if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM2)
-        runningsum(dst, out);
+    sums.upto(dst, out);
     return static_cast<int32_t>(out);
 }
 
