@@ -379,11 +379,11 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
     return !r.ranoff();
 }
 
-// One symbol the long way. The code space is complete, so some length
-// always matches.
-uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
+// One symbol the long way, trying code lengths from shortest. The code
+// space is complete, so some length always matches.
+uint32_t decodesymbol(BitReader &r, const HuffTables &t, int32_t shortest) {
     uint32_t bits = r.peek(HUFF_MAXLEN);
-    for (int32_t l = 1; l <= t.maxlen; l++) {
+    for (int32_t l = shortest; l <= t.maxlen; l++) {
         uint32_t v = bits >> (HUFF_MAXLEN - l);
         if (v - t.first[l] < t.count[l]) {
             r.skip(l);
@@ -512,11 +512,16 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
         if (n == 0)
             continue;
         uint32_t s;
-        if ((e & FAST_ESCAPE) && limit - out >= 4) {
+        // Here the loop stopped at e, or at the limit. An entry without a
+        // flag stands for a code longer than the table.
+        bool stopped = limit - out >= 4;
+        if (stopped && (e & FAST_ESCAPE)) {
             r.skip(static_cast<int32_t>(fastlength(e)));
             s = escape;
+        } else if (stopped && !(e & FAST_RUN)) {
+            s = decodesymbol(r, t, HUFF_FAST + 1);
         } else {
-            s = decodesymbol(r, t);
+            s = decodesymbol(r, t, 1);
         }
         if (s > 0xFF || r.ranoff())
             return PACK_BAD;
