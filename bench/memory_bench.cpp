@@ -1,7 +1,8 @@
 // Reserving and purging blocks of class 0 against the runtime's allocator, on
 // one generated pattern of sizes and lifetimes, from 64 to 16,384 live blocks,
 // and with two threads sharing the locked class; the ratios at the end say
-// how the class keeps up with malloc and free.
+// how the class keeps up with malloc and free, through its index and by the
+// walk of its free list that the index replaced.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,7 +43,7 @@ std::vector<Step> makepattern(uint32_t live, uint32_t seed) {
 }
 
 // 16,384 live blocks of this mix take about 40 MB.
-constexpr uint32_t POOL = 256u << 20;
+constexpr uint32_t POOL = 64u << 20;
 
 bool poolready() {
     static const bool ready = initmem(POOL) != 0;
@@ -84,17 +85,32 @@ void BM_reservememadr(benchmark::State &state) {
         state.SkipWithError("class 0 corrupted");
 }
 
+// The same with the class finding its blocks by walking its free list, as
+// it did before it had an index: the same blocks, found the slow way.
+void BM_reservememadr_walk(benchmark::State &state) {
+    if (!poolready()) {
+        state.SkipWithError("no pool");
+        return;
+    }
+    setmemclasswalk(0, 1);
+    BM_reservememadr(state);
+    setmemclasswalk(0, 0);
+}
+
 void BM_malloc(benchmark::State &state) {
     replay(state, [](const Step &s) { return malloc(size_t(s.size)); }, [](void *p) { free(p); });
 }
 
 constexpr int64_t LIVE[] = {64, 256, 1024, 4096, 16384};
 constexpr int64_t SHARED = 4096;   // blocks per thread when two share the class
+constexpr int64_t WALKED = 4096;   // the walk beyond this takes minutes
 
 void registerall() {
     for (int64_t n : LIVE) {
         benchmark::RegisterBenchmark("BM_reservememadr", BM_reservememadr)->Arg(n);
         benchmark::RegisterBenchmark("BM_malloc", BM_malloc)->Arg(n);
+        if (n <= WALKED)
+            benchmark::RegisterBenchmark("BM_reservememadr_walk", BM_reservememadr_walk)->Arg(n);
     }
     benchmark::RegisterBenchmark("BM_reservememadr", BM_reservememadr)->Arg(SHARED)->Threads(2)->UseRealTime();
     benchmark::RegisterBenchmark("BM_malloc", BM_malloc)->Arg(SHARED)->Threads(2)->UseRealTime();
@@ -107,6 +123,9 @@ int main(int argc, char **argv) {
     std::vector<RatioPair> pairs;
     for (int64_t n : LIVE)
         pairs.push_back({"BM_reservememadr/" + std::to_string(n), "BM_malloc/" + std::to_string(n)});
+    for (int64_t n : LIVE)
+        if (n <= WALKED)
+            pairs.push_back({"BM_reservememadr_walk/" + std::to_string(n), "BM_malloc/" + std::to_string(n)});
     std::string shared = "/" + std::to_string(SHARED) + "/real_time/threads:2";
     pairs.push_back({"BM_reservememadr" + shared, "BM_malloc" + shared});
     int result = runwithratios(argc, argv, pairs);

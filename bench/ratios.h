@@ -2,7 +2,7 @@
 // fast each benchmark ran beside the one it is measured against: the
 // yardstick's time divided by its own, so above 1 means faster. Runs with
 // more than one thread compare wall time (the threads share the work), the
-// others CPU time.
+// others CPU time; with --benchmark_repetitions, medians.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -23,9 +23,15 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times_[r.benchmark_name()] = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+        // With repetitions the median stands for the benchmark.
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            std::string name = r.run_type == Run::RT_Aggregate ? r.run_name.str() : r.benchmark_name();
+            times_[name] = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+        }
     }
 
     void Finalize() override {

@@ -136,16 +136,25 @@ struct ClassLock {
 // table could not be had walks, and the walk is also the reference that
 // tests hold the index to.
 constexpr uint32_t MAXSTRETCHES = 8192;
+constexpr int32_t QUICKLOOKS = 4;
 constexpr uint32_t MINSTRETCHSHIFT = 8;
+
+// The tree is 16-way, so a node's children fill one cache line: level 0
+// holds each stretch's largest room, each level above the largest of 16
+// entries below, up to one entry for the whole class. Every level is padded
+// with zeros to whole groups of 16.
+constexpr uint32_t FANOUT = 16;
+constexpr uint32_t MAXLEVELS = 8;
 
 struct MemIndex {
     MemClass *owner;    // the record this index belongs to
     bool walk;          // find blocks by walking the list
     uint32_t shift;     // a stretch is 1 << shift bytes of the class
-    uint32_t leaves;    // stretches, raised to a power of two
-    uint32_t *largest;  // the tree: [1] the root, [leaves + i] stretch i
+    uint32_t levels;
+    uint32_t *level[MAXLEVELS];
     uint32_t *first;    // lowest free block starting in each stretch, or MEM_NONE
     uint32_t *last;     // highest
+    uint32_t *table;    // the one allocation holding all of them
 };
 // By the class number the record was made with: memory type 1 shares class
 // 0's record and so its index.
@@ -154,25 +163,34 @@ MemIndex g_index[MEM_CLASSES];
 // The class's index, or null when it walks.
 MemIndex *indexof(MemClass *c) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.owner == c && !x.walk && x.largest ? &x : nullptr;
+    return x.owner == c && !x.walk && x.table ? &x : nullptr;
 }
 
 void dropindex(MemIndex &x) {
-    free(x.largest);
+    free(x.table);
     x = MemIndex{};
 }
 
 uint32_t stretchof(const MemIndex &x, uint32_t offset) { return offset >> x.shift; }
+uint32_t classlargest(const MemIndex &x) { return x.level[x.levels - 1][0]; }
+
+uint32_t groupmost(const uint32_t *group) {
+    uint32_t most = 0;
+    for (uint32_t j = 0; j < FANOUT; ++j)
+        most = group[j] > most ? group[j] : most;
+    return most;
+}
 
 void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
-    uint32_t i = x.leaves + stretch;
-    x.largest[i] = room;
-    for (i >>= 1; i; i >>= 1) {
-        uint32_t l = x.largest[2 * i], r = x.largest[2 * i + 1];
-        uint32_t most = l > r ? l : r;
-        if (x.largest[i] == most)
+    uint32_t i = stretch;
+    x.level[0][i] = room;
+    for (uint32_t k = 1; k < x.levels; ++k) {
+        uint32_t g = i / FANOUT;
+        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
+        if (x.level[k][g] == most)
             break;
-        x.largest[i] = most;
+        x.level[k][g] = most;
+        i = g;
     }
 }
 
@@ -189,22 +207,42 @@ void rescan(MemClass *c, MemIndex &x, uint32_t stretch, uint32_t skip) {
 // The lowest (or with high, the highest) stretch with a block of at least
 // need bytes; the caller knows there is one.
 uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
-    uint32_t i = 1;
-    while (i < x.leaves) {
-        uint32_t nearer = high ? 2 * i + 1 : 2 * i;
-        i = x.largest[nearer] >= need ? nearer : nearer ^ 1;
+    uint32_t i = 0;
+    for (uint32_t k = x.levels - 1; k > 0; --k) {
+        const uint32_t *group = x.level[k - 1] + i * FANOUT;
+        uint32_t j = 0;
+        if (high) {
+            for (j = FANOUT - 1; j > 0 && group[j] < need; --j) {
+            }
+        } else {
+            for (; j < FANOUT - 1 && group[j] < need; ++j) {
+            }
+        }
+        i = i * FANOUT + j;
     }
-    return i - x.leaves;
+    return i;
 }
 
-// The highest stretch below limit holding any free block, or MEM_NONE.
+// The highest stretch below limit holding any free block, or MEM_NONE: up
+// the levels until a group holds a nonzero entry left of the path, then down
+// its rightmost nonzero entries.
 uint32_t stretchbelow(const MemIndex &x, uint32_t limit) {
-    for (uint32_t i = x.leaves + limit; i > 1; i >>= 1) {
-        if ((i & 1) && x.largest[i - 1]) {
-            for (--i; i < x.leaves;)
-                i = x.largest[2 * i + 1] ? 2 * i + 1 : 2 * i;
-            return i - x.leaves;
+    uint32_t i = limit;
+    for (uint32_t k = 0; k < x.levels; ++k) {
+        const uint32_t *entries = x.level[k];
+        for (uint32_t j = i; j-- > i / FANOUT * FANOUT;) {
+            if (!entries[j])
+                continue;
+            for (; k > 0; --k) {
+                const uint32_t *group = x.level[k - 1] + j * FANOUT;
+                uint32_t c = FANOUT - 1;
+                while (c > 0 && !group[c])
+                    --c;
+                j = j * FANOUT + c;
+            }
+            return j;
         }
+        i /= FANOUT;
     }
     return MEM_NONE;
 }
@@ -220,7 +258,7 @@ void indexin(MemClass *c, uint32_t offset) {
     if (x->last[s] == MEM_NONE || offset > x->last[s])
         x->last[s] = offset;
     uint32_t room = blockat(c, offset)->size;
-    if (room > x->largest[x->leaves + s])
+    if (room > x->level[0][s])
         setstretch(*x, s, room);
 }
 
@@ -237,7 +275,7 @@ void indexout(MemClass *c, uint32_t offset) {
         x->last[s] = l->prevfree != HEADOFFSET && stretchof(*x, l->prevfree) == s ? l->prevfree : MEM_NONE;
     if (x->first[s] == MEM_NONE)
         setstretch(*x, s, 0);
-    else if (blockat(c, offset)->size >= x->largest[x->leaves + s])
+    else if (blockat(c, offset)->size >= x->level[0][s])
         rescan(c, *x, s, offset);
 }
 
@@ -249,7 +287,7 @@ void indexresized(MemClass *c, uint32_t offset, uint32_t oldroom) {
         return;
     uint32_t s = stretchof(*x, offset);
     uint32_t room = blockat(c, offset)->size;
-    uint32_t most = x->largest[x->leaves + s];
+    uint32_t most = x->level[0][s];
     if (room > most)
         setstretch(*x, s, room);
     else if (room < oldroom && oldroom == most)
@@ -265,19 +303,28 @@ bool buildindex(MemClass *c, uint64_t range) {
     while ((range >> shift) >= MAXSTRETCHES)
         ++shift;
     uint32_t stretches = static_cast<uint32_t>((range >> shift) + 1);
-    uint32_t leaves = 1;
-    while (leaves < stretches)
-        leaves *= 2;
-    auto *table = static_cast<uint32_t *>(malloc((size_t(leaves) * 2 + size_t(stretches) * 2) * sizeof(uint32_t)));
+    uint32_t counts[MAXLEVELS], levels = 0;
+    size_t entries = 0;
+    for (uint32_t n = stretches;; n = (n + FANOUT - 1) / FANOUT) {
+        counts[levels] = (n + FANOUT - 1) / FANOUT * FANOUT;
+        entries += counts[levels++];
+        if (n == 1)
+            break;
+    }
+    auto *table = static_cast<uint32_t *>(malloc((entries + size_t(stretches) * 2) * sizeof(uint32_t)));
     if (!table)
         return false;
+    memset(table, 0, entries * sizeof(uint32_t));
     x.owner = c;
     x.shift = shift;
-    x.leaves = leaves;
-    x.largest = table;
-    x.first = table + 2 * leaves;
-    x.last = x.first + stretches;
-    memset(x.largest, 0, size_t(leaves) * 2 * sizeof(uint32_t));
+    x.levels = levels;
+    x.table = table;
+    for (uint32_t k = 0; k < levels; ++k) {
+        x.level[k] = table;
+        table += counts[k];
+    }
+    x.first = table;
+    x.last = table + stretches;
     for (uint32_t i = 0; i < stretches; ++i)
         x.first[i] = x.last[i] = MEM_NONE;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
@@ -368,7 +415,7 @@ void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
 
 int32_t largestfree(MemClass *c) {
     if (const MemIndex *x = indexof(c))
-        return static_cast<int32_t>(x->largest[1]);
+        return static_cast<int32_t>(classlargest(*x));
     uint32_t best = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         if (blockat(c, at)->size > best)
@@ -381,9 +428,19 @@ int32_t largestfree(MemClass *c) {
 // met of equal ones. MEM_NONE when none fits.
 uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
     if (const MemIndex *x = indexof(c)) {
-        uint32_t most = x->largest[1];
+        uint32_t most = classlargest(*x);
         if (need > most)
             return MEM_NONE;
+        // The first few blocks in walk order answer most first-fit requests
+        // at once; beyond them the index is quicker than the walk.
+        if (!largest) {
+            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
+            for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
+                if (blockat(c, at)->size >= need)
+                    return at;
+                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
+            }
+        }
         uint32_t want = largest ? most : static_cast<uint32_t>(need);
         uint32_t s = stretchwith(*x, want, high);
         for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET;
