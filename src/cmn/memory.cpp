@@ -155,7 +155,15 @@ struct MemIndex {
     uint32_t *first;    // lowest free block starting in each stretch, or MEM_NONE
     uint32_t *last;     // highest
     uint32_t *table;    // the one allocation holding all of them
+    uint32_t stretches;
+    // While the list is short, walking it is quicker than keeping the index:
+    // the index sleeps at SLEEPAT free blocks and is filled again from the
+    // list at WAKEAT.
+    uint32_t freeblocks;
+    bool dormant;
 };
+constexpr uint32_t SLEEPAT = 32;
+constexpr uint32_t WAKEAT = 96;
 // By the class number the record was made with: memory type 1 shares class
 // 0's record and so its index.
 MemIndex g_index[MEM_CLASSES];
@@ -163,7 +171,7 @@ MemIndex g_index[MEM_CLASSES];
 // The class's index, or null when it walks.
 MemIndex *indexof(MemClass *c) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.owner == c && !x.walk && x.table ? &x : nullptr;
+    return x.owner == c && !x.walk && x.table && !x.dormant ? &x : nullptr;
 }
 
 void dropindex(MemIndex &x) {
@@ -248,25 +256,57 @@ uint32_t stretchbelow(const MemIndex &x, uint32_t limit) {
 }
 
 // A free block on the list enters the index.
+void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
+    uint32_t s = stretchof(x, offset);
+    if (x.first[s] == MEM_NONE || offset < x.first[s])
+        x.first[s] = offset;
+    if (x.last[s] == MEM_NONE || offset > x.last[s])
+        x.last[s] = offset;
+    uint32_t room = blockat(c, offset)->size;
+    if (room > x.level[0][s])
+        setstretch(x, s, room);
+}
+
+// Fills the index from the list.
+void fillindex(MemClass *c, MemIndex &x) {
+    memset(x.table, 0, size_t(x.first - x.table) * sizeof(uint32_t));
+    for (uint32_t i = 0; i < x.stretches; ++i)
+        x.first[i] = x.last[i] = MEM_NONE;
+    x.dormant = false;
+    for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
+        indexinsert(c, x, at);
+}
+
+// The class's index, dormant or not, or null when it has none.
+MemIndex *counting(MemClass *c) {
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    return x.owner == c && !x.walk && x.table ? &x : nullptr;
+}
+
+// A free block has just gone on the list.
 void indexin(MemClass *c, uint32_t offset) {
-    MemIndex *x = indexof(c);
+    MemIndex *x = counting(c);
     if (!x)
         return;
-    uint32_t s = stretchof(*x, offset);
-    if (x->first[s] == MEM_NONE || offset < x->first[s])
-        x->first[s] = offset;
-    if (x->last[s] == MEM_NONE || offset > x->last[s])
-        x->last[s] = offset;
-    uint32_t room = blockat(c, offset)->size;
-    if (room > x->level[0][s])
-        setstretch(*x, s, room);
+    x->freeblocks++;
+    if (!x->dormant)
+        indexinsert(c, *x, offset);
+    else if (x->freeblocks >= WAKEAT)
+        fillindex(c, *x);
 }
 
 // A free block leaves the index while it is still on the list.
 void indexout(MemClass *c, uint32_t offset) {
-    MemIndex *x = indexof(c);
+    MemIndex *x = counting(c);
     if (!x)
         return;
+    x->freeblocks--;
+    if (x->dormant)
+        return;
+    if (x->freeblocks <= SLEEPAT) {
+        x->dormant = true;
+        return;
+    }
     uint32_t s = stretchof(*x, offset);
     const MemFreeLinks *l = linksof(c, offset);
     if (x->first[s] == offset)
@@ -294,8 +334,8 @@ void indexresized(MemClass *c, uint32_t offset, uint32_t oldroom) {
         rescan(c, *x, s, MEM_NONE);
 }
 
-// Builds the index of a class from its list; false when the runtime heap
-// has no room for it, and the class then walks.
+// Makes the index of a class from its list; false when the runtime heap has
+// no room for it, and the class then walks.
 bool buildindex(MemClass *c, uint64_t range) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
     dropindex(x);
@@ -314,10 +354,10 @@ bool buildindex(MemClass *c, uint64_t range) {
     auto *table = static_cast<uint32_t *>(malloc((entries + size_t(stretches) * 2) * sizeof(uint32_t)));
     if (!table)
         return false;
-    memset(table, 0, entries * sizeof(uint32_t));
     x.owner = c;
     x.shift = shift;
     x.levels = levels;
+    x.stretches = stretches;
     x.table = table;
     for (uint32_t k = 0; k < levels; ++k) {
         x.level[k] = table;
@@ -325,10 +365,12 @@ bool buildindex(MemClass *c, uint64_t range) {
     }
     x.first = table;
     x.last = table + stretches;
-    for (uint32_t i = 0; i < stretches; ++i)
-        x.first[i] = x.last[i] = MEM_NONE;
+    x.freeblocks = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
-        indexin(c, at);
+        x.freeblocks++;
+    x.dormant = true;
+    if (x.freeblocks >= WAKEAT)
+        fillindex(c, x);
     return true;
 }
 
