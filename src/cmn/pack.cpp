@@ -267,21 +267,21 @@ bool getnumber(BitReader &r, uint32_t *value) {
 constexpr int32_t HUFF_MAXLEN = 16;
 constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
 
-// A fast entry decodes up to three plain bytes whose codes fit in HUFF_FAST
-// bits together: the bits they take in bits 0-5 (low, so the reader shifts
-// by the entry itself), the count of bytes in 6-7, the bytes from bit 8,
-// first byte lowest. Count 0 is the escape (bit 17 set, with the length of
-// its code), the escape with a short run count behind it (bit 16 set, the
-// count in bits 8-15, the length of both in 0-5) or a code longer than the
-// table.
-constexpr uint32_t FAST_RUN = 1u << 16;
-constexpr uint32_t FAST_ESCAPE = 1u << 17;
-constexpr int32_t FAST_MOST = 3;
-constexpr uint32_t fastentry(uint32_t bytes, uint32_t length, uint32_t count) {
-    return length | count << 6 | bytes << 8;
-}
-constexpr uint32_t fastlength(uint32_t e) { return e & 63; }
-constexpr uint32_t fastcount(uint32_t e) { return (e >> 6) & 3; }
+// The fast table decodes up to four plain bytes whose codes fit in
+// HUFF_FAST bits together by one look-up. Each entry is a 16-bit word,
+// beside a 32-bit word of the bytes (first byte lowest): the bits the entry
+// takes in bits 0-3 (low, with bits 4-5 clear, so the reader shifts by the
+// word itself), the count of bytes in 6-8. Count 0 is the escape (FAST_ESCAPE,
+// with the length of its code), the escape with a short run count behind it
+// (FAST_RUN, the count in the bytes word, the length of both) or a code
+// longer than the table.
+constexpr uint32_t FAST_ESCAPE = 1u << 9;
+constexpr uint32_t FAST_RUN = 1u << 10;
+constexpr uint32_t FAST_MOST = 4;
+constexpr int32_t FAST_RUNK = 3;   // run counts up to 2^(FAST_RUNK+2) - 5 decode in the table
+constexpr uint32_t fastword(uint32_t length, uint32_t count) { return length | count << 6; }
+constexpr uint32_t fastlength(uint32_t w) { return w & 63; }
+constexpr uint32_t fastcount(uint32_t w) { return (w >> 6) & 7; }
 
 struct HuffTables {
     uint32_t count[HUFF_MAXLEN + 1];
@@ -289,8 +289,16 @@ struct HuffTables {
     uint32_t offset[HUFF_MAXLEN + 1];   // index in symbols of each length's first symbol
     int32_t maxlen;
     uint8_t symbols[256];
-    uint32_t fast[1 << HUFF_FAST];
+    uint16_t word[1 << HUFF_FAST];
+    uint32_t bytes[1 << HUFF_FAST];
 };
+
+void fillspan(HuffTables &t, uint32_t code, int32_t rest, uint32_t word, uint32_t bytes) {
+    for (uint32_t j = 0; j < (1u << rest); j++) {
+        t.word[code + j] = static_cast<uint16_t>(word);
+        t.bytes[code + j] = bytes;
+    }
+}
 
 // The entries under prefix (used bits long, count bytes in it so far): every
 // code that fits in the bits left, and after a plain byte the codes that fit
@@ -301,37 +309,29 @@ void fillfast(HuffTables &t, uint32_t escape, uint32_t prefix, int32_t used, uin
         for (uint32_t i = 0; i < t.count[l]; i++) {
             uint32_t s = t.symbols[t.offset[l] + i];
             uint32_t code = prefix | (t.first[l] + i) << rest;
-            uint32_t e;
-            if (s == escape) {
-                // Behind a byte the escape ends the entry, which the
-                // shorter entry already says.
-                if (count)
-                    continue;
-                e = FAST_ESCAPE | uint32_t(l);
-                for (uint32_t j = 0; j < (1u << rest); j++)
-                    t.fast[code + j] = e;
-                // Runs whose count (k zeros, a one, k + 2 bits) fits behind
-                // it; a count of 0 is a stored byte or the end.
-                for (int32_t k = 0; k <= 2 && l + 2 * k + 3 <= HUFF_FAST; k++) {
-                    int32_t runrest = rest - (2 * k + 3);
-                    for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
-                        uint32_t value = (1u << (k + 2)) + b - 4;
-                        if (!value)
-                            continue;
-                        uint32_t runcode = code | ((1u << (k + 2)) | b) << runrest;
-                        uint32_t re = FAST_RUN | value << 8 | uint32_t(l + 2 * k + 3);
-                        for (uint32_t j = 0; j < (1u << runrest); j++)
-                            t.fast[runcode + j] = re;
-                    }
-                }
+            if (s != escape) {
+                uint32_t more = bytes | s << (8 * count);
+                fillspan(t, code, rest, fastword(uint32_t(used + l), count + 1), more);
+                if (count + 1 < FAST_MOST)
+                    fillfast(t, escape, code, used + l, count + 1, more);
                 continue;
-            } else {
-                e = fastentry(bytes | s << (8 * count), uint32_t(used + l), count + 1);
             }
-            for (uint32_t j = 0; j < (1u << rest); j++)
-                t.fast[code + j] = e;
-            if (s != escape && count + 1 < FAST_MOST)
-                fillfast(t, escape, code, used + l, count + 1, bytes | s << (8 * count));
+            // Behind a byte the escape ends the entry, which the shorter
+            // entry already says.
+            if (count)
+                continue;
+            fillspan(t, code, rest, FAST_ESCAPE | uint32_t(l), 0);
+            // Runs whose count (k zeros, a one, k + 2 bits) fits behind it; a
+            // count of 0 is a stored byte or the end.
+            for (int32_t k = 0; k <= FAST_RUNK && l + 2 * k + 3 <= HUFF_FAST; k++) {
+                int32_t runrest = rest - (2 * k + 3);
+                for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
+                    uint32_t value = (1u << (k + 2)) + b - 4;
+                    if (value)
+                        fillspan(t, code | ((1u << (k + 2)) | b) << runrest, runrest,
+                                 FAST_RUN | uint32_t(l + 2 * k + 3), value);
+                }
+            }
         }
     }
 }
@@ -374,7 +374,7 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
         unused--;
         t.symbols[i] = static_cast<uint8_t>(prev);
     }
-    std::memset(t.fast, 0, sizeof(t.fast));
+    std::memset(t.word, 0, sizeof(t.word));
     fillfast(t, *escape, 0, 0, 0, 0);
     return !r.ranoff();
 }
@@ -468,7 +468,8 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     if (!readtables(r, t, &escape))
         return PACK_BAD;
     const uint32_t limit = h.size;
-    const uint32_t *fast = t.fast;
+    const uint16_t *words = t.word;
+    const uint32_t *fastbytes = t.bytes;
     // Two passes of running sums are the sums of the sums.
     SumPasses sums;
     if (src[1] == PACK_MARK)
@@ -477,8 +478,8 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     for (;;) {
         sums.follow(dst, out);
         // Four look-ups per refill (4 x 12 bits of the 56 or more); each
-        // writes four bytes where four fit before the limit and keeps up to
-        // three. Every look-up yields a byte, so the loop is bounded by the
+        // writes four bytes where four fit before the limit and keeps as many
+        // as it decoded. Every look-up yields a byte, so the loop is bounded by the
         // output even on a stream of fed zeros. The reader's bits are held in
         // locals meanwhile: the byte stores could otherwise alias them and
         // force them through memory.
@@ -486,39 +487,39 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
         uint64_t buf = r.buf;
         int32_t bits = r.bits;
         int32_t n = 4;
-        uint32_t e = 0;
+        uint32_t w = 0;
         for (; n && limit - out >= 4; --n) {
-            e = fast[buf >> (64 - HUFF_FAST)];
-            if (!fastcount(e)) {
+            uint32_t i = static_cast<uint32_t>(buf >> (64 - HUFF_FAST));
+            w = words[i];
+            if (!fastcount(w)) {
                 // A short run of the last byte, in 8-byte stores that stay
                 // before the limit; anything else the long way.
-                uint32_t run = (e >> 8) & 0xFF;
-                if (!(e & FAST_RUN) || out == 0 || limit - out < run + 8)
+                if (!(w & FAST_RUN) || out == 0 || limit - out < fastbytes[i] + 8)
                     break;
+                uint32_t run = fastbytes[i];
                 uint64_t pattern = dst[out - 1] * 0x0101010101010101ull;
-                for (uint32_t i = 0; i < run; i += 8)
-                    std::memcpy(dst + out + i, &pattern, 8);
+                for (uint32_t j = 0; j < run; j += 8)
+                    std::memcpy(dst + out + j, &pattern, 8);
                 out += run;
             } else {
-                uint32_t bytes = e >> 8;
-                std::memcpy(dst + out, &bytes, 4);
-                out += fastcount(e);
+                std::memcpy(dst + out, &fastbytes[i], 4);
+                out += fastcount(w);
             }
-            buf <<= fastlength(e);
-            bits -= static_cast<int32_t>(fastlength(e));
+            buf <<= fastlength(w);
+            bits -= static_cast<int32_t>(fastlength(w));
         }
         r.buf = buf;
         r.bits = bits;
         if (n == 0)
             continue;
         uint32_t s;
-        // Here the loop stopped at e, or at the limit. An entry without a
+        // Here the loop stopped at w, or at the limit. An entry without a
         // flag stands for a code longer than the table.
         bool stopped = limit - out >= 4;
-        if (stopped && (e & FAST_ESCAPE)) {
-            r.skip(static_cast<int32_t>(fastlength(e)));
+        if (stopped && (w & FAST_ESCAPE)) {
+            r.skip(static_cast<int32_t>(fastlength(w)));
             s = escape;
-        } else if (stopped && !(e & FAST_RUN)) {
+        } else if (stopped && !(w & FAST_RUN)) {
             s = decodesymbol(r, t, HUFF_FAST + 1);
         } else {
             s = decodesymbol(r, t, 1);
