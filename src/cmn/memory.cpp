@@ -129,8 +129,8 @@ struct ClassLock {
 // the list position of a block being freed, are found without walking the
 // list. The class's range is cut into at most 8,192 equal stretches; the
 // index holds the first and last free block starting in each and, in a
-// binary tree over the stretches, the largest room in each stretch and each
-// run of stretches. A search goes down the tree to the stretch and then
+// tree over the stretches, the largest room in each stretch and each run of
+// stretches. A search goes down the tree to the stretch and then
 // along the few free blocks of that stretch. The blocks themselves, their
 // headers and the list are exactly what the walk would leave; a class whose
 // table could not be had walks, and the walk is also the reference that
