@@ -71,6 +71,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
+    if (!GEN_BuildShapeFiles(sources + "/../art", data, error))
+        return false;
     if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +
