@@ -288,49 +288,6 @@ int32_t clutentrybytes(uint32_t type) {
 
 // ---- single values ----
 
-uint16_t argbto565(uint32_t c, bool keep) {
-    if (keep && (c >> 24) < 64)
-        return 0;
-    uint32_t v = ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
-    if (keep && v == 0)
-        v = 1;
-    return uint16_t(v);
-}
-
-uint16_t argbto1555(uint32_t c, bool keep) {
-    if (keep ? (c >> 24) < 64 : c == 0)
-        return 0;
-    return uint16_t(0x8000 | ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31));
-}
-
-uint16_t argbto4444(uint32_t c) {
-    return uint16_t((c >> 28) << 12 | ((c >> 20) & 15) << 8 | ((c >> 12) & 15) << 4 | ((c >> 4) & 15));
-}
-
-uint32_t rgb565toargb(uint32_t v) {
-    v &= 0xFFFF;
-    return v ? rgbfrom((v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3) : 0;
-}
-
-uint32_t rgb1555toargb(uint32_t v) {
-    v &= 0xFFFF;
-    return v ? rgbfrom(((v >> 10) & 31) << 3, ((v >> 5) & 31) << 3, (v & 31) << 3) : 0;
-}
-
-uint32_t rgb4444toargb(uint32_t v) {
-    v &= 0xFFFF;
-    if (!v)
-        return 0;
-    return ((v >> 12) * 17) << 24 | (((v >> 8) & 15) * 17) << 16 | (((v >> 4) & 15) * 17) << 8 | (v & 15) * 17;
-}
-
-uint16_t rgb565to4444(uint32_t v) {
-    v &= 0xFFFF;
-    if (!v)
-        return 0;
-    return uint16_t(0xF000 | (v >> 12) << 8 | ((v >> 7) & 15) << 4 | ((v >> 1) & 15));
-}
-
 uint32_t getargb(uint32_t value) {
     int32_t bpp = CurrentWindow.bpp;
     switch (bpp) {

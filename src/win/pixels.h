@@ -48,15 +48,42 @@ bool isclutype(uint32_t type);
 int32_t clutentrybytes(uint32_t type);
 
 // ---- single values ----
-uint16_t argbto565(uint32_t argb, bool keeptransparency);
-uint16_t argbto1555(uint32_t argb, bool keeptransparency);
-uint16_t argbto4444(uint32_t argb);
-uint32_t rgb565toargb(uint32_t value);
-uint32_t rgb1555toargb(uint32_t value);
-uint32_t rgb4444toargb(uint32_t value);
+// Inline: the row converters and blends run them once a pixel.
+inline uint16_t argbto565(uint32_t c, bool keeptransparency) {
+    if (keeptransparency && (c >> 24) < 64)
+        return 0;
+    uint32_t v = ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
+    return uint16_t(keeptransparency && v == 0 ? 1 : v);   // opaque black is not the transparent 0
+}
+inline uint16_t argbto1555(uint32_t c, bool keeptransparency) {
+    if (keeptransparency ? (c >> 24) < 64 : c == 0)
+        return 0;
+    return uint16_t(0x8000 | ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31));
+}
+inline uint16_t argbto4444(uint32_t c) {
+    return uint16_t((c >> 28) << 12 | ((c >> 20) & 15) << 8 | ((c >> 12) & 15) << 4 | ((c >> 4) & 15));
+}
+// The fields shifted up without filling their low bits; the value 0 is ARGB 0.
+inline uint32_t rgb565toargb(uint32_t v) {
+    v &= 0xFFFF;
+    return v ? 0xFF000000u | (v >> 11) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3 : 0;
+}
+inline uint32_t rgb1555toargb(uint32_t v) {
+    v &= 0xFFFF;
+    return v ? 0xFF000000u | ((v >> 10) & 31) << 19 | ((v >> 5) & 31) << 11 | (v & 31) << 3 : 0;
+}
+inline uint32_t rgb4444toargb(uint32_t v) {
+    v &= 0xFFFF;
+    if (!v)
+        return 0;
+    return ((v >> 12) * 17) << 24 | (((v >> 8) & 15) * 17) << 16 | (((v >> 4) & 15) * 17) << 8 | (v & 15) * 17;
+}
 inline uint16_t rgb565to1555(uint32_t v) { return uint16_t(((v & 0xFFC0) >> 1) | (v & 31)); }
 inline uint16_t rgb1555to565(uint32_t v) { return uint16_t(((v & 0x7FE0) << 1) | (v & 31)); }
-uint16_t rgb565to4444(uint32_t value);
+inline uint16_t rgb565to4444(uint32_t v) {
+    v &= 0xFFFF;
+    return v ? uint16_t(0xF000 | (v >> 12) << 8 | ((v >> 7) & 15) << 4 | ((v >> 1) & 15)) : 0;
+}
 inline uint16_t swap1555(uint32_t v) {
     return uint16_t((v & 0x83E0) | ((v >> 10) & 31) | ((v & 31) << 10));
 }

@@ -267,6 +267,23 @@ void key16(const uint8_t *s, uint8_t *d, int32_t n) {
         if (uint32_t v = ld16(s + 2 * i))
             st16(d + 2 * i, v);
 }
+// Every non-zero 16-bit pixel copied, four at a time where none is 0.
+void opaque16(const uint8_t *s, uint8_t *d, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        memcpy(&v, s + 2 * i, 8);
+        uint64_t zero = (v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull;
+        if (!zero) {
+            memcpy(d + 2 * i, &v, 8);
+            continue;
+        }
+        for (int32_t k = 0; k < 4; ++k)
+            if (uint32_t p = uint32_t(v >> (16 * k)) & 0xFFFF)
+                st16(d + 2 * (i + k), p);
+    }
+    key16(s + 2 * i, d + 2 * i, n - i);
+}
 void key24(const uint8_t *s, uint8_t *d, int32_t n) {
     for (int32_t i = 0; i < n; ++i, s += 3, d += 3)
         if (s[0] | s[1] | s[2])
@@ -608,6 +625,12 @@ void drawshapealpha(const ShapeHeader *shape, int32_t x, int32_t y) {
         g_table = getclut16aptr(shape, table);
         t.all = alphaclut;
         t.target = SHAPE_8;
+    } else if (shape->type == SHAPE_16 && CurrentWindow.bpp == 16) {
+        // A 5-6-5 pixel reaches the blend as opaque, or as transparent for
+        // 0, and comes back unchanged: the draw is a copy of the non-zero
+        // pixels, done without the round trip through 32 bits.
+        t.all = opaque16;
+        t.target = SHAPE_16;
     }
     movdfl(shape, x, y, &t);
     g_table = nullptr;

@@ -39,16 +39,6 @@ ToolBytes le32s(std::initializer_list<uint32_t> v) {
     }
     return b;
 }
-ToolBytes le16s(std::initializer_list<uint32_t> v) {
-    ToolBytes b;
-    for (uint32_t x : v) {
-        uint8_t w[2];
-        put_le16(w, x);
-        b.insert(b.end(), w, w + 2);
-    }
-    return b;
-}
-
 uint32_t read32(int32_t x, int32_t y) {
     uint32_t v;
     memcpy(&v, windowpixel(CurrentWindow, x, y), 4);
@@ -221,6 +211,29 @@ TEST_F(Shapes, AlphaThresholdsByDepth) {
     fillclip(0);
     drawshapealpha(s.shape(), 0, 0);
     EXPECT_EQ(read32(0, 0), 0x0F0F0000u) << "onto alpha 0 the source is copied";
+    // A 5-6-5 shape's quick path gives what the blend through 32 bits gives.
+    Bytes px(2 * 37 * 3);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t(i % 7 == 0 ? 0 : i * 37);
+    Block s16(TOOL_Shape(SHAPE_16, 37, 3, px));
+    current(40, 3, 16);
+    fillclip(0x1234);
+    movdfl(s16.shape(), 1, 0, &AlphaDrawTable);
+    ToolImage slow = windowimage();
+    fillclip(0x1234);
+    drawshapealpha(s16.shape(), 1, 0);
+    EXPECT_EQ(windowimage().argb, slow.argb);
+    EXPECT_EQ(read16(0, 0), 0x1234u);
+    // Rows longer than the conversion buffer convert in pieces, every pixel.
+    Bytes wide(3 * 4000);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = uint8_t(i / 3 * 7 + i % 3);
+    Block w24(TOOL_Shape(SHAPE_24, 4000, 1, wide));
+    current(4000, 1, 32);
+    drawshapealpha(w24.shape(), 0, 0);
+    for (int32_t x : {0, 1599, 1600, 3201, 3999})
+        EXPECT_EQ(read32(x, 0), 0xFF000000u | uint32_t(uint8_t(x * 7 + 2)) << 16 | uint32_t(uint8_t(x * 7 + 1)) << 8 |
+                                    uint8_t(x * 7)) << x;
     // An 8-bit shape into a 16-bit window goes through its table of the call.
     Block ramp(ramp8());
     current(16, 16, 16);

@@ -91,14 +91,15 @@ bool TOOL_WritePng(const std::string &path, const ToolImage &image) {
 
 ToolBytes TOOL_Shape(uint32_t type, int32_t width, int32_t height, const ToolBytes &pixels, int16_t centrex,
                      int16_t centrey, uint32_t position) {
-    ToolBytes s(16, 0);
+    ToolBytes s(16 + pixels.size(), 0);
+    if (!pixels.empty())
+        memcpy(s.data() + 16, pixels.data(), pixels.size());
     s[0] = uint8_t(type);
     put_le16(&s[4], uint32_t(width));
     put_le16(&s[6], uint32_t(height));
     put_le16(&s[8], uint16_t(centrex));
     put_le16(&s[10], uint16_t(centrey));
     put_le32(&s[12], position);
-    s.insert(s.end(), pixels.begin(), pixels.end());
     return s;
 }
 
@@ -163,10 +164,11 @@ ToolBytes TOOL_PackShape(const ToolBytes &shape, uint32_t code) {
                        : code == PACK_PAIR ? TOOL_PackBTree(pixels)
                        : (code == PACK_HUFF || code == PACK_HUFFSUM1 || code == PACK_HUFFSUM2) ? TOOL_PackHuff(pixels, code)
                                                                                                : TOOL_PackLZ(pixels);
-    ToolBytes out(shape.begin(), shape.begin() + 16);
+    ToolBytes out(16 + packed.size());
+    memcpy(out.data(), shape.data(), 16);
+    memcpy(out.data() + 16, packed.data(), packed.size());
     out[0] = uint8_t(shape[0] | 0x80);
     out[1] = out[2] = out[3] = 0;
-    out.insert(out.end(), packed.begin(), packed.end());
     if (attach) {
         ToolBytes clut(shape.begin() + attach, shape.end());
         out = TOOL_AttachClut(out, clut);
