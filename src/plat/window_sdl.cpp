@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "plat/displaybackend.h"
 #include "plat/windowbackend.h"
 
 namespace {
@@ -65,6 +66,7 @@ bool sdl_create(const PlatWindowSpec *desc) {
 
 void sdl_destroy() {
     if (Window) {
+        plat_sdldisplayclose();
         SDL_StopTextInput();
         SDL_DestroyWindow(Window);
         Window = nullptr;
@@ -176,12 +178,16 @@ void translate(const SDL_Event &e) {
 }
 
 void sdl_pump(uint32_t waitms) {
+    // A frame the display finished is shown from here: the renderer belongs
+    // to the window's thread.
+    plat_sdldisplaypump();
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, int(waitms)))
         return;
     translate(e);
     while (SDL_PollEvent(&e))
         translate(e);
+    plat_sdldisplaypump();
 }
 
 void sdl_wake() {
@@ -302,6 +308,8 @@ void sdl_syscommand(uint32_t command) {
 void sdl_paint() {}
 
 }  // namespace
+
+SDL_Window *plat_sdlwindow() { return Window; }
 
 const PlatWindowBackend SdlWindowBackend = {
     "sdl",          false,           sdl_available, sdl_create,     sdl_destroy,      sdl_pump,

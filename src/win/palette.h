@@ -14,3 +14,23 @@ extern std::array<uint8_t, 256> InverseColourMask;
 // The index of the nearest usable palette entry (squared distance below
 // 99999, the first of equal ones); 0 when none is that near.
 uint8_t nearestcolour(uint32_t argb);
+
+// VGA colours, each 6-bit value times 4: red, green, blue a triplet.
+extern const uint8_t DefaultPalette[768];
+
+// Each change is handed on to an 8-bit display; other depths change only
+// CurrentPalette.
+void setpalette(int32_t first, int32_t count, const uint8_t *rgb);
+void setpaletteargb(int32_t first, int32_t count, const uint32_t *argb);
+void vgapalette(int32_t first, int32_t count, const uint8_t *rgb63);
+void getpalette(int32_t first, int32_t count, uint32_t *argb);
+struct DisplayRecord;
+void updatedisplaypalette(DisplayRecord *display, int32_t first, int32_t count);
+void setwinpalette(DisplayRecord *display);
+// A new "inversetbl" block for the 256 colours, or null.
+uint8_t *tgainversetable(const uint32_t *argb);
+void buildinversetable();
+void freeinversetable();
+// Loads the colour table a shape header describes into the palette.
+struct ShapeHeader;
+void setclut(const ShapeHeader *shape);

@@ -407,6 +407,16 @@ bool clutargb(const ShapeHeader *t, uint32_t out[256], int32_t &count) {
     return true;
 }
 
+}  // namespace
+
+int32_t readclut(const ShapeHeader *table, uint32_t out[256]) {
+    int32_t count = 0;
+    memset(out, 0, 256 * sizeof(uint32_t));
+    return clutargb(table, out, count) ? count : -1;
+}
+
+namespace {
+
 void unsupported(const char *function, const char *message, uint32_t type) {
     if (AbortOnError.load()) {
         ERROR_SITE(SITE, function);

@@ -102,6 +102,10 @@ const uint32_t *getclutptr(const ShapeHeader *shape, uint32_t buffer[256]);
 const uint16_t *getclut16ptr(const ShapeHeader *shape, uint16_t buffer[256]);
 const uint32_t *getclut16aptr(const ShapeHeader *shape, uint32_t buffer[256]);
 
+// The entries of a colour-table block itself as ARGB (at most 256, the rest
+// 0): how many, or -1 for a type no reader knows.
+int32_t readclut(const ShapeHeader *table, uint32_t out[256]);
+
 // Triplets to ARGB with alpha 255, and back.
 void rgbtoargb(const uint8_t *rgb, uint32_t *argb, int32_t count);
 void argbtorgb(const uint32_t *argb, uint8_t *rgb, int32_t count);

@@ -331,13 +331,17 @@ int32_t setcurrentwindow(const Window *w) {
         CurrentWindow = chosen;
         return ok;
     }
+    selectdummywindow();
+    return 0;
+}
+
+void selectdummywindow() {
     if (!g_dummy)
         g_dummy = createwindow(8, 8, DisplayDepth ? DisplayDepth : 8, GraphicsMemType);
     if (g_dummy && g_dummy->id == WIN_ID)
         CurrentWindow = *g_dummy;
     else
         memset(&CurrentWindow, 0, sizeof CurrentWindow);
-    return 0;
 }
 
 void clearcurrentwindow() { setcurrentwindow(nullptr); }

@@ -102,6 +102,8 @@ void removerow(int32_t *entries);
 // so drawing after it lands nowhere visible.
 int32_t setcurrentwindow(const Window *window);
 void clearcurrentwindow();
+// Drawing lands in an 8 x 8 window of the display's depth, as after a failed lock.
+void selectdummywindow();
 void displaywindow();
 void selectlibrarywindow();
 Window *displaywindowadr();

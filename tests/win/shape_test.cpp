@@ -265,19 +265,25 @@ TEST_F(Shapes, KeyFadeAndBudget) {
     EXPECT_EQ(read32(0, 0), 0xFF7F7F7Fu);
     drawshapefaded(red.shape(), 0, 0, 128);
     EXPECT_EQ(read32(0, 0), 0xFFBE3F3Fu);
-    // A draw into a video window re-locks after every 40000 pixels; a failed
-    // re-lock stops it after the rows already done.
+    // A draw into a video window re-locks after every 40000 pixels (through
+    // the driver's window-select hook here); a failed re-lock stops it after
+    // the rows already done.
     Window *mem = createwindow(300, 200, 16, 0);
     Window video = *mem;
     video.kind = WIN_VIDEO;
     video.surface = &video;
+    static int32_t selects;
+    selects = 0;
+    HalSelectWindow = [](Window *w) { return int32_t(!w || ++selects == 1); };
     ASSERT_EQ(setcurrentwindow(&video), 1);
-    releasesurfacelock();
     Bytes px(300 * 200 * 2, 0xFF);
     Block big(TOOL_Shape(SHAPE_16, 300, 200, px));
     drawshape(big.shape(), 0, 0);
+    HalSelectWindow = nullptr;
+    setcurrentwindow(mem);
     EXPECT_EQ(read16(299, 133), 0xFFFFu);
     EXPECT_EQ(read16(0, 134), 0u);
+    EXPECT_EQ(selects, 2);
     clearcurrentwindow();
     removewindow(mem);
 }
