@@ -6,6 +6,7 @@
 // records what it was shown).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "plat/window.h"
 
@@ -101,3 +102,7 @@ void plat_ddheadlessnoexclusive(int32_t times);
 // frame as ARGB (width x height words), valid until the next frame.
 int32_t plat_ddheadlessframes();
 const uint32_t *plat_ddheadlessframe(int32_t *width, int32_t *height);
+
+// What the SDL display's window shows, read back on the window thread: 1
+// and the pixels, or 0 (another backend, or nothing shown within 2 s).
+int32_t plat_ddscreenshot(std::vector<uint32_t> *argb, int32_t *width, int32_t *height);

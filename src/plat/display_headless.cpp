@@ -120,3 +120,7 @@ const uint32_t *plat_ddheadlessframe(int32_t *width, int32_t *height) {
     *height = h.height;
     return h.frame.empty() ? nullptr : h.frame.data();
 }
+
+#ifndef VELMORA_HAVE_SDL2
+int32_t plat_ddscreenshot(std::vector<uint32_t> *, int32_t *, int32_t *) { return 0; }
+#endif

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Pending {
     std::vector<uint32_t> frame;
     int32_t width = 0, height = 0;
     bool waiting = false;   // a frame not yet shown
+    bool capture = false;   // read the window back at the next frame
+    bool captured = false;
+    std::vector<uint32_t> screen;
+    int32_t screenwidth = 0, screenheight = 0;
 };
 Pending &pending() {
     static Pending p;
@@ -82,7 +87,7 @@ void sdl_present(const uint32_t *argb, int32_t width, int32_t height) {
 void plat_sdldisplaypump() {
     Pending &p = pending();
     std::unique_lock<std::mutex> hold(p.mutex);
-    if (!p.waiting)
+    if (!p.waiting && !p.capture)
         return;
     SDL_Window *window = plat_sdlwindow();
     if (window && !Renderer) {
@@ -90,7 +95,7 @@ void plat_sdldisplaypump() {
         if (!Renderer)
             Renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (Renderer && (!Texture || TextureWidth != p.width || TextureHeight != p.height)) {
+    if (Renderer && p.width > 0 && (!Texture || TextureWidth != p.width || TextureHeight != p.height)) {
         if (Texture)
             SDL_DestroyTexture(Texture);
         Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.width,
@@ -99,16 +104,54 @@ void plat_sdldisplaypump() {
         TextureHeight = p.height;
         SDL_RenderSetLogicalSize(Renderer, p.width, p.height);
     }
-    if (Texture)
+    if (Texture && p.waiting)
         SDL_UpdateTexture(Texture, nullptr, p.frame.data(), p.width * 4);
     p.waiting = false;
+    bool capture = p.capture;
     hold.unlock();
     p.shown.notify_all();
     if (Renderer && Texture) {
         SDL_RenderClear(Renderer);
         SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+        if (capture) {
+            // What the window shows, read back before it is presented.
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(Renderer, &w, &h);
+            std::vector<uint32_t> screen(size_t(w) * size_t(h));
+            bool ok = w > 0 && h > 0 &&
+                      SDL_RenderReadPixels(Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.data(), w * 4) == 0;
+            hold.lock();
+            if (ok) {
+                p.screen = std::move(screen);
+                p.screenwidth = w;
+                p.screenheight = h;
+            }
+            p.capture = false;
+            p.captured = true;
+            hold.unlock();
+            p.shown.notify_all();
+        }
         SDL_RenderPresent(Renderer);
     }
+}
+
+int32_t plat_ddscreenshot(std::vector<uint32_t> *argb, int32_t *width, int32_t *height) {
+    if (plat_displaybackendname() != std::string("sdl"))
+        return 0;
+    Pending &p = pending();
+    std::unique_lock<std::mutex> hold(p.mutex);
+    p.capture = true;
+    p.captured = false;
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+    p.shown.wait_for(hold, std::chrono::seconds(2), [&] { return p.captured; });
+    if (!p.captured || p.screen.empty())
+        return 0;
+    *argb = p.screen;
+    *width = p.screenwidth;
+    *height = p.screenheight;
+    return 1;
 }
 
 void plat_sdldisplayclose() {
