@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "datatool.h"
 #include "plat/clock.h"
+#include "support/golden.h"
 #include "plat/display.h"
 #include "win/display.h"
 #include "win/gfxworld.h"
@@ -54,6 +56,26 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
     EXPECT_EQ(at(600, 400), 0xFFF8FCF8u);
     EXPECT_EQ(at(92, 2), 0xFF000000u) << "the last frame's stripe";
     EXPECT_EQ(at(82, 2), 0xFFF80000u);
+    // The install's shapes over it: the window shows the drawing page exactly.
+    std::string error;
+    ToolImage ballimage;
+    ASSERT_TRUE(TOOL_ReadPng(std::string(VELMORA_SOURCE_DIR) + "/tools/art/ball.png", &ballimage, error)) << error;
+    ToolBytes ballbytes = TOOL_ImageToShape(ballimage, SHAPE_32, error);
+    auto *ball = static_cast<ShapeHeader *>(reservememadr("ball", int32_t(ballbytes.size()), 0));
+    memcpy(ball, ballbytes.data(), ballbytes.size());
+    selectlibrarywindow();
+    resetclip();
+    for (int32_t i = 0; i < 12; ++i)
+        drawshapealpha(ball, 300 + i * 7, 200 + i * 5);
+    drawshapescaled(ball, 20, 20, 120, 90);
+    ToolImage page = windowimage();
+    pageflip();
+    ASSERT_EQ(plat_ddscreenshot(&shot, &w, &h), 1);
+    size_t differ = 0;
+    for (size_t i = 0; i < shot.size(); ++i)
+        differ += (shot[i] | 0xFF000000u) != (page.argb[i] | 0xFF000000u);
+    EXPECT_EQ(differ, 0u);
+    purgememadr(ball);
     restoregraphics();
     EXPECT_EQ(validatememory(), 1);
     deinitmem();
