@@ -18,7 +18,9 @@
 #include "shell/paths.h"
 #include "plat/clock.h"
 #include "plat/display.h"
+#include "font/font.h"
 #include "win/display.h"
+#include "win/draw2d.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
 #include "win/palette.h"
@@ -79,6 +81,7 @@ int32_t windowdemopress(int32_t buttons) {
 
 struct TestPicture {
     void *file = nullptr;
+    void *smooth = nullptr;
     ShapeHeader *ball = nullptr, *bars = nullptr, *grass = nullptr, *panel = nullptr;
 };
 
@@ -103,6 +106,24 @@ void drawtestpicture(const TestPicture &t, int32_t frame) {
     drawshapealpha(t.ball, x, y + 32);
     int32_t size = 32 + (frame % 64);
     drawshapescaled(t.ball, 480, 300, size, size);
+    // Filled, halved and clipped polygons and text in both built-in ways.
+    setclip(0, 0, 640, 470);
+    PolyPoint diamond[] = {{560, 380}, {640, 440}, {560, 500}, {480, 440}};
+    fillpoly(argbtopixel(0xFFE0C020), 4, diamond, 0, POLY_FILL);
+    PolyPoint shade[] = {{300, 80}, {460, 120}, {420, 200}};
+    fillpoly(0, 3, shade, 0, POLY_HALVE);
+    resetclip();
+    drawline(0, 479, 639, 330, argbtopixel(0xFFFFFFFF));
+    setfont(builtinfont8());
+    textcolour(argbtopixel(0xFFFFFFFF), argbtopixel(0xFF000000));
+    char line[64];
+    snprintf(line, sizeof line, "Velmora test picture - frame %d", frame);
+    fortextboxxy(line, 20, 460);
+    if (t.smooth) {
+        setfont(t.smooth);
+        textcolour(argbtopixel(0xFFFFE080), 0);
+        fortextxy("Shapes, text and polygons", 300, 410);
+    }
 }
 
 void windowdemo() {
@@ -141,6 +162,7 @@ void windowdemo() {
             t.file = nullptr;
         }
     }
+    t.smooth = loadfontfile(PATH_Data("smooth.ffn"), 0);
     if (!t.file)
         fprintf(stderr, "velmora: warning: the test shapes \"gfxtest.fsh\" are missing\n");
     printf("velmora: display %dx%dx%d (%s, %d pages); keys and mouse are logged until the window is closed\n",
@@ -174,6 +196,9 @@ void windowdemo() {
            ms ? frames * 1000.0 / double(ms) : 0.0);
     if (t.file)
         purgememadr(t.file);
+    if (t.smooth)
+        purgememadr(t.smooth);
+    endtextdraw();
     restoregraphics();
     applicationquitfunc = nullptr;
 }

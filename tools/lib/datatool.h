@@ -85,6 +85,22 @@ ToolBytes TOOL_ImageToShape(const ToolImage &image, uint32_t type, std::string &
 // a line) written into the data folder; ".qfs" files are packed whole.
 bool GEN_BuildShapeFiles(const std::string &art, const std::string &data, std::string &error);
 
+// ---- fonts ----
+
+struct ToolGlyph {
+    uint16_t code;
+    int32_t width, height;
+    int32_t advance, xoffset, yoffset;
+    std::vector<uint8_t> levels;   // width x height: 0 or 1 (1-bit), 0..15 (4-bit)
+};
+// A font file of the glyphs (sorted by code) on a 1- or 4-bit sheet; empty
+// for another depth.
+ToolBytes TOOL_FontFile(std::vector<ToolGlyph> glyphs, int32_t depth, int32_t ascent, int32_t descent,
+                        uint32_t encoding = 0);
+// "smooth.ffn" of the default install: the built-in glyphs at twice their
+// size with 16 levels of coverage.
+ToolBytes GEN_SmoothFont();
+
 // ---- the default install ----
 
 // A text table file: N little-endian offsets, then the NUL-terminated texts.

@@ -63,7 +63,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     std::vector<ToolEntry> files = {{"zplayers.att", players},
                                     {"zlc_vrhp.dat", GEN_LineupFile(players, 0)},
                                     {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
-                                    {"topten.bin", GEN_TopTenFile()}};
+                                    {"topten.bin", GEN_TopTenFile()},
+                                    {"smooth.ffn", GEN_SmoothFont()}};
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {
