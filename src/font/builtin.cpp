@@ -933,7 +933,55 @@ const std::vector<uint8_t> &font8() {
     return font;
 }
 
+// The default 3D font: the same glyphs at full coverage on a 4-bit sheet of
+// 120 x 91, twelve a row (x 1, 10, 20 .. 110; row r at y 1 + 9 r).
+std::vector<uint8_t> makefont3d() {
+    const std::vector<uint8_t> &f8 = font8();
+    const uint8_t *bits = f8.data() + get_le32(f8.data() + 28) + 16;
+    constexpr int32_t W = 120, H = 91, ROW = W / 2;
+    uint32_t table = FONT_HEADER, sheet = (table + COUNT * FONT_CHARBYTES + 3) & ~3u;
+    uint32_t size = sheet + 16 + ROW * H;
+    std::vector<uint8_t> f(size, 0);
+    memcpy(f.data(), "FNTF", 4);
+    put_le32(&f[4], size);
+    put_le16(&f[8], 100);
+    put_le16(&f[10], COUNT);
+    put_le16(&f[12], 8);   // style bits of 3D fonts
+    f[18] = 10;            // ascent
+    f[19] = 0;             // descent
+    put_le32(&f[20], table);
+    put_le32(&f[28], sheet);
+    for (uint32_t at = table + COUNT * FONT_CHARBYTES; at < sheet; ++at)
+        f[at] = 0xAD;
+    uint8_t *h = &f[sheet];
+    h[0] = 122;   // 4-bit shape
+    put_le16(h + 4, W);
+    put_le16(h + 6, H);
+    for (int32_t i = 0; i < COUNT; ++i) {
+        int32_t gx = i % 12 == 0 ? 1 : 10 * (i % 12), gy = 1 + 9 * (i / 12);
+        uint8_t *r = &f[table + i * FONT_CHARBYTES];
+        put_le16(r, uint32_t(FIRST + i));
+        r[2] = 8;
+        r[3] = 8;
+        put_le16(r + 4, uint32_t(gx));
+        put_le16(r + 6, uint32_t(gy));
+        r[8] = 8;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                if (bits[y * (STRIP / 8) + i] & (0x80 >> x)) {
+                    int32_t sx = gx + x;
+                    // The left pixel of a byte is its high nibble.
+                    h[16 + (gy + y) * ROW + sx / 2] |= uint8_t(15 << ((sx & 1) ? 0 : 4));
+                }
+    }
+    return f;
+}
+
 }  // namespace
 
 const uint8_t *builtinfont8() { return font8().data(); }
+const uint8_t *builtinfont3d() {
+    static const std::vector<uint8_t> font = makefont3d();
+    return font.data();
+}
 uint32_t builtinfont8size() { return uint32_t(font8().size()); }

@@ -56,6 +56,8 @@ void *loadfontfile(const char *name, uint32_t type);
 // The library's built-in 8 x 8 font (codes 32..142, 1 bit per pixel), and its size in bytes.
 const uint8_t *builtinfont8();
 uint32_t builtinfont8size();
+// The default 3D font: the same codes on a 4-bit 120 x 91 sheet, twelve a row.
+const uint8_t *builtinfont3d();
 
 void setfont(const void *font);
 // The record of the code in the current font; false when it has none.

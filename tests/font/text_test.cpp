@@ -65,6 +65,15 @@ TEST_F(Text, BuiltInFontAndLookup) {
     EXPECT_FALSE(getcharacter(31, &c));
     EXPECT_EQ(TextState.lineheight, 10);
     EXPECT_EQ(TextState.sheetdepth, 1);
+    // The 3D font: same codes, a 4-bit sheet of rows of twelve.
+    const uint8_t *f3 = builtinfont3d();
+    EXPECT_EQ(checkfontfile(f3, get_le32(f3 + 4)), 1);
+    setfont(f3);
+    EXPECT_EQ(TextState.sheetdepth, 4);
+    ASSERT_TRUE(getcharacter(32 + 13, &c));
+    EXPECT_EQ(c.sheetx, 10);
+    EXPECT_EQ(c.sheety, 10);
+    setfont(builtinfont8());
     // A code whose direct index holds another code is found by halving.
     ToolBytes f = gapfont();
     ASSERT_EQ(checkfontfile(f.data(), uint32_t(f.size())), 1);
