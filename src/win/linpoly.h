@@ -39,3 +39,20 @@ void offsetspantable(int32_t *out, int32_t u, int32_t v, int32_t du, int32_t dv,
 // The opaque span: destination offset from the window's pixels, source
 // offset from the span source, count; texel size by the window's depth.
 void offsetspancopy(int32_t destination, int32_t source, int32_t count);
+
+// Texture-mapped polygons. Texture points are 16.16 texel positions, window
+// points whole pixels; the span kind picks the drawer (copy, keyed, remapped,
+// darkening, blend tables, bilinear; see the drawers). 1 when drawn, 0 when
+// clipped away or nothing drawn, -1 when the edges are not monotone.
+struct ShapeHeader;
+int32_t linmappoly(const ShapeHeader *texture, int32_t n, const PolyPoint *texturepoints, const PolyPoint *points,
+                   int32_t winding, int32_t kind);
+int32_t linmapshape(const ShapeHeader *shape, const PolyPoint points[4], int32_t winding, int32_t kind);
+// At most 64 points by pointer; more are refused (reported).
+int32_t linmappolyptrs(const ShapeHeader *texture, int32_t n, const PolyPoint *texturepoints,
+                       const PolyPoint *const *points, int32_t winding, int32_t kind);
+// 256 tables of 256 bytes by texel value (null for none) for span kind 7.
+void setblendtables(const uint8_t *const *tables);
+// The 8-bit-into-16-bit drawers: count outside 1..8192 is reported and draws nothing.
+void linmapuv8_16(int32_t u, int32_t v, int32_t count, uint8_t *destination);
+void lintmapuv8_16(int32_t u, int32_t v, int32_t count, uint8_t *destination);
