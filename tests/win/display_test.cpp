@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <random>
+#include <chrono>
 #include <thread>
+
+#include "plat/clock.h"
 
 #include "cmn/bytes.h"
 #include "datatool.h"
@@ -112,6 +115,22 @@ TEST_F(Display, PostponedRequestRunsOnceActive) {
     DisplayFlags = 21;
     ASSERT_EQ(initgraphics(640, 480, 16), 1);
     EXPECT_EQ(DisplayWidth.load(), 640);
+}
+
+TEST_F(Display, RequestWhileInactiveWaitsForActivation) {
+    ASSERT_EQ(initgraphics(64, 48, 16), 1);
+    // The application goes inactive: a request is postponed until it is
+    // active again, then carried out.
+    WinDisplay.active = 0;
+    std::thread wake([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WinDisplay.active = 1;
+    });
+    uint32_t started = plat_milliseconds();
+    EXPECT_EQ(setgraphicsmode(-1), 1);
+    EXPECT_GE(plat_milliseconds() - started, 250u);
+    wake.join();
+    EXPECT_EQ(DisplayWidth.load(), 64);
 }
 
 TEST_F(Display, WindowedPagesLocksAndLostSurfaces) {
