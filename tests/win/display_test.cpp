@@ -333,6 +333,33 @@ TEST_F(Display, ZonesCopyWhatChanged) {
     EXPECT_EQ(catcher.last(), "zoneflip - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n");
 }
 
+TEST_F(Display, ZonesOfTheLibraryWindowReachTheDisplay) {
+    ASSERT_EQ(initgraphics(32, 24, 16), 1);
+    zoneinit([] {}, 8);
+    selectlibrarywindow();
+    zoneflip();
+    zoneflip();
+    // Drawn in the library window (a video window): the zones are blitted
+    // from it to the display window.
+    fillvideowindow(&DisplayWindowRecord, 0, 0, 32, 24, 0);
+    selectlibrarywindow();
+    fillclip(0x4321);
+    zonerect(4, 6, 3, 2);
+    zoneflip();
+    EXPECT_EQ(CurrentWindow.surface, LibraryWindowRecord.surface);
+    displaywindow();
+    auto at = [](int32_t x, int32_t y) {
+        uint16_t v;
+        memcpy(&v, windowpixel(CurrentWindow, x, y), 2);
+        return v;
+    };
+    EXPECT_EQ(at(4, 6), 0x4321);
+    EXPECT_EQ(at(6, 7), 0x4321);
+    EXPECT_EQ(at(7, 7), 0);
+    EXPECT_EQ(at(4, 8), 0);
+    EXPECT_EQ(DisplayWindowRecord.maxx, 32) << "the display window's clip is whole again";
+}
+
 TEST_F(Display, TextStateStartsOnce) {
     static int32_t cleared;
     cleared = 0;
