@@ -26,11 +26,6 @@ int32_t *g_rowspace = nullptr;
 int32_t g_rowend = 0;   // words in use by the chunks
 Window *g_dummy = nullptr;
 
-void report(int32_t on, const char *function) {
-    if (on)
-        ERROR_SITE(SITE, function);
-}
-
 }  // namespace
 
 uint8_t windowtypeofdepth(int32_t bpp) {
@@ -59,7 +54,7 @@ Window *createwindowadra(int32_t width, int32_t height, int32_t bpp, uint32_t ty
     int32_t s = bpp == 15 ? 16 : bpp;
     if (width < 0 || width > WIN_MAXWIDTH || height < 0 || height > WIN_MAXCREATEHEIGHT) {
         if (reportflag) {
-            report(1, "createwindowadra");
+            ERROR_SITE(SITE, "createwindowadra");
             MAIN_FatalExit("createwindow - INVALID WINDOW DIMENSIONS\nrequested: %dx%dx%d maximum: %dx%d\n", width,
                            height, bpp, WIN_MAXWIDTH, WIN_MAXCREATEHEIGHT);
         }
@@ -68,7 +63,7 @@ Window *createwindowadra(int32_t width, int32_t height, int32_t bpp, uint32_t ty
     uint8_t shapetype = windowtypeofdepth(bpp);
     if (!shapetype) {
         if (reportflag) {
-            report(1, "createwindowadra");
+            ERROR_SITE(SITE, "createwindowadra");
             MAIN_FatalExit("createwindow - INVALID DEPTH\nrequested: %dx%dx%d BPP MUST BE 1,4,8,15,16,24,OR 32\n",
                            width, height, bpp);
         }
@@ -81,7 +76,7 @@ Window *createwindowadra(int32_t width, int32_t height, int32_t bpp, uint32_t ty
     auto *block = size <= 0x7FFFFFFF ? static_cast<uint8_t *>(reservememadr(name, int32_t(size), type)) : nullptr;
     if (!block) {
         if (reportflag) {
-            report(1, "createwindowadra");
+            ERROR_SITE(SITE, "createwindowadra");
             MAIN_FatalExit("createwindowadr - OUT OF MEMORY\nrequested: %dx%dx%d bytes: %d available: %d\n", width,
                            height, bpp, int32_t(size > 0x7FFFFFFF ? 0x7FFFFFFF : size), getlargestfree());
         }
@@ -106,7 +101,7 @@ Window *createwindowadra(int32_t width, int32_t height, int32_t bpp, uint32_t ty
     if (!g_rowspace) {
         purgememadr(block);
         if (reportflag) {
-            report(1, "createwindowadra");
+            ERROR_SITE(SITE, "createwindowadra");
             MAIN_FatalExit("createwindow - ROW TABLE MANAGER NOT INITIALIZED\ncall initrow or initgraphics first.  "
                            "requested: %dx%dx%d.\n",
                            width, height, bpp);
@@ -123,7 +118,7 @@ Window *createwindowadra(int32_t width, int32_t height, int32_t bpp, uint32_t ty
             removerow(w->columns);
         purgememadr(block);
         if (reportflag) {
-            report(1, "createwindowblock");
+            ERROR_SITE(SITE, "createwindowblock");
             MAIN_FatalExit("createwindowblock - OUT OF ROW SPACE\nrequested: %dx%d\n", width, height);
         }
         return nullptr;
