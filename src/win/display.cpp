@@ -7,6 +7,7 @@
 #include "cmn/abort.h"
 #include "cmn/debug.h"
 #include "cmn/lock.h"
+#include "cmn/mainthread.h"
 #include "cmn/memory.h"
 #include "cmn/systask.h"
 #include "plat/threads.h"
@@ -50,10 +51,28 @@ void seterror(const char *text) { DisplayRequestError.store(text); }
 
 void defaultchange() { DisplayChangeCount.fetch_add(1); }
 
+}  // namespace
+
+int32_t exitonmainthread() {
+    uint32_t main = MainThread.id.load();
+    return !main || main == plat_currentthreadid();
+}
+
+namespace {
+
 int32_t bytesper(int32_t depth) { return depth == 15 ? 2 : (depth + 7) / 8; }
 
-void exitrestore() { restoregraphics(); }
-void exitdeinittext() { deinittext(); }
+// The exit list may run on another thread (a window system that went away
+// ends the program from the window thread) while the main thread still
+// draws into the surfaces: only the main thread takes the display down.
+void exitrestore() {
+    if (exitonmainthread())
+        restoregraphics();
+}
+void exitdeinittext() {
+    if (exitonmainthread())
+        deinittext();
+}
 
 // ---- the window thread's handlers ----
 

@@ -76,6 +76,10 @@ void restoregraphics();
 int32_t setgraphicsmode(int32_t mode);
 int32_t reinitdisplay();
 void publishdisplay();
+// 1 on the main thread (or before one is known): the exit routines of the
+// display, text and zones take their blocks down only there, since the exit
+// list can run on the window thread while the main thread still draws.
+int32_t exitonmainthread();
 // Called whenever the display's contents were lost or replaced.
 void displaychanged();
 

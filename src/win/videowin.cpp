@@ -212,7 +212,10 @@ bool zonesready(const char *function, const char *message) {
     return false;
 }
 
-void zoneexit() { zonefree(); }
+void zoneexit() {
+    if (exitonmainthread())
+        zonefree();
+}
 
 }  // namespace
 
