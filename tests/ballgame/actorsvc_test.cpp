@@ -329,3 +329,84 @@ TEST_F(ActorServices, AComputerPitchersDeliveryReachesTheRelease) {
     ticks(100);
     EXPECT_EQ(Seen.marks, 1);
 }
+
+TEST_F(ActorServices, ThrowsAreHandedOverNearAndLaunchedFar) {
+    FieldActor &ss = actor(4), &first = actor(2);
+    GameState &g = GameArea;
+    g.roles.holder = GAME_ActorOffset(&ss);
+    g.thrower = GAME_ActorOffset(&ss);
+    g.throwtarget = GAME_ActorOffset(&first);
+    ss.controller = 3;
+    ANIM_Play(&ss.anim, 0x51, 0, 0);
+    ACTION_ThrowRelease(&ss.anim);
+    EXPECT_EQ(g.roles.holder, 0u);   // in the air
+    EXPECT_EQ(g.ball.free, 1);
+    // A target within reach takes the ball from the hand.
+    const int32_t near[3] = {ss.anim.pos[0] + 60, 0, ss.anim.pos[2] + 30};
+    ACTOR_Place(&first, near, 159, 0);
+    g.roles.holder = g.thrower = GAME_ActorOffset(&ss);
+    ACTOR_ClearChain();
+    ACTION_ThrowRelease(&ss.anim);
+    EXPECT_EQ(g.roles.holder, GAME_ActorOffset(&first));
+    EXPECT_EQ(g.thrower, 0u);
+    EXPECT_EQ(first.controller, 3u);
+    EXPECT_EQ(g.actorplay.chain[0], 2);
+    // Without a thrower nothing happens.
+    g.roles.holder = GAME_ActorOffset(&first);
+    ACTION_ThrowRelease(&ss.anim);
+    EXPECT_EQ(g.roles.holder, GAME_ActorOffset(&first));
+}
+
+TEST_F(ActorServices, SettlingGuardedOrdersAndTheBattersRunStart) {
+    FieldActor &f = actor(3), &b = batter();
+    // A fielder whose action word forbids orders gets none.
+    f.action = 1u << 23;
+    const int32_t to[3] = {f.anim.pos[0] + 200, 0, f.anim.pos[2]};
+    ACTOR_MoveTo(&f, f.anim.pos, to, MOVEK_POSITION);
+    EXPECT_FALSE(f.moveFlags & MOVEF_ACTIVE);
+    f.action = 0;
+    ACTOR_MoveTo(&f, f.anim.pos, to, MOVEK_POSITION);
+    EXPECT_TRUE(f.moveFlags & MOVEF_ACTIVE);
+    // Gathering after the game: the gathering motion toward the point.
+    GameArea.gathering[2] = 3000;
+    f.moveKind = MOVEK_GATHER;
+    f.anim.queuedSeq = ANIM_NOQUEUE;
+    const int32_t here[3] = {f.anim.pos[0], 0, f.anim.pos[2]};
+    MOVE_To(&f, here, here, MOVEK_GATHER);
+    EXPECT_EQ(f.anim.seq, 99);
+    EXPECT_EQ(f.standBase, MOVEK_GATHER);
+    // A move to a base ends with that base as its kind.
+    FieldActor &s = actor(4);
+    MOVE_To(&s, s.anim.pos, GameArea.basespots[2], MOVEK_BASE);
+    ticksuntil([&] { return MOVE_Arrived(&s) != 0; });
+    EXPECT_EQ(s.standBase, 2);
+    // The batter's run start: a short ball, a right-handed normal swing.
+    UMP_SignalStart();
+    ACTION_BatterRunStart(&b.anim);
+    EXPECT_EQ(b.anim.seq, 27);
+    EXPECT_EQ(b.action, 0u);
+    EXPECT_EQ(b.runStart, 1);
+    EXPECT_EQ(GameArea.umpires[0].signal, 0);
+    EXPECT_EQ(b.anim.endCallback, CB_BATTERRUN);
+    // A home run: one of two run starts drawn from the generator, looking at the ball.
+    GameArea.ball.z = 7000 << 16;
+    auto before = GameRandomState;
+    ACTION_BatterRunStart(&b.anim);
+    EXPECT_EQ(GameRandomState, advanced(before, 1));
+    EXPECT_TRUE(b.anim.seq == 0x6001 || b.anim.seq == 0x6003) << b.anim.seq;
+    EXPECT_TRUE(b.anim.lookFlags & 4);
+    EXPECT_EQ(b.anim.lookMode, 12);
+}
+
+TEST_F(ActorServices, TheLineUpGathersIntroducesTenAndEnds) {
+    LINEUP_Start(0);
+    int32_t took = ticksuntil([] { return LINEUP_Step() == 1; }, 4000);
+    ASSERT_GT(took, 10 * 60);
+    for (int32_t i = 0; i < 10; ++i) {
+        FieldActor &a = actor(i);
+        EXPECT_EQ(a.moveKind, MOVEK_GATHER) << i;
+        EXPECT_NEAR(a.anim.pos[2], 128 * i, 80) << i;   // the wave carries him a little
+    }
+    EXPECT_EQ(GameArea.roles.batter, GAME_ActorOffset(&actor(9)));
+    EXPECT_EQ(GameArea.actorplay.lineupindex, 10);
+}
