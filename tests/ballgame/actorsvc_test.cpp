@@ -179,6 +179,13 @@ TEST_F(ActorServices, UmpiresStandSignalAndCall) {
     EXPECT_EQ(UMP_Call(&runner, 1, UMP_OUT), 0);
     GameArea.status.foul = 0;
     EXPECT_EQ(UMP_Call(&runner, 1, UMP_OUT), 1);
+    // The "Out" text for a runner shows once a play.
+    FieldActor &other = actor(14);
+    int32_t shown = Seen.overlays;
+    ACTOR_ShowOutCall(&other);
+    ACTOR_ShowOutCall(&other);
+    EXPECT_EQ(Seen.overlays, shown + 1);
+    EXPECT_EQ(Seen.text, "Out");
 }
 
 TEST_F(ActorServices, DeferredActionsFireOnceAtTheirFrameOrAtTheEnd) {

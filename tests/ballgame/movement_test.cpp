@@ -295,3 +295,24 @@ TEST_F(Movement, DirectionsAndTheHeadLook) {
     ANIM_SetLook(&f, 10);
     EXPECT_FALSE(f.anim.lookFlags & 4);
 }
+
+TEST_F(Movement, TheGaitFollowsSidePaceHurryAndPosture) {
+    struct Case { int32_t actor; uint32_t pace; int16_t hurry; bool tag; int32_t gait; } cases[] = {
+        {3, 0, 0, false, 7}, {3, 0, 5, false, 8}, {3, 0, 0, true, 9}, {3, 1, 0, false, 10}, {3, 2, 5, true, 8},
+        {13, 0, 0, false, 7}, {13, 0, 5, false, 8}, {13, 1, 0, false, 6}, {13, 2, 0, false, 5}, {13, 3, 5, false, 5}};
+    for (const Case &c : cases) {
+        FieldActor &a = actor(c.actor);
+        MOVE_Clear(&a);
+        a.hurry = c.hurry;
+        a.flagsA = (a.flagsA & ~ACTA_PACE) | c.pace << ACTA_PACESHIFT;
+        a.flagsB = c.tag ? a.flagsB | ACTB_TAGPOSTURE : a.flagsB & ~ACTB_TAGPOSTURE;
+        const int32_t to[3] = {a.anim.pos[0] + 500, 0, a.anim.pos[2] + 100};
+        MOVE_To(&a, a.anim.pos, to, MOVEK_POSITION);
+        EXPECT_EQ(a.gait, c.gait) << c.actor << " pace " << c.pace << " hurry " << c.hurry << " tag " << c.tag;
+        EXPECT_EQ(a.gaitSeq, MOVE_GaitSequence(c.gait));
+        EXPECT_EQ(a.anim.seq, MOVE_GaitSequence(c.gait));
+        EXPECT_EQ(a.flagsA & ACTA_PACE, 0u);   // the pace is used up by the leg
+        a.hurry = 0;
+        a.flagsB &= ~ACTB_TAGPOSTURE;
+    }
+}
