@@ -3,6 +3,8 @@
 //   velmora-data pack (--lz | --rle | --huff | --huff1 | --huff2 | --btree) IN OUT
 //   velmora-data unpack IN OUT
 //   velmora-data crc IN OUT                                   appends the "CRCF" trailer
+//   velmora-data shapes ART DATA                              the shape files listed in ART/shapes.txt
+//                                                             from its PNG images, into DATA
 //   velmora-data install FOLDER TEXTS [SEED]                  the default install in FOLDER, its
 //                                                             text tables from the sources in TEXTS,
 //                                                             and its key in the registry store
@@ -29,6 +31,7 @@ int usage() {
                  "       velmora-data pack (--lz|--rle|--huff|--huff1|--huff2|--btree) IN OUT\n"
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
+                 "       velmora-data shapes ART DATA\n"
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n");
@@ -181,6 +184,14 @@ int main(int argc, char **argv) {
         return motion(argc, argv);
     if (cmd == "stadiums")
         return stadiums(argc, argv);
+    if (cmd == "shapes" && argc == 4) {
+        std::string error;
+        if (!GEN_BuildShapeFiles(argv[2], argv[3], error)) {
+            std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

@@ -52,7 +52,8 @@ void BALL_Reset(const int32_t point[3], int32_t active);
 void BALL_GiveTo(FieldActor *actor);
 void BALL_ClearMotion();
 void BALL_Stop(int32_t withsound);
-void BALL_Launch(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t kind);
+// speed in whole field units a tick (0 means 5)
+void BALL_Launch(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t kind = 0);
 void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t heading, int32_t elevation);
 void BALL_TossRandom(const int32_t from[3], int32_t speed, int32_t heading);
 void BALL_Rebound();
@@ -60,12 +61,13 @@ void BALL_Scatter();
 // live: the real ball (stops it, sounds); else a prediction's copy.
 int32_t BALL_MoveStep(int32_t p[3], int32_t v[3], int32_t s[3], int32_t walltest, int32_t live);
 // mode 0 gravity only, 1 batted (wind, drag, spin), 2 pitch (with the pitch's gravity).
-void BALL_AirStep(int32_t v[3], int32_t s[3], int32_t *wobble, int32_t mode);
+struct BallWobble;
+void BALL_AirStep(int32_t v[3], int32_t s[3], BallWobble *wobble, int32_t mode);
 int32_t BALL_Bounce(int32_t v[3], const int32_t n[3], int32_t *s, const int32_t c[4]);
 void BALL_Reflect(int32_t v[3], const int32_t *n, int32_t a, int32_t b);
 int32_t BALL_SolveThrow(int32_t distance, int32_t rise, int32_t speed, int32_t *h, int32_t *v);
 int32_t BALL_ThrowArrival(const int32_t target[3], int32_t limit, int32_t *ticks);
-int32_t BALL_ThrowRange(int32_t speed);
+int32_t BALL_ThrowRange(int32_t speed);   // speed 16.16 per tick: the capped throw's flat range
 void BALL_UpdateSpeed();
 int32_t BALL_SpeedMph();
 
@@ -104,6 +106,12 @@ void BALL_PitchSteer();
 // The batter's pitch reaction, called when the location is known; none by default.
 extern void (*BALL_PitchReaction)();
 
+// The ticks a flying ball has left to its catch point (0 while held or lying)
+// and where it comes down.
+int32_t BALL_FlightTicks();
+void BALL_CatchPoint(int32_t out[3]);
+
 // ---- tossed bat ----
 void BAT_TossClear();
 void BAT_TossUpdate();
+void BAT_TossStart(FieldActor *batter);   // the bat leaves the batter's hands

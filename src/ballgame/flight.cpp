@@ -224,7 +224,7 @@ void BALL_Reflect(int32_t v[3], const int32_t *n, int32_t a, int32_t b) {
     for (int32_t k = 0; k < 3; ++k) v[k] -= FX_Mul(n[k], na) + FX_Mul(v[k], b);
 }
 
-void BALL_AirStep(int32_t v[3], int32_t s[3], int32_t *wobble, int32_t mode) {
+void BALL_AirStep(int32_t v[3], int32_t s[3], BallWobble *wobble, int32_t mode) {
     int32_t g = BALL_GRAVITYTICK;
     if (mode == 0) {
         v[1] += g;
@@ -239,9 +239,9 @@ void BALL_AirStep(int32_t v[3], int32_t s[3], int32_t *wobble, int32_t mode) {
         cross(wv, v, f);
         for (int32_t k = 0; k < 3; ++k) v[k] += f[k];
     } else if (wobble) {
-        int32_t &angle = wobble[0], &left = wobble[1], amplitude = wobble[2], &index = wobble[3];
+        int32_t &angle = wobble->angle, &left = wobble->left, amplitude = wobble->amplitude, &index = wobble->index;
         if (--left <= 0) {
-            int32_t e = wobble[4 + (index & 15)];
+            int32_t e = wobble->values[index & 15];
             index = (index + 1) & 15;
             angle = (angle + (int32_t((int64_t(e) * 7281) >> 16) + 0x8000 - 3640)) & 0xFFFF;
             left = 6 + ((((e & 255) << 8) * 12) >> 16);
@@ -258,6 +258,8 @@ void BALL_AirStep(int32_t v[3], int32_t s[3], int32_t *wobble, int32_t mode) {
 
 int32_t BALL_SolveThrow(int32_t distance, int32_t rise, int32_t speed, int32_t *hout, int32_t *vout) {
     const int64_t g = BALL_GRAVITYTICK;
+    if (speed < 1) speed = 1;
+    if (speed > 2000) speed = 2000;   // whole units a tick; keeps every product below in range
     int32_t hcap = speed * angcos(0x888), vcap = speed * angsin(0x888);
     int64_t q = g * distance;
     int32_t c = 0;
@@ -318,9 +320,9 @@ int32_t BALL_ThrowArrival(const int32_t target[3], int32_t limit, int32_t *ticks
 }
 
 int32_t BALL_ThrowRange(int32_t speed) {
-    int32_t h = speed * angcos(0x888);
-    int32_t t = int32_t(2 * int64_t(speed) * angsin(0x888) / -BALL_GRAVITYTICK);
-    return int32_t((int64_t(h) * t) >> 16);
+    int64_t h = (int64_t(speed) * angcos(0x888) + 0x8000) >> 16;
+    int64_t t = ((2 * int64_t(speed) * angsin(0x888) + 0x8000) >> 16) / -BALL_GRAVITYTICK;
+    return int32_t((h * t) >> 16);
 }
 
 void BALL_Launch(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t kind) {

@@ -124,6 +124,14 @@ struct RolePointers {
 };
 static_assert(sizeof(RolePointers) == 52);
 
+// The knuckleball's wobble: direction angle, ticks to the next change,
+// amplitude (16.16), index of the next of 16 random values.
+struct BallWobble {
+    int32_t angle, left, amplitude, index;
+    uint16_t values[16];
+};
+static_assert(sizeof(BallWobble) == 48);
+
 // The one ball. Points are x, y, z; "precise" values are 16.16 (65536 =
 // one field unit), the rest whole field units. Velocities are per logic tick.
 enum : uint8_t { BALLKIND_LOOSE = 0, BALLKIND_BATTED = 1, BALLKIND_PITCHED = 2 };
@@ -140,7 +148,7 @@ struct BallState {
     int32_t plate[3];           // where a pitch will cross the plate plane
     int32_t spin[3];            // 16.16
     int32_t speed;              // launch speed, then the current speed
-    int32_t wobble[20];         // knuckleball: angle, ticks left, amplitude 16.16, index, 16 random values
+    BallWobble wobble;          // knuckleball
     int16_t countdown;          // ticks to the catch point or the plate
     int16_t flighttime;         // the countdown at launch
     int16_t sincelaunch;
@@ -159,12 +167,12 @@ struct BallState {
     // The prediction's own stepping state, kept here so a restored game
     // predicts on exactly.
     int32_t simprecise[3], simvel[3], simspin[3];
-    int32_t simticks;
-    uint8_t simwaiting, simlanded, spare[2];
+    int16_t simticks;
+    uint8_t simwaiting, simlanded;
 };
-static_assert(offsetof(BallState, speed) == 132 && offsetof(BallState, countdown) == 216);
-static_assert(offsetof(BallState, infieldfly) == 239 && offsetof(BallState, path) == 240);
-static_assert(sizeof(BallState) == 2448);
+static_assert(offsetof(BallState, speed) == 132 && offsetof(BallState, countdown) == 184);
+static_assert(offsetof(BallState, infieldfly) == 207 && offsetof(BallState, path) == 208);
+static_assert(sizeof(BallState) == 2412);
 
 // The pitch in flight: what the at-bat chose, the per-pitch results and
 // the steering of a live pitch, and the throw-quality code of a throw.
@@ -293,6 +301,25 @@ struct GameTiming {
 };
 static_assert(sizeof(GameTiming) == 160);
 
+// The actor services' part of a play: the fielders who handled the ball
+// (slot in the low byte and flag bits, -1 after the last), the pick-off
+// estimates per base, the batting side's steal flags per base, the last
+// runner each umpire called safe (1 + actor number), the calling umpire, the
+// end-of-game line-up's progress and the trot finish chosen for the batter.
+struct ActorPlayState {
+    int16_t chain[9];
+    int16_t slidelength[2];     // ground travel of the two slides
+    uint8_t pickoff[4];
+    uint8_t stealflags[4];
+    uint8_t umpiresafe[4];
+    uint8_t callingumpire;      // 0..3, the home-plate umpire by default
+    uint8_t lastcaller;         // 1 + the umpire who last showed a call
+    uint8_t lineupside, lineupstep, lineupindex, lineuptimer;
+    uint8_t trotchoice;         // bank 8 celebration 0..3
+    uint8_t spare;
+};
+static_assert(sizeof(ActorPlayState) == 42);
+
 struct GameState {
     uint32_t playstate;         // play-state number
     uint32_t setupword;
@@ -337,7 +364,7 @@ struct GameState {
     uint8_t eventlog[4096];
     uint16_t eventloglength;
     uint8_t tail[16];
-    uint8_t spare3[6];
+    ActorPlayState actorplay;
 };
 static_assert(sizeof(GameState) == 121448);
 static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor

@@ -45,7 +45,7 @@ void BALL_PitchMovement(const PitchOrder &o) {
     int32_t type = o.type & 7, r = o.rating < 0 ? 0 : o.rating > 255 ? 255 : o.rating;
     const PitchRow &row = PitchRows[type];
     int32_t lat = row.lateral * 10000, vf = row.vertical * 10000;
-    memset(b.wobble, 0, sizeof b.wobble);
+    memset(&b.wobble, 0, sizeof b.wobble);
     if (type == 5 || type == 6) {
         int32_t a = type == 5 ? 3640 : -3640, c = angcos(a), s = angsin(a);
         int32_t l2 = FX_Mul(c, lat) + FX_Mul(s, vf), v2 = FX_Mul(c, vf) - FX_Mul(s, lat);
@@ -53,8 +53,8 @@ void BALL_PitchMovement(const PitchOrder &o) {
         vf = v2;
     }
     if (type == 3) {
-        b.wobble[2] = o.rosterid == 810 ? 4 << 16 : (r << 16) / 255;
-        for (int32_t i = 0; i < 16; ++i) b.wobble[4 + i] = int32_t(RAND_Get() * 2);
+        b.wobble.amplitude = o.rosterid == 810 ? 4 << 16 : (r << 16) / 255;
+        for (uint16_t &v : b.wobble.values) v = uint16_t(RAND_Get() * 2);
         b.spin[0] = b.spin[1] = b.spin[2] = 0;
     } else {
         if (o.lefthanded) lat = -lat;
@@ -72,15 +72,15 @@ void BALL_PitchMovement(const PitchOrder &o) {
 
 int32_t BALL_PitchSimTo(const int32_t aim[3], int32_t out[3]) {
     const BallState &b = GameArea.ball;
-    int32_t p[3], v[3], s[3], w[20];
+    int32_t p[3], v[3], s[3];
+    BallWobble w = b.wobble;
     memcpy(p, b.precise, sizeof p);
     memcpy(v, b.vel, sizeof v);
     memcpy(s, b.spin, sizeof s);
-    memcpy(w, b.wobble, sizeof w);
     int32_t target = length2d(aim[0] - b.launch[0], aim[2] - b.launch[2]), n = 0;
     while (n < 1000) {
         int32_t flags = BALL_MoveStep(p, v, s, 0, 0);
-        BALL_AirStep(v, s, w, 2);
+        BALL_AirStep(v, s, &w, 2);
         ++n;
         if (flags || length2d((p[0] >> 16) - b.launch[0], (p[2] >> 16) - b.launch[2]) >= target) break;
     }
@@ -151,7 +151,7 @@ void BALL_Update() {
     if (b.countdown > 0) --b.countdown;
     ++b.sincelaunch;
     BALL_MoveStep(b.precise, b.vel, b.spin, 0, 0);
-    BALL_AirStep(b.vel, b.spin, b.wobble, 2);
+    BALL_AirStep(b.vel, b.spin, &b.wobble, 2);
     for (int32_t k = 0; k < 3; ++k) b.pos[k] = b.precise[k] >> 16;
     int32_t u = FX_Mul(b.pos[0] + b.pos[2], ROOT2), v = FX_Mul(b.pos[2] - b.pos[0], ROOT2);
     BALL_PlateCrossing(b.plate);

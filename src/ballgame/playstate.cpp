@@ -22,3 +22,4 @@ void PLAY_ClearFlags() { GameArea.status.playflags[0] = GameArea.status.playflag
 // statistics bookkeeping.
 void EVENTLOG_Add(int32_t) {}
 void STATS_ResetTrackers() {}
+void PLAY_ReleasePitch(const int32_t[3]) {}

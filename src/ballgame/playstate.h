@@ -18,3 +18,5 @@ void PLAY_RunState();           // the current state's handler, once
 void PLAY_ClearFlags();         // the two play flags
 void EVENTLOG_Add(int32_t code);
 void STATS_ResetTrackers();
+// The pitch leaves the pitcher's hand at the release point (field units).
+void PLAY_ReleasePitch(const int32_t release[3]);

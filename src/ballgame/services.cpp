@@ -13,6 +13,10 @@ int32_t noslot(int32_t) { return -1; }
 uint32_t nopending() { return 0; }
 ReplayControl *noreplay() { return nullptr; }
 void noactor(FieldActor *) {}
+void notext(int32_t, const char *) {}
+void noparticle(int32_t, const int32_t[3], int32_t) {}
+void nothrowcamera(FieldActor *, FieldActor *) {}
+void nocue(AnimHead *, int32_t, int32_t) {}
 }  // namespace
 
 const GameServices HeadlessServices = {
@@ -83,6 +87,12 @@ const GameServices HeadlessServices = {
     .setgamesaved = none1,
     .setleaguesaved = none,
     .setinballgame = none1,
+    .overlaytext = notext,
+    .particlestart = noparticle,
+    .camerarequest = none2,
+    .cameraforthrow = nothrowcamera,
+    .startcue = nocue,
+    .releasecontroller = noactor,
 };
 
 GameServices Services = HeadlessServices;

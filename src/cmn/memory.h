@@ -79,6 +79,8 @@ int32_t purgememadr(void *block);
 void *resizememadr(void *block, int32_t newsize);
 int32_t memblocksize(const void *block);
 const char *memblockname(const void *block);
+// The block in use whose bytes hold the address, or null.
+void *findmemblock(const void *address);
 // The allocation site recorded in the trailer (flag MB_FILELINE): the source
 // path that ErrorSite held at the time, or null, and its line.
 const char *memblockfile(const void *block);
@@ -87,6 +89,11 @@ uint32_t memblocktype(const void *block);
 int32_t getlargestfree();
 int32_t getlargestfreeinclass(uint32_t type);
 int32_t validatememclass(int32_t classnumber);
+// Nonzero: the class finds its blocks by walking its free list, as the rules
+// read, instead of through its index; 0 (the default) goes back to the index.
+// The same blocks are chosen either way; the walk is the reference that
+// tests hold the index to.
+void setmemclasswalk(int32_t classnumber, int32_t walk);
 int32_t validatememory();
 
 void movememory(const void *source, void *destination, uint32_t count);

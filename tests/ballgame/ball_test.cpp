@@ -92,7 +92,7 @@ TEST_F(BallFixture, ThrowsArriveAndLongOnesFlyAtTwelveDegrees) {
     int32_t t = BALL_SolveThrow(6000, 0, 20, &h, &vv);
     EXPECT_LT(t, 0);
     EXPECT_NEAR(angatan2(vv >> 8, h >> 8), 0x888, 4);
-    EXPECT_NEAR(FX_Mul(h, -t << 16) >> 16, BALL_ThrowRange(20), 20);
+    EXPECT_NEAR(FX_Mul(h, -t << 16) >> 16, BALL_ThrowRange(20 << 16), 20);
     // A capped throw that falls short is quality 3.
     GameArea.timing.pitch.throwquality = 0;
     const int32_t far[3] = {-1440 - 6000, 48, 0};

@@ -59,20 +59,19 @@ TEST_F(BallFixture, EveryPitchFromBothHandsArrivesNearItsTarget) {
 TEST_F(BallFixture, KnuckleballWobbleAndTiredArms) {
     BALL_PitchMovement(order(3, 0, 255));
     const BallState &b = GameArea.ball;
-    EXPECT_EQ(b.wobble[2], 65536);
+    EXPECT_EQ(b.wobble.amplitude, 65536);
     EXPECT_EQ(b.spin[0] | b.spin[1] | b.spin[2], 0);
     PitchOrder special = order(3, 0, 10);
     special.rosterid = 810;
     BALL_PitchMovement(special);
-    EXPECT_EQ(b.wobble[2], 4 << 16);
+    EXPECT_EQ(b.wobble.amplitude, 4 << 16);
     // All-zero spin with a wobble state flutters; any spin at all does not.
-    int32_t wobble[20];
-    memcpy(wobble, b.wobble, sizeof wobble);
+    BallWobble wobble = b.wobble;
     int32_t a[3] = {30 << 16, 0, -(30 << 16)}, s0[3] = {0, 0, 0};
     int32_t c[3] = {30 << 16, 0, -(30 << 16)}, s1[3] = {0, 1, 0};
     for (int32_t n = 0; n < 20; ++n) {
-        BALL_AirStep(a, s0, wobble, 2);
-        BALL_AirStep(c, s1, wobble, 2);
+        BALL_AirStep(a, s0, &wobble, 2);
+        BALL_AirStep(c, s1, &wobble, 2);
     }
     EXPECT_NE(a[0] + a[2], 0);   // moved across the pitching line
     EXPECT_EQ(c[0] + c[2], 0);
