@@ -33,6 +33,7 @@ StadiumRecord StadiumRecords[STADIUM_COUNT] = {
 };
 
 StadiumModel Stadium;
+StadiumRenderSet StadiumRender;
 char STADIUM_Error[200];
 
 char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday) {
@@ -55,6 +56,9 @@ int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const ui
         return 0;
     }
     if (sections) sections(Stadium.work, Stadium.workcount);
+    // The drawing rebuilds these with its device and textures; until then
+    // every polygon is coloured and linked as on a hardware device by day.
+    STADIUM_BuildRenderPolygons(Stadium, bank, 0, 0, nullptr, &StadiumRender);
     // The descriptors point into the image, which goes now.
     memset(Stadium.work, 0, sizeof Stadium.work);
     Stadium.workcount = 0;
@@ -90,4 +94,8 @@ int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections s
     return ok;
 }
 
-void STADIUM_Unload() { STADIUM_FreeModel(&Stadium); }
+void STADIUM_Unload() {
+    STADIUM_FreeModel(&Stadium);
+    StadiumRender.polygons.clear();
+    StadiumRender.polygons.shrink_to_fit();
+}

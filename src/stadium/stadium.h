@@ -28,6 +28,7 @@ char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday);
 
 // The loaded park.
 extern StadiumModel Stadium;
+extern StadiumRenderSet StadiumRender;
 extern char STADIUM_Error[200];
 
 // Loads record's park with the light variant letter: 1, or 0 with

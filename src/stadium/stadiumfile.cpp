@@ -294,3 +294,59 @@ uint32_t STADIUM_PaletteColour(const LightBank &bank, uint8_t index) {
     }
     return colour;
 }
+
+namespace {
+
+void colourpolygon(RenderPolygon *r, const StadiumObject &o, int32_t j, uint32_t offset, const LightBank &bank,
+                   int32_t corners) {
+    const LightGroup *g = STADIUM_LightGroup(bank, o.kind, j);
+    if (!g) return;   // no group: the corners keep their colour
+    for (int32_t i = 0; i < corners; ++i)
+        if (offset + uint32_t(i) < g->bytes) r->corners[i].colour = STADIUM_PaletteColour(bank, g->data[offset + uint32_t(i)]);
+}
+
+}  // namespace
+
+void STADIUM_BuildRenderPolygons(const StadiumModel &model, const LightBank &bank, int32_t softwaredevice,
+                                 int32_t night, int32_t (*seethrough)(uint16_t texture), StadiumRenderSet *out) {
+    int32_t first = softwaredevice ? 2 : 0;
+    out->polygons.clear();
+    for (auto &c : out->rows)
+        for (int32_t &r : c) r = -1;
+    for (int32_t c = first; c < STADIUM_CLASSES; ++c)
+        for (int32_t j = 0; j < model.classes[c].count; ++j) {
+            const StadiumObject &o = model.classes[c].objects[j];
+            uint32_t offset = 0;
+            for (const StadiumPolygon &p : o.polygons) {
+                if (p.corners != 3 && p.corners != 4) continue;   // no render polygon, no light bytes
+                RenderPolygon r{};
+                r.flags = p.flags;
+                r.type = p.corners == 4 ? 2 : 1;
+                r.next = -1;
+                bool clear = seethrough && seethrough(p.texture);
+                if (clear && !night) {
+                    r.type = 0;   // kept, never drawn
+                    offset += p.corners;
+                    out->polygons.push_back(r);
+                    continue;
+                }
+                r.texture = p.texture;
+                r.row = p.row;
+                for (int32_t i = 0; i < p.corners; ++i) {
+                    r.vertex[i] = p.vertex[i];
+                    if (o.uvcount) {
+                        r.corners[i].u = o.uvs[size_t(2 * p.uv[i])];
+                        r.corners[i].v = o.uvs[size_t(2 * p.uv[i] + 1)];
+                    }
+                }
+                colourpolygon(&r, o, j, offset, bank, p.corners);
+                if (clear)
+                    for (RenderCorner &k : r.corners) k.colour = 0xFFFFFFDCu;
+                offset += p.corners;
+                int32_t index = int32_t(out->polygons.size());
+                r.next = out->rows[c][r.row];
+                out->rows[c][r.row] = index;
+                out->polygons.push_back(r);
+            }
+        }
+}

@@ -111,3 +111,30 @@ int32_t STADIUM_ReadLightBank(const uint8_t *image, uint32_t size, LightBank *ba
 const LightGroup *STADIUM_LightGroup(const LightBank &bank, uint32_t kind, int32_t j);
 // The colour of a palette entry: each channel 2x, 255 from 127 up; alpha 255.
 uint32_t STADIUM_PaletteColour(const LightBank &bank, uint8_t index);
+
+// Ready-to-draw polygons of the objects, coloured from the light bank and
+// linked into one list per class and row (a row's list holds its polygons in
+// the reverse of file order). Links are indices (-1 ends a list).
+struct RenderCorner {
+    float x, y, depth, rhw;     // written per frame by the drawing
+    uint32_t colour;            // ARGB
+    uint32_t unused;
+    float u, v;
+};
+struct RenderPolygon {
+    int32_t type;               // 0 not drawn, 1 triangle, 2 quadrilateral
+    int32_t next;
+    uint16_t flags, texture, row;
+    uint16_t vertex[4];
+    uint8_t outcodes[4];
+    RenderCorner corners[4];
+};
+struct StadiumRenderSet {
+    std::vector<RenderPolygon> polygons;
+    int32_t rows[STADIUM_CLASSES][STADIUM_ROWS];   // first polygon of each list, -1 none
+};
+// softwaredevice: the ground classes 0 and 1 make no render polygons.
+// seethrough(texture) tells whether a texture is drawn see-through (only at
+// night: night is set); null means no see-through textures.
+void STADIUM_BuildRenderPolygons(const StadiumModel &model, const LightBank &bank, int32_t softwaredevice,
+                                 int32_t night, int32_t (*seethrough)(uint16_t texture), StadiumRenderSet *out);

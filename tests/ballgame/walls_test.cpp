@@ -159,6 +159,7 @@ TEST_F(BallFixture, ParkSetupFromTheStadiumArchives) {
     EXPECT_EQ(GameArea.status.ballpark, 0);
     EXPECT_GT(Wall.count, 40);
     EXPECT_EQ(Stadium.quads.size(), 30u);
+    EXPECT_GT(StadiumRender.polygons.size(), 40u);   // ground and walls; the stands are collision only
     // Park 31 is always a clear night.
     GameArea.status.ballpark = 31;
     GameSetupBlock.lighting = 2;

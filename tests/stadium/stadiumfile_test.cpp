@@ -192,3 +192,63 @@ TEST(StadiumFile, RecordsAndLightVariants) {
     EXPECT_EQ(STADIUM_ClassOf(8), -1);
     EXPECT_EQ(STADIUM_ClassOf(0x300), -1);
 }
+
+TEST(StadiumFile, RenderPolygonsColouredAndLinkedByRow) {
+    // One section object: a quad, a five-cornered polygon, a triangle, all in row 3.
+    ToolBytes b(8, 0);
+    put_le32(b.data(), STADIUM_OBJMAGIC);
+    put_le32(b.data() + 4, 1);
+    ToolBytes o(74 + 5 * 8 + 8 + 3 * 16, 0);
+    put_le32(o.data(), 0x100);
+    o[4] = 5;
+    o[5] = 3;
+    put_le16(o.data() + 8, 1);
+    uint8_t *p = o.data() + 74 + 40 + 8;
+    const uint8_t corners[3] = {4, 5, 3};
+    for (int32_t i = 0; i < 3; ++i) {
+        p[16 * i + 4] = corners[i];
+        p[16 * i + 5] = 3;
+        p[16 * i + 6] = uint8_t(i);
+        for (int32_t k = 0; k < 4; ++k) p[16 * i + 8 + k] = uint8_t(k);
+    }
+    b.insert(b.end(), o.begin(), o.end());
+    // Light bank: palette 126 and 127; the quad takes 4 bytes, the triangle 3.
+    ToolBytes l;
+    auto put32 = [&](uint32_t v) {
+        for (int32_t k = 0; k < 4; ++k) l.push_back(uint8_t(v >> 8 * k));
+    };
+    put32(2);
+    put32(0x00007E7E | 0x7E0000);
+    put32(0x007F7F7F);
+    put32(1);
+    put32(0x100);
+    put32(7);
+    for (uint8_t x : {0, 0, 0, 0, 1, 1, 1}) l.push_back(x);
+    StadiumModel m;
+    LightBank bank;
+    char why[160];
+    ASSERT_TRUE(STADIUM_ReadObjects(b.data(), uint32_t(b.size()), &m, why, sizeof why)) << why;
+    ASSERT_TRUE(STADIUM_ReadLightBank(l.data(), uint32_t(l.size()), &bank, why, sizeof why)) << why;
+    StadiumRenderSet set;
+    STADIUM_BuildRenderPolygons(m, bank, 0, 0, nullptr, &set);
+    ASSERT_EQ(set.polygons.size(), 2u);   // the five-cornered one makes none
+    int32_t head = set.rows[3][3];
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(set.polygons[size_t(head)].type, 1);   // the triangle first: reverse file order
+    EXPECT_EQ(set.polygons[size_t(head)].corners[0].colour, 0xFFFFFFFFu);   // 127: 255
+    int32_t next = set.polygons[size_t(head)].next;
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(set.polygons[size_t(next)].type, 2);
+    EXPECT_EQ(set.polygons[size_t(next)].corners[3].colour, 0xFFFCFCFCu);   // 126: 252
+    EXPECT_EQ(set.polygons[size_t(next)].next, -1);
+    // A see-through texture by day: kept undrawn, but still takes its light bytes.
+    STADIUM_BuildRenderPolygons(m, bank, 0, 0, [](uint16_t t) { return int32_t(t == 0); }, &set);
+    EXPECT_EQ(set.polygons[0].type, 0);
+    EXPECT_EQ(set.polygons[size_t(set.rows[3][3])].corners[0].colour, 0xFFFFFFFFu);
+    STADIUM_BuildRenderPolygons(m, bank, 0, 1, [](uint16_t t) { return int32_t(t == 0); }, &set);
+    EXPECT_EQ(set.polygons[0].corners[0].colour, 0xFFFFFFDCu);
+    // On the software device the ground classes make none; sections still do.
+    STADIUM_BuildRenderPolygons(m, bank, 1, 0, nullptr, &set);
+    EXPECT_EQ(set.polygons.size(), 2u);
+    STADIUM_FreeModel(&m);
+}
