@@ -89,3 +89,32 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // ten, and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
+
+// Sound fixtures: a tone, the block ADPCM encoder (compression 7) and the
+// speech codec's bit writer (compression 9).
+std::vector<int16_t> TOOL_Tone(double frequency, int32_t rate, int32_t frames, int32_t amplitude,
+                               int32_t channels = 1);
+// Whole blocks of 28 frames (the last padded with silence), interleaved
+// samples in; each block's predictor and shift chosen for the least error
+// as the integer decoder rebuilds it.
+ToolBytes TOOL_EncodeXa(const int16_t *samples, int32_t frames, int32_t channels);
+// The same as packets of framesperpacket frames: an 8-byte header with the
+// decoder's predictor state at the packet's start, then the blocks.
+std::vector<ToolBytes> TOOL_EncodeXaPackets(const int16_t *samples, int32_t frames, int32_t channels,
+                                            int32_t framesperpacket);
+
+// Bit writer of the speech codec: least significant bit first.
+struct ToolSpeechBits {
+    ToolBytes bytes;
+    uint32_t acc = 0;
+    int32_t count = 0;
+    void put(uint32_t value, int32_t n);
+    void flush();
+    // The stream header: grid mode, threshold field (threshold = 32 - it),
+    // base gain field, gain ratio field.
+    void header(int32_t grid, int32_t threshold, int32_t basegain, int32_t ratio);
+    // Excitation codes. The full code's state starts at 0 each subframe.
+    void simple(int32_t value);                  // 0, -2 or +2
+    void full(int32_t *state, int32_t value);    // any value
+    void zerorun(int32_t *state, int32_t count); // 7..70 positions of 0
+};
