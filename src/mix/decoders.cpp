@@ -29,7 +29,6 @@ struct QTable {
 };
 const QTable Q;
 
-int32_t nibble(int32_t shift, int32_t n) { return Q.q[shift > 12 ? 12 : shift][n & 15]; }
 
 // 8-bit samples become v x 256.0 in the floating-point set.
 struct ByteTable {
@@ -498,61 +497,87 @@ void mixfilldecoders(MixDecoderConstructor *table, bool integer) {
         fill<true>(table);
 }
 
+namespace {
+
 // One block: mono 15 bytes (predictor and shift, then 28 samples two a
 // byte, high nibble first); stereo 30 bytes (the two predictors, the two
 // shifts, then 28 frames one a byte, high nibble left).
-void xadecodeblockf(const uint8_t *b, int32_t channels, float *p1, float *p2, float *out) {
-    for (int32_t ch = 0; ch < channels; ++ch) {
+// The predictor recursion is one long dependency chain per channel, so the
+// loop is made once per predictor: the constant coefficients become shifts
+// and adds, and predictors 0 and 1 lose their idle terms.
+template <int C, int P, typename W, typename Step>
+void xachannel(const uint8_t *d, int32_t ch, const int32_t *q, W *p1, W *p2, W *out, Step step) {
+    W a = p1[ch], c = p2[ch];
+    for (int32_t i = 0; i < XA_FRAMES; ++i) {
+        int32_t n;
+        if constexpr (C == 1)
+            n = (i & 1) ? d[i >> 1] & 15 : d[i >> 1] >> 4;
+        else
+            n = ch == 0 ? d[i] >> 4 : d[i] & 15;
+        W x = step.template operator()<P>(a, c, q[n]);
+        c = a;
+        a = x;
+        out[i * C + ch] = x;
+    }
+    p1[ch] = a;
+    p2[ch] = c;
+}
+
+// One block: mono 15 bytes (predictor and shift, then 28 samples two a
+// byte, high nibble first); stereo 30 bytes (the two predictors, the two
+// shifts, then 28 frames one a byte, high nibble left).
+template <int C, typename W, typename Step>
+void xablock(const uint8_t *b, W *p1, W *p2, W *out, Step step) {
+    for (int32_t ch = 0; ch < C; ++ch) {
         int32_t pred, shift;
-        if (channels == 1) {
+        if constexpr (C == 1) {
             pred = b[0] >> 4;
             shift = b[0] & 15;
         } else {
             pred = ch == 0 ? b[0] >> 4 : b[0] & 15;
             shift = ch == 0 ? b[1] >> 4 : b[1] & 15;
         }
-        float k0 = XaK0[pred & 3], k1 = XaK1[pred & 3];
-        float a = p1[ch], c = p2[ch];
-        for (int32_t i = 0; i < XA_FRAMES; ++i) {
-            int32_t n;
-            if (channels == 1)
-                n = (i & 1) ? b[1 + i / 2] & 15 : b[1 + i / 2] >> 4;
-            else
-                n = ch == 0 ? b[2 + i] >> 4 : b[2 + i] & 15;
-            float x = k0 * a + k1 * c + float(nibble(shift, n));
-            c = a;
-            a = x;
-            out[i * channels + ch] = x;
+        const int32_t *q = Q.q[shift > 12 ? 12 : shift];
+        const uint8_t *d = b + (C == 1 ? 1 : 2);
+        switch (pred & 3) {
+        case 0: xachannel<C, 0>(d, ch, q, p1, p2, out, step); break;
+        case 1: xachannel<C, 1>(d, ch, q, p1, p2, out, step); break;
+        case 2: xachannel<C, 2>(d, ch, q, p1, p2, out, step); break;
+        default: xachannel<C, 3>(d, ch, q, p1, p2, out, step); break;
         }
-        p1[ch] = a;
-        p2[ch] = c;
     }
 }
 
-void xadecodeblocki(const uint8_t *b, int32_t channels, int16_t *p1, int16_t *p2, int16_t *out) {
-    for (int32_t ch = 0; ch < channels; ++ch) {
-        int32_t pred, shift;
-        if (channels == 1) {
-            pred = b[0] >> 4;
-            shift = b[0] & 15;
-        } else {
-            pred = ch == 0 ? b[0] >> 4 : b[0] & 15;
-            shift = ch == 0 ? b[1] >> 4 : b[1] & 15;
-        }
-        int32_t k0 = XaK0i[pred & 3], k1 = XaK1i[pred & 3];
-        int32_t a = p1[ch], c = p2[ch];
-        for (int32_t i = 0; i < XA_FRAMES; ++i) {
-            int32_t n;
-            if (channels == 1)
-                n = (i & 1) ? b[1 + i / 2] & 15 : b[1 + i / 2] >> 4;
-            else
-                n = ch == 0 ? b[2 + i] >> 4 : b[2 + i] & 15;
-            int32_t x = int16_t(uint16_t(uint32_t(((k0 * a + k1 * c) >> 8) + nibble(shift, n))));
-            c = a;
-            a = x;
-            out[i * channels + ch] = int16_t(x);
-        }
-        p1[ch] = int16_t(a);
-        p2[ch] = int16_t(c);
+// One predictor step of each set, as types so the block loop inlines them.
+struct FloatStep {
+    template <int P>
+    float operator()(float a, float c, int32_t q) const {
+        constexpr float k0[4] = {0.0f, 0.9375f, 1.796875f, 1.53125f};
+        constexpr float k1[4] = {0.0f, 0.0f, -0.8125f, -0.859375f};
+        return k0[P] * a + k1[P] * c + float(q);
     }
+};
+struct IntStep {
+    template <int P>
+    int16_t operator()(int16_t a, int16_t c, int32_t q) const {
+        constexpr int32_t k0[4] = {0, 240, 460, 392};
+        constexpr int32_t k1[4] = {0, 0, -208, -220};
+        return int16_t(uint16_t(uint32_t(((k0[P] * a + k1[P] * c) >> 8) + q)));
+    }
+};
+
+}  // namespace
+
+void xadecodeblockf(const uint8_t *b, int32_t channels, float *p1, float *p2, float *out) {
+    if (channels == 1)
+        xablock<1>(b, p1, p2, out, FloatStep{});
+    else
+        xablock<2>(b, p1, p2, out, FloatStep{});
+}
+
+void xadecodeblocki(const uint8_t *b, int32_t channels, int16_t *p1, int16_t *p2, int16_t *out) {
+    if (channels == 1)
+        xablock<1>(b, p1, p2, out, IntStep{});
+    else
+        xablock<2>(b, p1, p2, out, IntStep{});
 }

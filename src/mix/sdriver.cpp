@@ -150,7 +150,12 @@ uint32_t messageinit(WinDisplayRecord *, PlatWindow, uint32_t, uint32_t, uint32_
         if (status == 0) {
             if (!Drv.exitregistered) {
                 Drv.exitregistered = true;
-                std::atexit([] { SNDrestore(); });
+                // Only from the main thread: an exit on the service thread
+                // (a fatal message while mixing) cannot wait for itself.
+                std::atexit([] {
+                    if (isthread(nullptr))
+                        SNDrestore();
+                });
             }
             iSNDmixinit(Drv.requestedmode & SNDCAP_FORMATS, iSNDfreechan);
             status = entry<SndStartEntry>(Drv.entry.start)(Drv.requestedmode, window);

@@ -104,7 +104,9 @@ void iSNDserver() {
                 continue;
             }
         }
-        if (v->envdelta) {
+        // A segment's delta runs for its ticks and no further, so the level
+        // lands on the segment's level rather than a step past it.
+        if (v->envdelta && v->envticks > 0) {
             v->envlevel += v->envdelta;
             changed = true;
         }

@@ -1,6 +1,8 @@
 // The voice stages, resamplers and output converters of both sets. Each
 // routine is chosen once per voice (or per output format), so the loops
 // below test no formats.
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -12,12 +14,41 @@ int16_t sat16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 3276
 
 // ---- integer voice stages: 16-bit words, high word of the product, saturating adds
 
+// Eight frames a step in SSE2 words: the signed high-word product is the
+// floor of (s x v256) >> 16 and the add saturates, as the stage is defined;
+// the tail goes frame by frame the same way.
 template <typename T, int C>
 void intmix(MixStage *stage, int32_t frames, const void *samples, void *accumulator) {
     const T *s = static_cast<const T *>(samples);
     int16_t *a = static_cast<int16_t *>(accumulator);
     int32_t l = stage->left256, r = stage->right256;
-    for (int32_t k = 0; k < frames; ++k) {
+    int32_t k = 0;
+    const __m128i vol = _mm_set_epi16(int16_t(r), int16_t(l), int16_t(r), int16_t(l), int16_t(r), int16_t(l),
+                                      int16_t(r), int16_t(l));
+    for (; k + 8 <= frames; k += 8) {
+        __m128i lo, hi;   // frames k..k+3 and k+4..k+7 as left/right word pairs
+        if constexpr (sizeof(T) == 2 && C == 1) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+            lo = _mm_unpacklo_epi16(v, v);
+            hi = _mm_unpackhi_epi16(v, v);
+        } else if constexpr (sizeof(T) == 2) {
+            lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * k));
+            hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * k + 8));
+        } else if constexpr (C == 1) {
+            __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + k));
+            __m128i w = _mm_unpacklo_epi8(_mm_setzero_si128(), b);   // s x 256
+            lo = _mm_unpacklo_epi16(w, w);
+            hi = _mm_unpackhi_epi16(w, w);
+        } else {
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * k));
+            lo = _mm_unpacklo_epi8(_mm_setzero_si128(), b);
+            hi = _mm_unpackhi_epi8(_mm_setzero_si128(), b);
+        }
+        __m128i *acc = reinterpret_cast<__m128i *>(a + 2 * k);
+        _mm_storeu_si128(acc, _mm_adds_epi16(_mm_loadu_si128(acc), _mm_mulhi_epi16(lo, vol)));
+        _mm_storeu_si128(acc + 1, _mm_adds_epi16(_mm_loadu_si128(acc + 1), _mm_mulhi_epi16(hi, vol)));
+    }
+    for (; k < frames; ++k) {
         int32_t sl = int32_t(s[k * C]), sr = int32_t(s[k * C + C - 1]);
         if constexpr (sizeof(T) == 1) {
             sl *= 256;
@@ -47,8 +78,8 @@ enum FloatMixKind { SILENT, RIGHTONLY, LEFTONLY, UNITY, LEFTUNITY, RIGHTUNITY, G
 
 template <int C, FloatMixKind K>
 void floatmix(MixStage *stage, int32_t frames, const void *samples, void *accumulator) {
-    const float *s = static_cast<const float *>(samples);
-    float *a = static_cast<float *>(accumulator);
+    const float *__restrict s = static_cast<const float *>(samples);
+    float *__restrict a = static_cast<float *>(accumulator);
     float gl = stage->leftgain, gr = stage->rightgain;
     if constexpr (K == SILENT)
         return;
@@ -149,7 +180,20 @@ void float16mono(int32_t n, const void *acc, void *out) {
 void float16stereo(int32_t n, const void *acc, void *out) {
     const float *a = static_cast<const float *>(acc);
     int16_t *o = static_cast<int16_t *>(out);
-    for (int32_t k = 2 * n - 1; k >= 0; --k)
+    int32_t k = 0;
+    // Eight samples a step: NaN to 0, clipped into the word's range (a
+    // rounded value of the clipped range stays in it), rounded by the
+    // processor's default mode, which is to nearest, ties to even.
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    for (; k + 8 <= 2 * n; k += 8) {
+        __m128 x = _mm_loadu_ps(a + k), y = _mm_loadu_ps(a + k + 4);
+        x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+        y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
+        x = _mm_max_ps(_mm_min_ps(x, hi), lo);
+        y = _mm_max_ps(_mm_min_ps(y, hi), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + k), _mm_packs_epi32(_mm_cvtps_epi32(x), _mm_cvtps_epi32(y)));
+    }
+    for (; k < 2 * n; ++k)
         o[k] = int16_t(clipround(a[k], -32768, 32767));
 }
 void float8mono(int32_t n, const void *acc, void *out) {
@@ -249,6 +293,8 @@ T interpint(int32_t s0, int32_t s1, uint32_t f, bool last) {
     }
 }
 
+// The block loop keeps the position in 32 bits (a block reaches at most
+// 2,050 source frames); the block's last frame is weighed apart.
 template <typename T, int C>
 void interprun(MixResampler *r, int32_t n, void *source, void **out) {
     if (r->stepclass == EXACT) {
@@ -259,20 +305,76 @@ void interprun(MixResampler *r, int32_t n, void *source, void **out) {
     uint8_t *v = putfront(r, source, &front);
     const T *s = reinterpret_cast<const T *>(v);
     T *o = static_cast<T *>(*out);
-    int64_t pos = (int64_t(r->index) << 16) + r->phase;
-    int64_t lastidx = (pos + int64_t(n - 1) * r->step) >> 16;
-    for (int32_t k = 0; k < n; ++k, pos += r->step) {
-        int64_t i = pos >> 16;
-        uint32_t f = uint32_t(pos & 0xFFFF);
-        for (int c = 0; c < C; ++c) {
-            if constexpr (sizeof(T) == 4)
-                o[k * C + c] = s[i * C + c] * (1.0f - float(f) * 0.000015258f) +
-                               s[(i + 1) * C + c] * (float(f) * 0.000015258f);
-            else
-                o[k * C + c] = interpint<T>(s[i * C + c], s[(i + 1) * C + c], f, k == n - 1);
+    const uint32_t step = r->step;
+    uint32_t pos = (uint32_t(r->index) << 16) + r->phase;
+    int32_t k = 0;
+    if constexpr (sizeof(T) == 2 && C == 1) {
+        // Four frames a step: each frame's pair (s0, s1) is one 32-bit load
+        // and its halved weights one word pair, so one multiply-add makes
+        // s0 x (w0 >> 1) + s1 x (w1 >> 1) for four frames. The sum is below
+        // 32768 x 32767, so the >> 15 result always fits a word.
+        const __m128i lowmask = _mm_set1_epi32(0xFFFF), top = _mm_set1_epi32(65535);
+        __m128i p = _mm_setr_epi32(int32_t(pos), int32_t(pos + step), int32_t(pos + 2 * step), int32_t(pos + 3 * step));
+        const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
+        for (; k + 4 < n; k += 4, pos += 4 * step) {
+            int32_t pairs[4];
+            for (int j = 0; j < 4; ++j)
+                memcpy(&pairs[j], s + ((pos + uint32_t(j) * step) >> 16), 4);
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs));
+            __m128i f = _mm_and_si128(p, lowmask);
+            __m128i w = _mm_or_si128(_mm_srli_epi32(_mm_sub_epi32(top, f), 1), _mm_slli_epi32(_mm_srli_epi32(f, 1), 16));
+            __m128i v = _mm_srai_epi32(_mm_madd_epi16(sv, w), 15);
+            v = _mm_packs_epi32(v, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o + k), v);
+            p = _mm_add_epi32(p, step4);
         }
     }
-    interpkeep(r, v, pos, lastidx + 2);
+    if constexpr (sizeof(T) == 4 && C == 1) {
+        // Four frames a step, the same operations in the same order as below.
+        const __m128 scale = _mm_set1_ps(0.000015258f), one = _mm_set1_ps(1.0f);
+        for (; k + 4 < n; k += 4, pos += 4 * step) {
+            alignas(16) float s0[4], s1[4], fr[4];
+            for (int j = 0; j < 4; ++j) {
+                uint32_t q = pos + uint32_t(j) * step;
+                s0[j] = s[q >> 16];
+                s1[j] = s[(q >> 16) + 1];
+                fr[j] = float(q & 0xFFFF);
+            }
+            __m128 t = _mm_mul_ps(_mm_load_ps(fr), scale);
+            __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(s0), _mm_sub_ps(one, t)), _mm_mul_ps(_mm_load_ps(s1), t));
+            _mm_storeu_ps(reinterpret_cast<float *>(o) + k, v);
+        }
+    }
+    for (; k < n - 1; ++k, pos += step) {
+        uint32_t i = pos >> 16, f = pos & 0xFFFF;
+        for (int c = 0; c < C; ++c) {
+            if constexpr (sizeof(T) == 4) {
+                float t = float(f) * 0.000015258f;
+                o[k * C + c] = s[i * C + c] * (1.0f - t) + s[(i + 1) * C + c] * t;
+            } else {
+                int32_t s0 = s[i * C + c], s1 = s[(i + 1) * C + c];
+                int32_t w0 = int32_t((65535 - f) >> 1), w1 = int32_t(f >> 1);
+                if constexpr (sizeof(T) == 1)
+                    o[k * C + c] = T(uint8_t(uint32_t((s0 * 256 * w0 + s1 * 256 * w1) >> 23)));
+                else
+                    o[k * C + c] = T(uint16_t(uint32_t((s0 * w0 + s1 * w1) >> 15)));
+            }
+        }
+    }
+    int64_t lastidx = pos >> 16;
+    if (n > 0) {
+        uint32_t i = pos >> 16, f = pos & 0xFFFF;
+        for (int c = 0; c < C; ++c) {
+            if constexpr (sizeof(T) == 4) {
+                float t = float(f) * 0.000015258f;
+                o[(n - 1) * C + c] = s[i * C + c] * (1.0f - t) + s[(i + 1) * C + c] * t;
+            } else {
+                o[(n - 1) * C + c] = interpint<T>(s[i * C + c], s[(i + 1) * C + c], f, true);
+            }
+        }
+        pos += step;
+    }
+    interpkeep(r, v, int64_t(pos), lastidx + 2);
 }
 
 template <typename T, int C>
