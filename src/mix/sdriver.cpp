@@ -421,6 +421,8 @@ int32_t SNDrestore() {
     }
     setwinhandler(SND_MESSAGE, nullptr);
     iSNDunloaddll();
+    Drv.rate = 0;
+    Drv.acceptedmode = 0;
     SndLib.initialised = 0;
     freelock(SndLib.lock);
     SndLib.lock = nullptr;
@@ -437,4 +439,21 @@ int32_t iSNDacceptedmode() { return Drv.acceptedmode; }
 uint32_t iSNDcapture(void *buffer, uint32_t bytes) {
     SndLockHold hold;
     return Drv.capture ? Drv.capture(buffer, bytes) : 0;
+}
+
+void iSNDdriverstopbuf(int32_t channel) {
+    if (Drv.entry.stopbuf)
+        entry<SndStopBufEntry>(Drv.entry.stopbuf)(channel);
+}
+void iSNDdrivervol(int32_t channel, int32_t volume) {
+    if (Drv.entry.vol)
+        entry<SndChannelValueEntry>(Drv.entry.vol)(channel, volume);
+}
+void iSNDdriverpos3d(int32_t channel, int32_t azimuth, int32_t elevation) {
+    if (Drv.entry.pos3d)
+        entry<SndPos3dEntry>(Drv.entry.pos3d)(channel, azimuth, elevation);
+}
+void iSNDdriverrate(int32_t channel, int32_t frequency) {
+    if (Drv.entry.rate)
+        entry<SndChannelValueEntry>(Drv.entry.rate)(channel, frequency);
 }

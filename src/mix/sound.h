@@ -127,6 +127,11 @@ int32_t iSNDinit(int32_t mode);
 // The rate of the accepted mode in Hz, 0 before start-up.
 int32_t iSNDoutputrate();
 int32_t iSNDacceptedmode();
+// The driver's own buffers (play method 3): nothing when no driver is loaded.
+void iSNDdriverstopbuf(int32_t channel);
+void iSNDdrivervol(int32_t channel, int32_t volume);
+void iSNDdriverpos3d(int32_t channel, int32_t azimuth, int32_t elevation);
+void iSNDdriverrate(int32_t channel, int32_t frequency);
 // The driver's capture entry, for tests: mixed output bytes moved out.
 uint32_t iSNDcapture(void *buffer, uint32_t bytes);
 

@@ -186,6 +186,9 @@ int32_t iSNDstop(int32_t channel) {
     case SND_MIXNO3D:
         iSNDmixstop(channel);
         return 0;
+    case SND_HW3D:
+        iSNDdriverstopbuf(channel);
+        return 0;
     }
     report("iSNDstop", "iSNDstop - UNSUPPORTED 3D PLAYBACK METHOD.\n");
     return SND_BADMETHOD;
@@ -208,7 +211,11 @@ int32_t iSNDvol(int32_t channel, int32_t volume) {
     if (channel < 0 || channel >= SND_VOICES)
         return SND_INVALID;
     int32_t method = SndChannels[channel].method;
-    if (method > SND_MIXNO3D) {
+    if (method == SND_HW3D) {
+        iSNDdrivervol(channel, volume);
+        return 0;
+    }
+    if (method > SND_HW3D) {
         report("iSNDvol", "iSNDvol - UNSUPPORTED 3D PLAYBACK METHOD.\n");
         return SND_BADMETHOD;
     }
@@ -219,13 +226,17 @@ int32_t iSNDvol(int32_t channel, int32_t volume) {
     return 0;
 }
 
-int32_t iSNDplatform3dpos(int32_t channel, int32_t azimuth, int32_t) {
+int32_t iSNDplatform3dpos(int32_t channel, int32_t azimuth, int32_t elevation) {
     if (channel < 0 || channel >= SND_VOICES)
         return SND_INVALID;
     SndChannel *c = &SndChannels[channel];
     c->azimuth = uint16_t(azimuth);
     c->panmode = 0;
-    if (c->method > SND_MIXNO3D) {
+    if (c->method == SND_HW3D) {
+        iSNDdriverpos3d(channel, azimuth, elevation);   // elevation matters to the driver only
+        return 0;
+    }
+    if (c->method > SND_HW3D) {
         report("iSNDplatform3dpos", "iSNDplatform3dpos - UNSUPPORTED 3D PLAYBACK METHOD.\n");
         return SND_BADMETHOD;
     }
@@ -243,10 +254,15 @@ int32_t iSNDplatformpitch(int32_t channel, int32_t m) {
     if (channel < 0 || channel >= SND_VOICES)
         return SND_INVALID;
     SndChannel *c = &SndChannels[channel];
-    if (c->method > SND_MIXNO3D) {
+    if (c->method == SND_HW3D) {
+        iSNDdriverrate(channel, int32_t(int64_t(m) * c->rate / 4096));
+        return 0;
+    }
+    if (c->method > SND_HW3D) {
         report("iSNDplatformpitch", "iSNDpitchbend - UNSUPPORTED 3D PLAYBACK METHOD.\n");
         return SND_BADMETHOD;
     }
-    iSNDmixsetstep(channel, iSNDpitchstep(m, c->rate, iSNDoutputrate()));
+    if (iSNDoutputrate() > 0)   // no output rate while no driver runs: nothing to tune against
+        iSNDmixsetstep(channel, iSNDpitchstep(m, c->rate, iSNDoutputrate()));
     return 0;
 }

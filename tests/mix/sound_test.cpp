@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cmn/fixmath.h"
@@ -347,6 +348,52 @@ TEST_F(Server, GroupsHoldTheMasterUntilTheLastLayerEnds) {
     EXPECT_EQ(MixVoices[7].active, 0);
     EXPECT_EQ(MixVoices[8].active, 0);
     EXPECT_EQ(SNDstop(0xE7), SND_INVALID);
+}
+
+TEST_F(Server, PlayMethodsRouteOrRefuse) {
+    // Methods 0 and 2 pan on the mixer voice; 1 encodes surround; 3 goes to
+    // the driver's buffers (none loaded here: nothing happens); others are refused.
+    SndVoice &v = voice(9, 0x129);
+    v.pan = 0;
+    v.finalvolume = 100;
+    for (uint8_t method : {SND_MIXPAN, SND_MIXNO3D}) {
+        SndChannels[9].method = method;
+        EXPECT_EQ(iSNDvol(9, 100), 0);
+        EXPECT_EQ(MixVoices[9].targetleft, 100);
+        EXPECT_EQ(MixVoices[9].targetright, 0);
+    }
+    SndChannels[9].method = SND_MIXSURROUND;
+    EXPECT_EQ(iSNDplatform3dpos(9, 0x8000, 0), 0);   // behind: one side inverted
+    EXPECT_EQ(SndChannels[9].panmode, 0);
+    EXPECT_LT(MixVoices[9].targetright, 0);
+    SndChannels[9].method = SND_HW3D;
+    EXPECT_EQ(iSNDvol(9, 50), 0);
+    EXPECT_EQ(iSNDplatformpitch(9, 0x1000), 0);
+    SndChannels[9].method = 4;
+    FatalCatcher catcher;
+    EXPECT_EQ(iSNDstop(9), SND_BADMETHOD);
+    EXPECT_EQ(iSNDvol(9, 1), SND_BADMETHOD);
+    EXPECT_EQ(iSNDplatform3dpos(9, 0, 0), SND_BADMETHOD);
+    EXPECT_EQ(iSNDplatformpitch(9, 0x1000), SND_BADMETHOD);
+    EXPECT_EQ(catcher.messages, (std::vector<std::string>{"iSNDstop - UNSUPPORTED 3D PLAYBACK METHOD.\n",
+                                                          "iSNDvol - UNSUPPORTED 3D PLAYBACK METHOD.\n",
+                                                          "iSNDplatform3dpos - UNSUPPORTED 3D PLAYBACK METHOD.\n",
+                                                          "iSNDpitchbend - UNSUPPORTED 3D PLAYBACK METHOD.\n"}));
+    // Pitch on the mixer: the step of the multiplier at the output rate.
+    SndChannels[9].method = SND_MIXPAN;
+    SndChannels[9].rate = 11025;
+    iSNDplatformpitch(9, 0x2000);   // no driver running: the step stays
+    EXPECT_EQ(MixVoices[9].resampler.step, 0x10000u);
+    // The lock nests and counts.
+    SndLib.lock = alloclock();
+    iSNDenteraudio();
+    iSNDenteraudio();
+    EXPECT_EQ(SndLib.lockdepth, 2);
+    iSNDleaveaudio();
+    iSNDleaveaudio();
+    EXPECT_EQ(SndLib.lockdepth, 0);
+    freelock(SndLib.lock);
+    SndLib.lock = nullptr;
 }
 
 TEST(SoundLaws, PanAzimuthAndPitch) {
