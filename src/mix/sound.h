@@ -66,10 +66,14 @@ extern SndChannel SndChannels[SND_VOICES];
 
 // What the server and the platform calls need of a library voice; the
 // player fills the rest.
+// An envelope is a table of segments of two little-endian i32: ticks
+// (negative: hold for ever) and level 0..127; it lives in a bank, so it is
+// read byte by byte. This record has the same bytes on this machine.
 struct SndEnvSegment {
-    int32_t ticks;   // negative: hold for ever
-    int32_t level;   // 0..127
+    int32_t ticks;
+    int32_t level;
 };
+constexpr int32_t SND_ENVSEGMENT = 8;
 struct SndVoice {
     int32_t handle;          // serial | voice; -1 for a member voice
     uint32_t members;        // bit mask of the allocation's other voices
@@ -98,7 +102,7 @@ struct SndVoice {
     uint16_t plfolength, plfopos;
     uint8_t leader;
     uint8_t panmode;
-    const SndEnvSegment *envelope;
+    const uint8_t *envelope;   // segments of SND_ENVSEGMENT bytes
     const uint8_t *volumecurve;
     const int8_t *pancurve, *bendcurve, *volumelfo, *pitchlfo;
     int16_t pitchdepth;

@@ -1,6 +1,7 @@
 // The library lock, the 100 Hz server with its clients, and the platform
 // side of each channel: the pan, azimuth and surround laws and the pitch step.
 #include "cmn/abort.h"
+#include "cmn/bytes.h"
 #include "cmn/fixmath.h"
 #include "mix/mixer.h"
 #include "mix/sound.h"
@@ -116,9 +117,10 @@ void iSNDserver() {
                 SNDstop(v->handle);
                 continue;
             }
-            const SndEnvSegment &s = v->envelope[v->envindex];
-            v->envticks = s.ticks < 0 ? 0x7FFFFFFF : s.ticks == 0 ? 1 : s.ticks;
-            v->envdelta = int32_t((int64_t(s.level) * 65536 - v->envlevel) / v->envticks);
+            const uint8_t *seg = v->envelope + size_t(v->envindex) * SND_ENVSEGMENT;
+            int32_t ticks = int32_t(get_le32(seg)), level = int32_t(get_le32(seg + 4));
+            v->envticks = ticks < 0 ? 0x7FFFFFFF : ticks == 0 ? 1 : ticks;
+            v->envdelta = int32_t((int64_t(level) * 65536 - v->envlevel) / v->envticks);
         }
         v->envticks--;
         if (changed) {

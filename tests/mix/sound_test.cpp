@@ -283,7 +283,7 @@ TEST_F(Server, RampsEnvelopesAndLfos) {
     // An envelope segment with a negative tick count holds its level for ever.
     static const SndEnvSegment env[2] = {{10, 60}, {-1, 0}};
     SndVoice &b = voice(4, 0x80 | 4);
-    b.envelope = env;
+    b.envelope = reinterpret_cast<const uint8_t *>(env);
     b.envcount = 2;
     b.envindex = 0;
     b.envticks = 10;
@@ -299,7 +299,7 @@ TEST_F(Server, RampsEnvelopesAndLfos) {
     // Past the last segment the sound ends.
     static const SndEnvSegment once[1] = {{5, 127}};
     SndVoice &c = voice(5, 0xA0 | 5);
-    c.envelope = once;
+    c.envelope = reinterpret_cast<const uint8_t *>(once);
     c.envcount = 1;
     c.envticks = 5;
     for (int i = 0; i < 5; ++i)

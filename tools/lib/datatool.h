@@ -118,3 +118,31 @@ struct ToolSpeechBits {
     void full(int32_t *state, int32_t value);    // any value
     void zerorun(int32_t *state, int32_t count); // 7..70 positions of 0
 };
+
+// Sound banks ("BNKl"). A patch is a tag list built with ToolPatch; tags
+// whose value is a table (envelopes, curves, LFOs) are laid out after the
+// list and the sample data after all headers, with their offsets filled in
+// by TOOL_WriteBank.
+struct ToolSampleData {
+    int32_t bits = 16, channels = 1, compression = 0, rate = 22050, frames = 0;
+    int32_t loopstart = -1, loopend = -1, quality = 50, method = 0;
+    ToolBytes data;
+};
+struct ToolPatch {
+    ToolBytes tags;
+    struct Fix {
+        size_t at;       // value bytes in tags
+        int32_t sample;  // >= 0: the sample's data offset; else -1 - table index
+    };
+    std::vector<Fix> fixes;
+    std::vector<ToolBytes> tables;
+    void tag(int32_t tag, int32_t value, int32_t bytes = 0);   // bytes 0: the fewest that hold it
+    void table(int32_t tag, const ToolBytes &bytes);           // value = offset of the table
+    void sample(int32_t index, const ToolSampleData &s);       // 0xFD and the description
+    void endtimbre() { tags.push_back(0xFE); }
+};
+// Patches may be empty (no tags: an empty entry). version 2 or 4.
+ToolBytes TOOL_WriteBank(const std::vector<ToolPatch> &patches, const std::vector<ToolSampleData> &samples,
+                         int32_t version = 2);
+// An envelope table: segments of {ticks, level}.
+ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments);

@@ -204,3 +204,105 @@ void ToolSpeechBits::zerorun(int32_t *state, int32_t count) {
     put(uint32_t(count - 7), 6);
     *state = 0;
 }
+
+void ToolPatch::tag(int32_t t, int32_t value, int32_t bytes) {
+    if (bytes == 0)
+        bytes = value >= -128 && value <= 127 ? 1 : value >= -32768 && value <= 32767 ? 2 : 4;
+    tags.push_back(uint8_t(t));
+    tags.push_back(uint8_t(bytes));
+    for (int32_t i = bytes - 1; i >= 0; --i)
+        tags.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+void ToolPatch::table(int32_t t, const ToolBytes &bytes) {
+    tags.push_back(uint8_t(t));
+    tags.push_back(4);
+    fixes.push_back({tags.size(), -1 - int32_t(tables.size())});
+    tags.insert(tags.end(), 4, 0);
+    tables.push_back(bytes);
+}
+
+void ToolPatch::sample(int32_t index, const ToolSampleData &s) {
+    tags.push_back(0xFD);
+    tag(0x81, s.bits);
+    tag(0x82, s.channels);
+    tag(0x83, s.compression);
+    tag(0x84, s.rate, 4);
+    tag(0x85, s.frames, 4);
+    tag(0x86, s.loopstart, 4);
+    tag(0x87, s.loopend, 4);
+    tags.push_back(0x88);
+    tags.push_back(4);
+    fixes.push_back({tags.size(), index});
+    tags.insert(tags.end(), 4, 0);
+    tag(0x8A, 0, 4);
+    tag(0x91, s.quality);
+    tag(0x92, s.method);
+    tag(0x93, 0, 4);
+}
+
+ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments) {
+    ToolBytes b;
+    for (auto [ticks, level] : segments)
+        for (uint32_t v : {uint32_t(ticks), uint32_t(level)})
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+ToolBytes TOOL_WriteBank(const std::vector<ToolPatch> &patches, const std::vector<ToolSampleData> &samples,
+                         int32_t version) {
+    uint32_t entries = version == 4 ? 20 : 12;
+    ToolBytes out(entries + 4 * patches.size(), 0);
+    out[0] = 'B', out[1] = 'N', out[2] = 'K', out[3] = 'l';
+    out[4] = uint8_t(version);
+    out[6] = uint8_t(patches.size());
+    out[7] = uint8_t(patches.size() >> 8);
+    struct Pending {
+        size_t at;
+        int32_t sample;
+    };
+    std::vector<Pending> pending;
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const ToolPatch &p = patches[i];
+        if (p.tags.empty())
+            continue;
+        size_t header = out.size();
+        uint32_t rel = uint32_t(header - (entries + 4 * i));
+        for (int b = 0; b < 4; ++b)
+            out[entries + 4 * i + size_t(b)] = uint8_t(rel >> (8 * b));
+        out.insert(out.end(), {'P', 'T', 0, 0});
+        size_t list = out.size();
+        out.insert(out.end(), p.tags.begin(), p.tags.end());
+        out.push_back(0xFF);
+        std::vector<size_t> tableat;
+        for (const ToolBytes &t : p.tables) {
+            tableat.push_back(out.size());
+            out.insert(out.end(), t.begin(), t.end());
+        }
+        for (const ToolPatch::Fix &f : p.fixes) {
+            size_t at = list + f.at;
+            if (f.sample >= 0) {
+                pending.push_back({at, f.sample});
+            } else {
+                uint32_t off = uint32_t(tableat[size_t(-1 - f.sample)] - at);
+                for (int b = 0; b < 4; ++b)
+                    out[at + size_t(b)] = uint8_t(off >> (24 - 8 * b));
+            }
+        }
+    }
+    uint32_t headersize = uint32_t(out.size());
+    for (int b = 0; b < 4; ++b)
+        out[8 + size_t(b)] = uint8_t(headersize >> (8 * b));
+    std::vector<uint32_t> dataat;
+    for (const ToolSampleData &s : samples) {
+        while (out.size() % 4)
+            out.push_back(0);
+        dataat.push_back(uint32_t(out.size()));
+        out.insert(out.end(), s.data.begin(), s.data.end());
+    }
+    for (const Pending &p : pending)
+        for (int b = 0; b < 4; ++b)
+            out[p.at + size_t(b)] = uint8_t(dataat[size_t(p.sample)] >> (24 - 8 * b));
+    return out;
+}

@@ -1,0 +1,352 @@
+// Banks and the patch player over the driver and the capture backend:
+// bank images accepted and refused, patch resolution, handles, timbre
+// layers by key and velocity, voice stealing, and a constant patch mixing
+// to exactly what the volume and pan formulas give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "cmn/bytes.h"
+#include "datatool.h"
+#include "drivers/sounddriver.h"
+#include "mix/mixer.h"
+#include "mix/sound.h"
+#include "mix/soundplay.h"
+#include "support/catcher.h"
+#include "support/wait.h"
+#include "win/mainwin.h"
+#include "win/threads.h"
+#include "win/timer.h"
+
+namespace {
+
+ToolSampleData constant(int16_t value, int32_t frames, bool looped) {
+    ToolSampleData s;
+    s.frames = frames;
+    if (looped)
+        s.loopstart = 0, s.loopend = frames - 1;
+    for (int32_t i = 0; i < frames; ++i)
+        s.data.push_back(uint8_t(uint16_t(value))), s.data.push_back(uint8_t(uint16_t(value) >> 8));
+    return s;
+}
+
+struct Player : testing::Test {
+    std::vector<ToolBytes> images;   // banks must outlive their handles
+    void SetUp() override {
+        initthreads();
+        setenv("VELMORA_AUDIO", "capture", 1);
+        ASSERT_TRUE(plat_selectwindowbackend("headless"));
+        ASSERT_NE(openmainwindow(640, 480, 0), 0u);
+        inittimer(100);
+        SNDsetdriverfolder(VELMORA_DRIVER_DIR);
+        SNDsetdrivername("kxcsnd");
+        SNDsetvoices(24);
+        ASSERT_EQ(SNDinit(SNDCAP_16STEREO | SNDCAP_22050, 0), 0);
+    }
+    void TearDown() override {
+        SNDrestore();
+        stoptimer();
+        AudioFocusRoutine = nullptr;
+        closemainwindow();
+        SndLib.maxvoices = 0;
+    }
+    int8_t add(const std::vector<ToolPatch> &patches, const std::vector<ToolSampleData> &samples, int32_t want = 8) {
+        images.push_back(TOOL_WriteBank(patches, samples));
+        int8_t bank = -1;
+        EXPECT_EQ(SNDbankadd(&bank, images.back().data(), uint32_t(images.back().size())), want);
+        return bank;
+    }
+    static SndPlayOpts opts(int8_t bank, int32_t patch) {
+        SndPlayOpts o;
+        SNDplaysetdef(&o);
+        o.bank = bank;
+        o.patch = patch;
+        return o;
+    }
+    static std::vector<int16_t> capture(uint32_t bytes) {
+        std::vector<int16_t> all;
+        waitfor([&] {
+            int16_t buf[4096];
+            uint32_t n = iSNDcapture(buf, sizeof buf);
+            all.insert(all.end(), buf, buf + n / 2);
+            return all.size() * 2 >= bytes;
+        });
+        return all;
+    }
+};
+
+ToolPatch simplepatch(int32_t sample, const ToolSampleData &s, int32_t priority = 0) {
+    ToolPatch p;
+    if (priority)
+        p.tag(6, priority);
+    p.sample(sample, s);
+    return p;
+}
+
+TEST_F(Player, ConstantPatchMixesToTheFormulas) {
+    ToolSampleData s = constant(8000, 2000, true);
+    ToolPatch p = simplepatch(0, s);
+    int8_t bank = add({p}, {s});
+    SndPlayOpts o = opts(bank, 0);
+    o.vol = 100;
+    o.pan = 32;
+    int16_t drain[4096];
+    while (iSNDcapture(drain, sizeof drain) > 0) {   // what came before the sound
+    }
+    int32_t h = SNDplay(&o);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(h & 31, 0);
+    // Final volume 100 x 127 x 127 x 127 / 2048383 = 100; pan 32 gives
+    // left 100 and right 32 x 100 >> 6 = 50.
+    EXPECT_EQ(SndVoices[0].finalvolume, 100);
+    std::vector<int16_t> out = capture(22050);
+    ASSERT_GT(out.size(), 4000u);
+    bool floating = MixStageTable.floating;
+    int16_t left = floating ? 6299 : 6250, right = floating ? 3150 : 3124;
+    size_t i = out.size() - 200;
+    EXPECT_EQ(out[i], left);
+    EXPECT_EQ(out[i + 1], right);
+    EXPECT_EQ(SNDplayingmask(), 1u);
+    // The master volume and SNDvol recompute it.
+    SNDvol(h, 50);
+    EXPECT_EQ(SndVoices[0].finalvolume, 50);
+    SNDmastervol(64);
+    EXPECT_EQ(SndVoices[0].finalvolume, 50 * 127 * 127 * 64 / 2048383);
+    EXPECT_EQ(SNDstop(h), 0);
+    EXPECT_EQ(SNDdone(h), 1);
+    EXPECT_EQ(SNDplayingmask(), 0u);
+}
+
+TEST_F(Player, BanksAcceptedRefusedAndRemoved) {
+    ToolSampleData s = constant(100, 50, false);
+    int8_t bank = add({simplepatch(0, s), ToolPatch{}, simplepatch(0, s)}, {s});
+    EXPECT_EQ(bank, 0);
+    EXPECT_NE(iSNDpatchheader(bank, 0, nullptr), nullptr);
+    EXPECT_EQ(iSNDpatchheader(bank, 1, nullptr), nullptr);   // empty entry
+    EXPECT_EQ(SNDplay(&(const SndPlayOpts &)opts(bank, 1)), SND_INVALID);
+    EXPECT_EQ(SNDplay(&(const SndPlayOpts &)opts(bank, 3)), SND_INVALID);
+    EXPECT_EQ(SNDbankheadersize(bank), int32_t(get_le32(images[0].data() + 8)));
+    {
+        // The same image again: each patch says it is already resolved.
+        FatalCatcher catcher;
+        int8_t again = -1;
+        SNDbankadd(&again, images[0].data(), uint32_t(images[0].size()));
+        EXPECT_EQ(catcher.count(), 2u);
+        EXPECT_EQ(catcher.last(),
+                  "iSNDresolvetaggedpatch - PATCH IS ALREADY IN A RESOLVED STATE - DO NOT ADD TWICE WITHOUT REMOVING.\n");
+        cSNDbankremove(again);
+    }
+    // A bank of empty patches needs nothing of its image.
+    add({ToolPatch{}, ToolPatch{}}, {}, 7);
+    // Malformed images are refused whole, with no handle taken.
+    ToolBytes good = TOOL_WriteBank({simplepatch(0, s)}, {s});
+    struct Bad {
+        const char *what;
+        size_t at;
+        uint8_t value;
+        size_t size;
+    } bads[] = {
+        {"magic", 0, 'X', 0},
+        {"version", 4, 3, 0},
+        {"entry outside", 12, 0xF0, 0},
+        {"header size", 10, 0x10, 0},
+        {"truncated", 0, 'B', 40},
+    };
+    for (const Bad &b : bads) {
+        FatalCatcher catcher;
+        ToolBytes img = good;
+        img[b.at] = b.value;
+        if (b.size)
+            img.resize(b.size);
+        int8_t h = -1;
+        EXPECT_EQ(SNDbankadd(&h, img.data(), uint32_t(img.size())), SND_INVALID) << b.what;
+        EXPECT_EQ(h, -1) << b.what;
+        EXPECT_GE(catcher.count(), 1u) << b.what;
+    }
+    {
+        // Sample data that would lie past the image.
+        ToolSampleData big = constant(1, 50, false);
+        ToolSampleData claim = big;
+        claim.frames = 100000;
+        ToolBytes img = TOOL_WriteBank({simplepatch(0, claim)}, {big});
+        FatalCatcher catcher;
+        int8_t h = -1;
+        EXPECT_EQ(SNDbankadd(&h, img.data(), uint32_t(img.size())), SND_INVALID);
+    }
+    // Handles run out at 64.
+    for (int i = 2; i < SND_BANKS; ++i)
+        add({ToolPatch{}}, {}, 7);
+    {
+        FatalCatcher catcher;
+        int8_t h = -1;
+        EXPECT_EQ(SNDbankadd(&h, images[0].data(), uint32_t(images[0].size())), SND_NOSLOT);
+        EXPECT_EQ(catcher.last(), "iSNDbankalloc - COULDN'T ALLOCATE A BANK HANDLE.\n");
+    }
+    EXPECT_EQ(cSNDbankremove(-1), 0);
+    for (const SndBank &b : SndBanks)
+        EXPECT_EQ(b.used, 0);
+    EXPECT_EQ(cSNDbankremove(5), SND_INVALID);
+    // Removed, the image can be added again; a header copy plays the same.
+    bank = -1;
+    EXPECT_EQ(SNDbankadd(&bank, images[0].data(), uint32_t(images[0].size())), 8);
+    std::vector<uint8_t> copy(size_t(SNDbankheadersize(bank)));
+    EXPECT_EQ(SNDbankheadercopy(copy.data(), bank), 0);
+    EXPECT_EQ(iSNDpatchheader(bank, 0, nullptr), copy.data() + 12 + get_le32(copy.data() + 12));
+    EXPECT_GE(SNDplay(&(const SndPlayOpts &)opts(bank, 0)), 0);
+    cSNDbankremove(bank);   // before the copy goes
+}
+
+TEST_F(Player, TimbresByKeyAndVelocityAndLayers) {
+    ToolSampleData a = constant(1000, 400, false), b = constant(2000, 4000, false), c = constant(3000, 3000, true);
+    ToolPatch p;
+    p.tag(3, 0), p.tag(4, 59);   // low keys: sample a
+    p.sample(0, a);
+    p.endtimbre();
+    p.tag(3, 60), p.tag(4, 127), p.tag(1, 0), p.tag(2, 99);   // high keys, soft: sample b
+    p.sample(1, b);
+    p.endtimbre();
+    p.tag(3, 60), p.tag(4, 127), p.tag(1, 100), p.tag(2, 127);   // high keys, hard: b and c layered
+    p.sample(1, b);
+    p.endtimbre();
+    p.tag(3, 60), p.tag(4, 127), p.tag(1, 100), p.tag(2, 127), p.tag(0x0e, 100);
+    p.sample(2, c);
+    ToolPatch none;
+    none.tag(3, 0), none.tag(4, 10);
+    none.sample(0, a);
+    int8_t bank = add({p, none}, {a, b, c});
+    SndPlayOpts o = opts(bank, 0);
+    o.keynum = 40;
+    int32_t low = SNDplay(&o);
+    ASSERT_GE(low, 0);
+    EXPECT_EQ(SndVoices[low & 31].group, 0);   // a single timbre has no group
+    EXPECT_EQ(SndVoices[low & 31].pitch, -2000);   // 20 semitones below the root key 60
+    o.keynum = 70;
+    o.velocity = 50;
+    int32_t soft = SNDplay(&o);
+    ASSERT_GE(soft, 0);
+    EXPECT_EQ(__builtin_popcount(SNDplayingmask()), 2);
+    o.velocity = 120;
+    int32_t hard = SNDplay(&o);
+    ASSERT_GE(hard, 0);
+    EXPECT_EQ(__builtin_popcount(SNDplayingmask()), 4);
+    int32_t m = hard & 31;
+    EXPECT_EQ(SndVoices[m].master, 1);
+    EXPECT_NE(SndVoices[m].group, 0);
+    EXPECT_EQ(SndVoices[m].volume, 100 * 120 / 127);   // the layer's own volume scaled by velocity
+    // Keys outside every timbre play nothing.
+    o.keynum = 100;
+    o.patch = 1;
+    EXPECT_EQ(SNDplay(&o), SND_NOSLOT);
+    // The layered sound stays valid until its last layer ends: c loops, so
+    // stopping the handle ends both.
+    EXPECT_EQ(SNDdone(hard), 0);
+    EXPECT_TRUE(waitfor([&] { return SNDdone(low) == 1; }));   // a ended by itself
+    EXPECT_EQ(SNDdone(hard), 0);
+    EXPECT_EQ(SNDstop(hard), 0);
+    EXPECT_EQ(SNDdone(hard), 1);
+    SNDstop(soft);
+    EXPECT_EQ(SNDplayingmask(), 0u);
+}
+
+TEST_F(Player, StealingByAgeAndPriority) {
+    ToolSampleData s = constant(10, 100, true);
+    int8_t bank = add({simplepatch(0, s, 110), simplepatch(0, s, 50)}, {s});
+    SndPlayOpts high = opts(bank, 0), low = opts(bank, 1);
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 24; ++i) {
+        handles.push_back(SNDplay(&high));
+        ASSERT_GE(handles.back(), 0) << i;
+    }
+    EXPECT_EQ(SNDplayingmask(), 0xFFFFFFu);   // 24 voices
+    EXPECT_EQ(SNDplay(&low), SND_NOSLOT);     // every voice above priority 102
+    for (int i = 0; i < 12; ++i)
+        SNDstop(handles[size_t(i)]);
+    std::vector<int32_t> lows;
+    for (int i = 0; i < 12; ++i)
+        lows.push_back(SNDplay(&low));
+    // Full again: a new sound takes the oldest of the lowest priority.
+    int32_t stolen = SNDplay(&low);
+    ASSERT_GE(stolen, 0);
+    EXPECT_EQ(SNDdone(lows[0]), 1);
+    EXPECT_EQ(stolen & 31, lows[0] & 31);
+    EXPECT_NE(stolen, lows[0]);   // a new serial
+}
+
+TEST_F(Player, FadesBendsAndPositions) {
+    ToolSampleData s = constant(5000, 1000, true);
+    ToolPatch bendy = simplepatch(0, s);
+    ToolPatch plain = simplepatch(0, s);
+    bendy.tag(0x0a, 2);   // two semitones of bend
+    int8_t bank = add({bendy, plain}, {s});
+    SndPlayOpts o = opts(bank, 0);
+    int32_t h = SNDplay(&o);
+    int32_t n = h & 31;
+    uint16_t before = SndVoices[n].finalpitch;
+    SNDpitchbend(h, 127);
+    EXPECT_GT(SndVoices[n].finalpitch, before);
+    o.patch = 1;
+    int32_t p = SNDplay(&o);
+    uint16_t flat = SndVoices[p & 31].finalpitch;
+    SNDpitchbend(p, 0);   // bend range 0: nothing changes
+    EXPECT_EQ(SndVoices[p & 31].finalpitch, flat);
+    EXPECT_EQ(SndVoices[p & 31].bend, 64);
+    SND3dpos(p, 0x14000, 99999);   // azimuth modulo a turn, elevation clamped
+    EXPECT_EQ(SndChannels[p & 31].azimuth, 0x4000);
+    EXPECT_EQ(SndChannels[p & 31].panmode, 0);
+    // A fade to -1 over 0 ticks ends the sound within a server tick.
+    EXPECT_EQ(SNDautovol(h, 0, -1), 0);
+    EXPECT_TRUE(waitfor([&] { return SNDdone(h) == 1; }));
+    EXPECT_EQ(SNDdone(p), 0);
+    FatalCatcher catcher;
+    SNDvol(p, 200);
+    EXPECT_EQ(catcher.last(), "SNDvol - vol OF 200 IS OUT OR RANGE.\n");
+    SndPlayOpts bad = o;
+    bad.pan = 200;
+    EXPECT_EQ(iSNDcheckplayopts(&bad), SND_INVALID);
+    EXPECT_EQ(catcher.last(), "iSNDcheckplayopts - PAN OF -56 OUT OF RANGE 0..127.\n");
+    EXPECT_EQ(SNDplay(nullptr), SND_INVALID);
+}
+
+TEST(SoundTags, SyntaxAndStreamHeaders) {
+    // Padding, a long length, sign extension, the no-value marks, the end.
+    const uint8_t list[] = {0xFC, 0x05, 0x01, 0xFF, 0x06, 0x02, 0xFF, 0x00, 0xFD, 0x84, 0xFF, 0, 0, 0, 4,
+                            0, 0, 0x56, 0x22, 0xFE, 0x07, 0x03, 0x80, 0x00, 0x01, 0xFF, 0x99};
+    const uint8_t *p = list, *end = list + sizeof list;
+    SndTag t;
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 5);
+    EXPECT_EQ(t.value, -1);
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 6);
+    EXPECT_EQ(t.value, -256);
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 0xFD);
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 0x84);
+    EXPECT_EQ(t.value, 22050);
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 0xFE);
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 7);
+    EXPECT_EQ(t.value, int32_t(0xFF800001));
+    EXPECT_EQ(iSNDnexttag(&p, end, &t), 0xFF);
+    // A value running past the bytes ends the list.
+    const uint8_t cut[] = {0x05, 0x04, 0x01};
+    p = cut;
+    EXPECT_EQ(iSNDnexttag(&p, cut + 3, &t), 0xFF);
+    // Stream headers and data rates.
+    ToolPatch h;
+    h.tag(0x83, 7), h.tag(0x82, 2), h.tag(0x84, 32000, 4), h.tag(0x85, 12345, 4), h.tag(6, 9);
+    h.tags.push_back(0xFF);
+    SndStreamFormat f;
+    SndStreamDefaults d;
+    int32_t count = 0;
+    EXPECT_EQ(iSNDpatchtohdr(h.tags.data(), h.tags.data() + h.tags.size(), &f, &d, &count), 0);
+    EXPECT_EQ(f.representation, 0x0C << 2 | 2);
+    EXPECT_EQ(count, 12345);
+    EXPECT_EQ(d.priority, 9);
+    EXPECT_EQ(iSNDplatformcalcdatarate(&f), 32000 * 2 * 136 / 256);
+    SndStreamFormat pcm{22050, 1, 0 << 2 | 1};
+    EXPECT_EQ(iSNDplatformcalcdatarate(&pcm), 44100);
+    FatalCatcher catcher;
+    SndStreamFormat odd{22050, 1, 0x18 << 2 | 1};
+    EXPECT_LT(iSNDplatformcalcdatarate(&odd), 0);
+    EXPECT_EQ(catcher.last(), "iSNDplatformcalcdatarate - UNRECOGNIZED SAMPLE REPRESENTATION 24.\n");
+}
+
+}  // namespace
