@@ -97,3 +97,52 @@ int32_t SNDmastervol(int32_t vol);
 int32_t iSNDcheckplayopts(const SndPlayOpts *opts);   // 0, or -8 after the message
 // The effect bus's level, 0..127 (0 until the effect bus sets it).
 extern int32_t SndFxBusLevel;
+
+// Takes n voices allowed by the mask at the priority (stealing as the
+// player does): the leader's number, or -9 with nothing changed.
+int32_t iSNDallocvoices(int32_t n, uint32_t mask, int32_t priority, int32_t *chosen);
+extern const uint8_t SndBuiltinEnvelope[8];
+
+// Packet playback: a ring of packets fed to one voice in packet mode. The
+// player's record and ring live in the caller's memory.
+constexpr int32_t SND_PACKETPLAYERS = 32;
+struct SndPacket {
+    int32_t frames;
+    const uint8_t *data;
+    uint32_t bytes;       // the payload; frames beyond what it holds are not played
+};
+using SndPacketRelease = void (*)(const uint8_t *data);
+using SndPacketPlayed = void (*)(int32_t slot, int32_t frames);
+struct SndPacketEntry {
+    int32_t id;
+    SndPacket packet;
+};
+struct SndPacketPlayer {
+    int32_t voice;        // handle, -1 before start
+    int32_t nextid;
+    int32_t capacity;
+    int32_t read;         // ring index of the oldest queued packet
+    int32_t queued;       // packets
+    int32_t framesqueued;
+    int32_t frameshanded; // handed to the mixer and not yet played
+    SndPacketEntry current;   // id -1: none
+    SndPacketRelease release;
+    SndPacketPlayed played;
+    SndStreamFormat format;
+    SndPacketEntry *ring;
+};
+extern SndPacketPlayer *SndPacketPlayers[SND_PACKETPLAYERS];
+
+int32_t SNDPKTPLAY_create(void *memory, uint32_t size, SndPacketRelease release, SndPacketPlayed played);
+int32_t SNDPKTPLAY_start(int32_t slot, const SndStreamFormat *format, const SndStreamDefaults *defaults,
+                         const SndPlayOpts *opts);   // the voice handle, or negative
+int32_t SNDPKTPLAY_submit(int32_t slot, const SndPacket *packet);   // the packet id, or negative
+int32_t SNDPKTPLAY_submitspace(int32_t slot);
+int32_t SNDPKTPLAY_unsafeframesoutstanding(int32_t slot);
+int32_t SNDPKTPLAY_framesoutstanding(int32_t slot);
+int32_t SNDPKTPLAY_hardwareframesoutstanding(int32_t slot);
+int32_t SNDPKTPLAY_purge(int32_t slot, int32_t first, int32_t last);
+int32_t SNDPKTPLAY_stop(int32_t slot);
+int32_t SNDPKTPLAY_destroy(int32_t slot);
+int32_t iSNDplatformpacketplay(int32_t channel, const SndStreamFormat *format, int32_t pan, int32_t volume,
+                               int32_t pitch, int32_t quality);

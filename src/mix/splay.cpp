@@ -10,6 +10,9 @@
 #include "mix/sound.h"
 #include "mix/soundplay.h"
 
+// The built-in envelope: one segment held for ever at 127.
+const uint8_t SndBuiltinEnvelope[SND_ENVSEGMENT] = {0xFF, 0xFF, 0xFF, 0x7F, 127, 0, 0, 0};
+
 namespace {
 
 void report(const char *function, const char *format, int32_t value = 0) {
@@ -26,8 +29,6 @@ struct Timbre {
     Param p[TAGS];
 };
 
-// The built-in envelope: one segment held for ever at 127.
-const uint8_t BuiltinEnvelope[8] = {0xFF, 0xFF, 0xFF, 0x7F, 127, 0, 0, 0};
 
 void resettimbre(Timbre *t) {
     static const int32_t defaults[TAGS] = {
@@ -55,9 +56,11 @@ int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ?
 uint32_t Serial = 0;
 uint8_t LastGroup = 0;
 
+}  // namespace
+
 // The allocation's rules: free voices by age, then the lowest priority up
 // to 102, stopping what they play. -9 and nothing changed when too few.
-int32_t allocate(int32_t n, uint32_t mask, int32_t priority, int32_t *chosen) {
+int32_t iSNDallocvoices(int32_t n, uint32_t mask, int32_t priority, int32_t *chosen) {
     int32_t max = SndLib.maxvoices ? SndLib.maxvoices : 16;
     if (n < 1)
         n = 1;
@@ -123,6 +126,8 @@ int32_t allocate(int32_t n, uint32_t mask, int32_t priority, int32_t *chosen) {
     return chosen[0];
 }
 
+namespace {
+
 // Random spread: a value in [-r, r).
 int32_t spread(int32_t r) {
     r = clamp(r, 0, 65536);
@@ -153,7 +158,7 @@ int32_t playtimbre(const Timbre &t, const uint8_t *sample, const uint8_t *begin,
     int32_t q = clamp(p[0x0c].value + spread(p[0x0d].value), 0, 127);
     int32_t chosen[SND_VOICES];
     int32_t n = clamp(p[0x0b].value, 1, SND_VOICES);
-    int32_t v0 = allocate(n, uint32_t(p[5].value), clamp(p[6].value, 0, 255), chosen);
+    int32_t v0 = iSNDallocvoices(n, uint32_t(p[5].value), clamp(p[6].value, 0, 255), chosen);
     if (v0 < 0)
         return v0;
     int32_t cents = p[0x10].value - (p[7].value - o->keynum) * 100 + shared + spread(p[0x11].value);
@@ -168,7 +173,7 @@ int32_t playtimbre(const Timbre &t, const uint8_t *sample, const uint8_t *begin,
     int32_t segments = clamp(p[9].value, 1, 255);
     const uint8_t *env = table(t, 0x19, uint32_t(segments) * SND_ENVSEGMENT, begin, end);
     if (!env) {
-        env = BuiltinEnvelope;
+        env = SndBuiltinEnvelope;
         segments = 1;
     }
     int32_t vlen = clamp(p[0x1e].value, 0, 65535), plen = clamp(p[0x21].value, 0, 65535);

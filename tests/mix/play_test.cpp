@@ -350,3 +350,102 @@ TEST(SoundTags, SyntaxAndStreamHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PacketPlayer : Player {
+    static inline std::vector<const uint8_t *> released;
+    static inline int32_t playedframes = 0;
+    alignas(16) uint8_t memory[4096];
+    int32_t slot = -1;
+    void SetUp() override {
+        Player::SetUp();
+        released.clear();
+        playedframes = 0;
+        slot = SNDPKTPLAY_create(memory, sizeof memory, [](const uint8_t *d) { released.push_back(d); },
+                                 [](int32_t, int32_t f) { playedframes += f; });
+        ASSERT_GE(slot, 0);
+    }
+    void TearDown() override {
+        SNDPKTPLAY_destroy(slot);
+        Player::TearDown();
+    }
+};
+
+TEST_F(PacketPlayer, PacketsPlayInOrderAndComeBack) {
+    SndStreamFormat f{22050, 1, 0 << 2 | 1};
+    SndStreamDefaults d{-1, 0, 0, 127, 64, 0, 0, 50};
+    SndPlayOpts o;
+    SNDplaysetdef(&o);
+    {
+        FatalCatcher catcher;
+        SndPacket early{10, nullptr, 0};
+        EXPECT_EQ(SNDPKTPLAY_submit(slot, &early), SND_ORDER);
+        EXPECT_EQ(catcher.last(), "SNDPKTPLAY_submit - DO NOT SUBMIT PACKETS BEFORE STARTING.\n");
+    }
+    int32_t h = SNDPKTPLAY_start(slot, &f, &d, &o);
+    ASSERT_GE(h, 0);
+    std::vector<std::vector<int16_t>> data = {std::vector<int16_t>(3000, 4000), std::vector<int16_t>(2000, -6000),
+                                              std::vector<int16_t>(1000, 2000)};
+    int16_t drain[4096];
+    {
+        SndLockHold hold;   // all three queued before the mixer sees any
+        for (size_t i = 0; i < data.size(); ++i) {
+            // The last packet claims more frames than its payload holds.
+            SndPacket p{int32_t(i == 2 ? 5000 : data[i].size()), reinterpret_cast<const uint8_t *>(data[i].data()),
+                        uint32_t(data[i].size() * 2)};
+            EXPECT_EQ(SNDPKTPLAY_submit(slot, &p), int32_t(i));
+        }
+        while (iSNDcapture(drain, sizeof drain) > 0) {
+        }
+    }
+    EXPECT_TRUE(waitfor([&] { return released.size() == 2; }));
+    EXPECT_TRUE(waitfor([&] { return playedframes == 6000; }));
+    EXPECT_EQ(released[0], reinterpret_cast<const uint8_t *>(data[0].data()));
+    EXPECT_EQ(released[1], reinterpret_cast<const uint8_t *>(data[1].data()));
+    // The capture holds the three levels in order, nothing between them.
+    std::vector<int16_t> out;
+    for (uint32_t n; (n = iSNDcapture(drain, sizeof drain)) > 0;)
+        out.insert(out.end(), drain, drain + n / 2);
+    bool floating = MixStageTable.floating;
+    auto level = [&](int32_t v) { return int16_t(floating ? v : ((v * 32512) >> 16) * 2); };
+    std::vector<int16_t> runs;
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (out[i] != 0 && (runs.empty() || runs.back() != out[i]))
+            runs.push_back(out[i]);
+    EXPECT_EQ(runs, (std::vector<int16_t>{level(4000), level(-6000), level(2000)}));
+    EXPECT_EQ(SNDPKTPLAY_framesoutstanding(slot), 0);
+    EXPECT_EQ(SNDPKTPLAY_stop(slot), 0);
+    EXPECT_EQ(released.size(), 3u);   // the current one comes back at the stop
+    EXPECT_EQ(SNDdone(h), 1);
+}
+
+TEST_F(PacketPlayer, RingLimitsPurgeAndFormats) {
+    SndStreamFormat xa{22050, 2, 0x0C << 2 | 2};
+    SndStreamDefaults d{-1, 0, 0, 127, 64, 0, 0, 50};
+    SndPlayOpts o;
+    SNDplaysetdef(&o);
+    SndLockHold hold;   // nothing is mixed while the ring is filled
+    ASSERT_GE(SNDPKTPLAY_start(slot, &xa, &d, &o), 0);
+    int32_t space = SNDPKTPLAY_submitspace(slot);
+    int32_t capacity = SndPacketPlayers[slot]->capacity;
+    EXPECT_EQ(space, capacity - 1);
+    uint8_t payload[8 + 30] = {};
+    SndPacket p{28, payload, sizeof payload};
+    for (int32_t i = 0; i < space; ++i)
+        ASSERT_GE(SNDPKTPLAY_submit(slot, &p), 0);
+    EXPECT_EQ(SNDPKTPLAY_submit(slot, &p), SND_FULL);
+    EXPECT_EQ(SNDPKTPLAY_framesoutstanding(slot), 28 * space);
+    EXPECT_EQ(SNDPKTPLAY_purge(slot, 0, 9), 0);
+    EXPECT_EQ(released.size(), 10u);
+    EXPECT_EQ(SNDPKTPLAY_submitspace(slot), 10);
+    SNDPKTPLAY_stop(slot);
+    // A representation packet playback cannot play.
+    FatalCatcher catcher;
+    SndStreamFormat odd{22050, 1, 0x18 << 2 | 1};
+    EXPECT_EQ(SNDPKTPLAY_start(slot, &odd, &d, &o), SND_BADREP);
+    EXPECT_EQ(catcher.last(), "iSNDplatformpacketplay - UNSUPPORTED SAMPLE REPRESENTATION.\n");
+    EXPECT_EQ(SNDplayingmask(), 0u);
+}
+
+}  // namespace
