@@ -146,3 +146,52 @@ int32_t SNDPKTPLAY_stop(int32_t slot);
 int32_t SNDPKTPLAY_destroy(int32_t slot);
 int32_t iSNDplatformpacketplay(int32_t channel, const SndStreamFormat *format, int32_t pan, int32_t volume,
                                int32_t pitch, int32_t quality);
+
+// Sound streams: long sounds played from a chunk stream through a packet
+// player, one voice each. The record, its request table, the packet player
+// and (unless one is given) the chunk stream live in the caller's memory.
+constexpr int32_t SND_STREAMS = 32;
+struct StreamTap;
+struct SndStreamRequest {
+    uint32_t chunkid;      // the chunk stream's request
+    int32_t id;            // serial | stream slot
+    int32_t firstpacket;   // -1 none
+    int32_t lastresult;
+    int32_t datarate;      // bytes a second, from the header
+    int32_t played, count, submitted, packets;
+    uint32_t sccl;
+    int16_t prebuffer;     // milliseconds, 0 = no wait
+};
+struct SndSoundStream {
+    SndStreamRequest *requests;
+    StreamTap *tap;
+    int32_t voice;         // handle, -1 none
+    int32_t player;        // packet player slot
+    uint32_t serial;
+    int32_t state;         // 0 no voice, 1 voice playing, 2 new format waiting
+    int32_t maxrequests, queued, current;
+    int32_t outside;       // the chunk stream was given and is kept
+    SndStreamFormat format, newformat;
+    SndStreamDefaults defaults, newdefaults;
+    SndPlayOpts opts;
+};
+extern SndSoundStream *SndStreams[SND_STREAMS];
+
+int32_t SNDSTRM_create(const SndPlayOpts *opts, int32_t maxrequests, int32_t packets, void *memory, uint32_t size);
+int32_t iSNDstreamcreate(const SndPlayOpts *opts, int32_t maxrequests, int32_t packets, void *memory, uint32_t size,
+                         StreamTap *stream, int32_t takegiven);
+// mode 0 a file from offset to its "SCEl", 1 a memory block, else offset is
+// a chunk stream request already queued. The request id, or negative.
+int32_t SNDSTRM_queue(int32_t stream, int32_t prebuffer, const void *source, uint32_t offset, int32_t mode);
+int32_t SNDSTRM_queuefile(int32_t stream, int32_t prebuffer, const char *name, uint32_t offset);
+int32_t SNDSTRM_status(int32_t stream, int32_t out[3]);
+int32_t SNDSTRM_requeststatus(int32_t id, int32_t out[4]);
+int32_t SNDSTRM_vol(int32_t stream, int32_t vol);
+int32_t SNDSTRM_autovol(int32_t stream, int32_t milliseconds, int32_t vol);
+int32_t SNDSTRM_currentvol(int32_t stream);
+int32_t SNDSTRM_setgreedylevel(int32_t stream, uint32_t bytes);
+int32_t SNDSTRM_stop(int32_t stream);
+int32_t SNDSTRM_destroy(int32_t stream);
+void SNDSTRM_destroyall();
+// The stream system task's work, once (tests drive it directly).
+void iSNDstreamservice();

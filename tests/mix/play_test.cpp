@@ -449,3 +449,92 @@ TEST_F(PacketPlayer, RingLimitsPurgeAndFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SoundStreams : Player {
+    std::vector<uint8_t> memory = std::vector<uint8_t>(96 * 1024);
+    int32_t stream = -1;
+    void SetUp() override {
+        Player::SetUp();
+        SndPlayOpts o;
+        SNDplaysetdef(&o);
+        stream = SNDSTRM_create(&o, 4, 16, memory.data(), uint32_t(memory.size()));
+        ASSERT_GE(stream, 0);
+    }
+    void TearDown() override {
+        SNDSTRM_destroy(stream);
+        Player::TearDown();
+    }
+};
+
+TEST_F(SoundStreams, ClipsPlayInTurnAndANewFormatWaitsForTheDrain) {
+    std::vector<int16_t> a(4000, 5000), b(3000 * 2, -7000);
+    ToolBytes clipa = TOOL_WriteSoundStream(a.data(), 4000, 1, 22050, 0, 500);
+    ToolBytes clipb = TOOL_WriteSoundStream(b.data(), 3000, 2, 22050, 0, 700);   // stereo: a new format
+    int16_t drain[4096];
+    int32_t ida, idb;
+    {
+        SndLockHold hold;
+        ida = SNDSTRM_queue(stream, 0, clipa.data(), 0, 1);
+        idb = SNDSTRM_queue(stream, 0, clipb.data(), 0, 1);
+        while (iSNDcapture(drain, sizeof drain) > 0) {
+        }
+    }
+    ASSERT_GE(ida, 0);
+    ASSERT_GE(idb, 0);
+    EXPECT_EQ(ida & 0xFF, stream);
+    std::vector<int16_t> out;
+    int32_t status[4] = {};
+    EXPECT_TRUE(waitfor([&] {
+        iSNDstreamservice();
+        for (uint32_t n; (n = iSNDcapture(drain, sizeof drain)) > 0;)
+            out.insert(out.end(), drain, drain + n / 2);
+        SNDSTRM_requeststatus(idb, status);
+        return status[0] == 3;
+    }));
+    SNDSTRM_requeststatus(ida, status);
+    EXPECT_EQ(status[0], 3);
+    bool floating = MixStageTable.floating;
+    auto level = [&](int32_t v) { return int16_t(floating ? v : ((v * 32512) >> 16) * 2); };
+    std::vector<int16_t> runs;
+    size_t countb = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        if (out[i] != 0 && (runs.empty() || runs.back() != out[i]))
+            runs.push_back(out[i]);
+        countb += out[i] == level(-7000);
+    }
+    // The first clip whole, then the second: never the two at once.
+    EXPECT_EQ(runs, (std::vector<int16_t>{level(5000), level(-7000)}));
+    EXPECT_GE(countb, 3000u);
+    int32_t st[3];
+    EXPECT_EQ(SNDSTRM_status(stream, st), 0);
+    EXPECT_EQ(st[0], 0);
+}
+
+TEST_F(SoundStreams, TableLimitsVolumesAndStop) {
+    std::vector<int16_t> a(20000, 3000);
+    ToolBytes clip = TOOL_WriteSoundStream(a.data(), 20000, 1, 22050, 7, 1400);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(SNDSTRM_queue(stream, 0, clip.data(), 0, 1), 0) << i;
+    EXPECT_EQ(SNDSTRM_queue(stream, 0, clip.data(), 0, 1), SND_FULL);
+    EXPECT_TRUE(waitfor([&] {
+        iSNDstreamservice();
+        return SndStreams[stream]->voice >= 0;
+    }));
+    EXPECT_EQ(SNDSTRM_vol(stream, 80), 0);
+    EXPECT_EQ(SNDSTRM_currentvol(stream), 80);
+    SNDSTRM_autovol(stream, 0, 10);
+    EXPECT_TRUE(waitfor([&] { return SNDSTRM_currentvol(stream) == 10; }));
+    FatalCatcher catcher;
+    SNDSTRM_vol(stream, 300);
+    EXPECT_EQ(catcher.last(), "SNDSTRM_vol - VOLUME OF 300 IS OUT OF RANGE.\n");
+    EXPECT_EQ(SNDSTRM_stop(stream), 0);
+    EXPECT_EQ(SNDplayingmask(), 0u);
+    int32_t st[3];
+    SNDSTRM_status(stream, st);
+    EXPECT_EQ(st[0], 0);
+    EXPECT_EQ(SNDSTRM_vol(40, 1), SND_INVALID);
+}
+
+}  // namespace

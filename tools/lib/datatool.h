@@ -146,3 +146,9 @@ ToolBytes TOOL_WriteBank(const std::vector<ToolPatch> &patches, const std::vecto
                          int32_t version = 2);
 // An envelope table: segments of {ticks, level}.
 ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments);
+
+// A sound stream (".ASF" music, speech clips): an "SCHl" header chunk with
+// the format's tags, "SCDl" packets of framesperpacket frames (block ADPCM
+// packets for compression 7) and the closing "SCEl".
+ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
+                                int32_t compression, int32_t framesperpacket);

@@ -306,3 +306,53 @@ ToolBytes TOOL_WriteBank(const std::vector<ToolPatch> &patches, const std::vecto
             out[p.at + size_t(b)] = uint8_t(dataat[size_t(p.sample)] >> (24 - 8 * b));
     return out;
 }
+
+namespace {
+void streamchunk(ToolBytes &out, const char *tag, const ToolBytes &payload) {
+    size_t at = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    uint32_t size = uint32_t(8 + payload.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(size >> (8 * i)));
+    out.insert(out.end(), payload.begin(), payload.end());
+    (void)at;
+}
+}  // namespace
+
+ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
+                                int32_t compression, int32_t framesperpacket) {
+    ToolBytes out;
+    ToolPatch h;
+    h.tag(0x84, rate, 4);
+    h.tag(0x81, 16);
+    h.tag(0x82, channels);
+    h.tag(0x83, compression);
+    h.tag(0x85, frames, 4);
+    h.tags.push_back(0xFF);
+    ToolBytes header = {'P', 'T', 0, 0};
+    header.insert(header.end(), h.tags.begin(), h.tags.end());
+    streamchunk(out, "SCHl", header);
+    auto packet = [&](int32_t n, const ToolBytes &data) {
+        ToolBytes p;
+        for (int i = 0; i < 4; ++i)
+            p.push_back(uint8_t(uint32_t(n) >> (8 * i)));
+        p.insert(p.end(), data.begin(), data.end());
+        streamchunk(out, "SCDl", p);
+    };
+    if (compression == 7) {
+        std::vector<ToolBytes> packets = TOOL_EncodeXaPackets(samples, frames, channels, framesperpacket);
+        int32_t per = (framesperpacket + 27) / 28 * 28;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            int32_t n = int32_t(i + 1) * per <= frames ? per : frames - int32_t(i) * per;
+            packet(n, packets[i]);
+        }
+    } else {
+        for (int32_t at = 0; at < frames; at += framesperpacket) {
+            int32_t n = frames - at < framesperpacket ? frames - at : framesperpacket;
+            const uint8_t *b = reinterpret_cast<const uint8_t *>(samples + size_t(at) * channels);
+            packet(n, ToolBytes(b, b + size_t(n) * channels * 2));
+        }
+    }
+    streamchunk(out, "SCEl", {});
+    return out;
+}
