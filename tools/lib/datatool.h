@@ -152,3 +152,7 @@ ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments
 // packets for compression 7) and the closing "SCEl".
 ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
                                 int32_t compression, int32_t framesperpacket);
+
+// The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
+// the menu music (".ASF", for Audio\Music).
+std::vector<ToolEntry> GEN_SoundFiles();
