@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio.h"
 #include "cmn/memory.h"
+#include "mix/sound.h"
+#include "plat/files.h"
+#include "win/filedev.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
@@ -66,8 +70,31 @@ void timerdemo() {
 std::atomic<bool> WindowDemoClosed{false};
 void windowdemoclosed() { WindowDemoClosed = true; }
 int32_t windowdemopress(int32_t buttons) {
+    AUDIO_Event(1007);
     printf("velmora: mouse press, buttons %d at %d,%d\n", buttons, MouseState.x.load(), MouseState.y.load());
     return 0;
+}
+
+// Starts sound as the front end will: the driver library from the install
+// folder, the front-end bank and the menu music. Without a sound device or
+// driver the game goes on silent, having said why.
+AudioSettings SoundSettings;
+void sounddemo() {
+    char native[PLAT_MAXPATH];
+    if (plat_translatepath(InstallFolder, native, sizeof native))
+        SNDsetdriverfolder(native);
+    SoundSettings = {GameSetupBlock.musicvolume, GameSetupBlock.crowdvolume, GameSetupBlock.sfxvolume,
+                     GameSetupBlock.commentaryvolume, GameSetupBlock.sound3d, 1};
+    AudioOptions = &SoundSettings;
+    AUDIO_SetFolders(SfxFolder, MusicFolder, SpeechFolder);
+    AUDIO_Init();
+    if (!AudioState.soundon || !SndLib.initialised) {
+        printf("velmora: no sound\n");
+        return;
+    }
+    AUDIO_Event(3, 1);
+    AUDIO_Event(1015);
+    printf("velmora: sound at %d Hz; menu music playing, keys and clicks sound\n", iSNDoutputrate());
 }
 
 void windowdemo() {
@@ -92,10 +119,13 @@ void windowdemo() {
     }
     printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
            headless ? "headless, scripted input" : "SDL");
+    sounddemo();
     int32_t lastx = -1, lasty = -1, lastbuttons = -1;
     for (bool last = false; !last; threadsleep(10)) {
         last = WindowDemoClosed;
+        AUDIO_Service();
         while (uint32_t key = getkey()) {
+            AUDIO_Event(1007);
             uint32_t code = key & 0xFFFF;
             if (code > 0x20 && code < 0x7F)
                 printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
@@ -112,6 +142,9 @@ void windowdemo() {
         fflush(stdout);
     }
     printf("velmora: close requested; closing the main window\n");
+    AUDIO_Event(2);
+    AUDIO_Event(4);
+    SNDrestore();
     closemainwindow();
     applicationquitfunc = nullptr;
 }
@@ -173,6 +206,7 @@ int main() {
     printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
 
     timerdemo();
+    FILE_init(0, 0);   // the file devices, which stream the music
     FE_ConnectSetup();
     NVRAM_Init();
     printf("velmora: persistent area of %u bytes set up: %d players on the rosters, %d teams with line-up charts, "
