@@ -249,6 +249,48 @@ TEST_F(Player, TimbresByKeyAndVelocityAndLayers) {
     EXPECT_EQ(SNDplayingmask(), 0u);
 }
 
+TEST_F(Player, EnvelopeTablesFromTheBankEndTheSound) {
+    // A version-4 bank whose patch fades to 0 over 5 ticks and then ends;
+    // another holds for ever at a lower level; a third scales by its LFO.
+    ToolSampleData s = constant(6000, 2000, true);
+    ToolPatch fade, hold, lfo;
+    fade.table(0x19, TOOL_Envelope({{5, 0}})), fade.tag(9, 1);
+    fade.sample(0, s);
+    hold.table(0x19, TOOL_Envelope({{3, 64}, {-1, 0}})), hold.tag(9, 2);
+    hold.sample(0, s);
+    lfo.table(0x1d, ToolBytes{127, 0}), lfo.tag(0x1e, 2);
+    lfo.sample(0, s);
+    images.push_back(TOOL_WriteBank({fade, hold, lfo}, {s}, 4));
+    int8_t bank = -1;
+    ASSERT_EQ(SNDbankadd(&bank, images.back().data(), uint32_t(images.back().size())), 8);
+    SndPlayOpts o = opts(bank, 0);
+    int32_t a = SNDplay(&o);
+    o.patch = 1;
+    int32_t b = SNDplay(&o);
+    o.patch = 2;
+    int32_t c = SNDplay(&o);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+    EXPECT_TRUE(waitfor([&] { return SNDdone(a) == 1; }));
+    EXPECT_TRUE(waitfor([&] { return (SndVoices[b & 31].envlevel >> 16) == 64; }));
+    uint32_t t0 = SndLib.serverticks;
+    EXPECT_TRUE(waitfor([&] { return SndLib.serverticks > t0 + 20; }));
+    EXPECT_EQ(SNDdone(b), 0);
+    EXPECT_EQ(SndVoices[b & 31].envlevel >> 16, 64);
+    // The LFO alternates the final volume between full and nothing.
+    std::vector<int32_t> seen;
+    waitfor([&] {
+        SndLockHold lock;
+        int32_t v = SndVoices[c & 31].finalvolume;
+        if (seen.empty() || seen.back() != v)
+            seen.push_back(v);
+        return seen.size() >= 3;
+    });
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_TRUE((seen[1] == 0 && seen[2] == 127) || (seen[1] == 127 && seen[2] == 0));
+}
+
 TEST_F(Player, StealingByAgeAndPriority) {
     ToolSampleData s = constant(10, 100, true);
     int8_t bank = add({simplepatch(0, s, 110), simplepatch(0, s, 50)}, {s});
