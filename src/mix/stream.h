@@ -79,6 +79,8 @@ void STREAM_setpriority(StreamHandle h, int32_t normal, int32_t greedy);
 void STREAM_setgreedylevel(StreamHandle h, uint32_t bytes);
 void STREAM_setgreedystate(StreamHandle h, int32_t flag);
 uint32_t STREAM_queuefile(StreamHandle h, const char *name, uint32_t offset, uint32_t endtag);   // id or 0
+// The block must hold length bytes (or, for length 0, chunks up to one with
+// the end tag): it is the caller's memory, read as it stands.
 uint32_t STREAM_queuemem(StreamHandle h, const void *address, uint32_t length, uint32_t endtag);
 void STREAM_cancelrequest(StreamHandle h, uint32_t id);
 void STREAM_kill(StreamHandle h);

@@ -13,6 +13,7 @@
 #include "mix/mixer.h"
 #include "mix/sound.h"
 #include "mix/soundplay.h"
+#include "mix/stream.h"
 #include "support/catcher.h"
 #include "support/wait.h"
 #include "win/mainwin.h"
@@ -577,6 +578,41 @@ TEST_F(SoundStreams, TableLimitsVolumesAndStop) {
     SNDSTRM_status(stream, st);
     EXPECT_EQ(st[0], 0);
     EXPECT_EQ(SNDSTRM_vol(40, 1), SND_INVALID);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Player, PrebufferHoldsTheStreamUntilEnoughWaits) {
+    // A chunk stream of our own, so the test decides what has arrived.
+    std::vector<uint8_t> chunks(STREAM_controlsize(3, 1, 1) + STREAM_MINBUFFER + 4096), memory(32 * 1024);
+    StreamHandle h = STREAM_create(3, 1, 1, chunks.data(), uint32_t(chunks.size()));
+    ASSERT_NE(h, nullptr);
+    SndPlayOpts o;
+    SNDplaysetdef(&o);
+    int32_t s = iSNDstreamcreate(&o, 2, 16, memory.data(), uint32_t(memory.size()), h, 1);
+    ASSERT_GE(s, 0);
+    // 16-bit mono at 22,050 Hz: 44,100 bytes a second, so 100 ms is 4,410 bytes.
+    std::vector<int16_t> a(4410, 1000);
+    ToolBytes clip = TOOL_WriteSoundStream(a.data(), 4410, 1, 22050, 0, 1000);
+    // The header and the first packet (2,000 bytes, about 45 ms) arrive first.
+    size_t first = get_le32(clip.data() + 4);   // sizes count their own header
+    first += get_le32(clip.data() + first + 4);
+    uint32_t id = STREAM_queuemem(h, clip.data(), uint32_t(first), 0);
+    ASSERT_NE(id, 0u);
+    ASSERT_GE(SNDSTRM_queue(s, 100, nullptr, id, 2), 0);
+    for (int i = 0; i < 5; ++i)
+        iSNDstreamservice();
+    EXPECT_GE(SndStreams[s]->voice, 0);             // the header started the voice
+    EXPECT_EQ(SndStreams[s]->requests[0].packets, 0);   // but nothing was fed
+    // The rest arrives: well over 100 ms waits, and feeding begins.
+    ASSERT_NE(STREAM_queuemem(h, clip.data() + first, uint32_t(clip.size() - first), 0), 0u);
+    iSNDstreamservice();
+    EXPECT_GT(SndStreams[s]->requests[0].packets, 0);
+    EXPECT_EQ(SndStreams[s]->requests[0].prebuffer, 0);
+    SNDSTRM_destroy(s);
+    STREAM_destroy(h);
 }
 
 }  // namespace
