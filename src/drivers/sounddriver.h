@@ -28,8 +28,8 @@ using SndConvertFunc = int32_t (*)(const void *source, int32_t sourcerep, int32_
                                    int32_t last, int32_t frames, void *destination, int32_t destinationrep,
                                    int32_t destinationchannels);
 
-// The entry points, in lookup order. The decorated names of the original
-// platform are not valid symbol names here; the plain names are used.
+// The entry points, in lookup order, by their plain names (decorated
+// calling-convention names are not valid symbol names here).
 using SndDllVersionEntry = int32_t (*)();
 using SndSetFunctionsEntry = void (*)(SndRenderFunc render, SndFreeChanFunc freechan, SndPrintFunc abort,
                                       SndPrintFunc console, SndServerFunc server, SndPrintFunc debug,
@@ -51,7 +51,7 @@ using SndMixLatencyEntry = int32_t (*)();
 using SndRecordStartEntry = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
 using SndRecordPacketEntry = int32_t (*)(void *);
 using SndRecordStopEntry = void (*)();
-// Not in the original set: moves up to bytes of the mixed output out of the
+// Beyond the entry points above: moves up to bytes of the mixed output out of the
 // capture backend (tests hear the mixer through it); 0 elsewhere.
 using SndCaptureEntry = uint32_t (*)(void *buffer, uint32_t bytes);
 
