@@ -40,7 +40,9 @@ GenValues GEN_DefaultInstallValues(const std::string &folder) {
 
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error) {
     std::string data = folder + "/Data";
-    for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User"}) {
+    for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
+                                   folder + "/Audio", folder + "/Audio/Sfx", folder + "/Audio/Music",
+                                   folder + "/Audio/Speech"}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
             error = "cannot make the folder " + dir;
@@ -76,6 +78,14 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     }
     if (!GEN_BuildShapeFiles(sources + "/../art", data, error))
         return false;
+    for (const ToolEntry &f : GEN_SoundFiles()) {
+        bool music = f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ASF") == 0;
+        std::string out = folder + (music ? "/Audio/Music/" : "/Audio/Sfx/") + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
     if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +
