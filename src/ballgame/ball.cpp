@@ -16,3 +16,4 @@ void BAT_TossClear() { memset(GameArea.tossedbat, 0, sizeof GameArea.tossedbat);
 void BAT_TossUpdate() {}
 // No walls are built yet.
 int32_t WALL_SegmentCrosses(const int32_t[3], const int32_t[3]) { return 0; }
+void BALL_GiveTo(FieldActor *actor) { GameArea.roles.holder = GAME_ActorOffset(actor); }

@@ -11,3 +11,5 @@ void BAT_TossUpdate();      // one tick of the tossed bat
 // 1 when the segment from a to b (field units) crosses a wall of the park;
 // motions with ground travel stop short of walls.
 int32_t WALL_SegmentCrosses(const int32_t a[3], const int32_t b[3]);
+struct FieldActor;
+void BALL_GiveTo(FieldActor *actor);   // the actor holds the ball

@@ -8,3 +8,5 @@ void RUNNER_InitTable() {
 }
 void RUNNER_Step(int32_t) {}
 void RUNNER_Decide() {}
+void RUNNER_Reset() {}
+void RUNNER_AtBatStep() {}

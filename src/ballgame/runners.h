@@ -7,3 +7,5 @@
 void RUNNER_InitTable();
 void RUNNER_Step(int32_t everytick);
 void RUNNER_Decide();
+void RUNNER_Reset();            // runners' play state for a new batter or half-inning
+void RUNNER_AtBatStep();        // the runners' part of the end of an at-bat
