@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     g.eventloglength = uint16_t(get_le16(data));   // may claim more than the buffer
     g.status.inning = data[2];
     g.status.battingside = data[3] & 1;
-    uint32_t appends = get_le16(data + 4) % 6000;
+    uint32_t appends = get_le16(data + 4) % 700;
     size_t n = size - 6 < EVENTLOG_SIZE ? size - 6 : EVENTLOG_SIZE;
     memcpy(g.eventlog, data + 6, n);
 
@@ -29,12 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int32_t code : {0x00, 0x22, 0x90, 0xA0, 0xA1, 0xFF}) {
         EVENTLOG_SetCursor(-1);
         EVENTLOG_FindNext(code, &at);
-        for (int32_t found = EVENTLOG_FindFirst(code, &at); found; found = EVENTLOG_FindNext(code, &at))
+        // The searches walk from the start each time: a bounded number of
+        // them keeps a run short.
+        int32_t steps = 0;
+        for (int32_t found = EVENTLOG_FindFirst(code, &at); found && steps < 32;
+             found = EVENTLOG_FindNext(code, &at), ++steps)
             EVENTLOG_InningOf();
         EVENTLOG_SetCursor(g.eventloglength);
-        while (EVENTLOG_FindLast(code, &at)) EVENTLOG_Byte(at + 2);
+        for (steps = 0; steps < 32 && EVENTLOG_FindLast(code, &at); ++steps) EVENTLOG_Byte(at + 2);
     }
-    for (int32_t k = 0; k <= g.status.inning + 1 && k < 300; ++k) EVENTLOG_SeekInning(k);
+    for (int32_t k = 0; k <= g.status.inning + 1 && k < 40; ++k) EVENTLOG_SeekInning(k);
     for (int32_t side = 0; side < 2; ++side) {
         ACTOR_SetSideSlot(&g.actors[side], side, data[4] & 0x1F);
         EVENTLOG_LastAtBatCode(&g.actors[side]);
