@@ -26,6 +26,7 @@ struct SetupTest : ::testing::Test {
         GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
         GameSetupBlock.dhflag = 0;
     }
+    void TearDown() override { SetUp(); }
     static const PlayerCard *cardof(const FieldActor &a) {
         return reinterpret_cast<const PlayerCard *>(reinterpret_cast<const uint8_t *>(&GameArea) + a.card);
     }
@@ -129,18 +130,44 @@ TEST_F(SetupTest, PositionValues) {
     // A weak first pitch: valued on the wider mix.
     pc.ratinga[0] = 60;
     EXPECT_EQ(SETUP_PositionValue(0, 2, 1), pitching + 3 * p(0) + 3 * p1 + 3 * p2 + 5 * p3);
-    // The designated hitter by last season's record alone: a real player's.
+    // The designated hitter by last season's record alone: a real hitter's.
     g.status.teams[0] = 5;
     g.status.playercount[0] = uint8_t(ROSTER_Count(5));
+    int32_t hitter = 0;
+    for (; hitter < 25; ++hitter) {
+        ROSTER_DescribePlayer(5, hitter, &g.cards[0][hitter]);
+        if (field(&g.cards[0][hitter], 9) != 1) break;
+    }
     BattingRecord r = {};
-    ROSTER_BattingSplits(5, 3, &r, 1);
-    int32_t ab = int32_t(STATS_BattingStat(&r, 1, 0)), hr = int32_t(STATS_BattingStat(&r, 5, 0));
-    int32_t rbi = int32_t(STATS_BattingStat(&r, 10, 0));
-    int32_t hits = hr + int32_t(STATS_BattingStat(&r, 2, 0) + STATS_BattingStat(&r, 3, 0) + STATS_BattingStat(&r, 4, 0));
-    int32_t avg = ab ? std::min(hits * 1000 / ab, 357) : 0;
-    ROSTER_DescribePlayer(5, 3, &g.cards[0][3]);
-    if (field(&g.cards[0][3], 9) != 1)
-        EXPECT_EQ(SETUP_PositionValue(0, 3, 9), 100 * std::min(hr, 52) / 52 + 100 * std::min(rbi, 150) / 150 + 100 * avg / 357);
+    ROSTER_BattingSplits(5, hitter, &r, 1);
+    auto stat = [&](int32_t i) { return int32_t(STATS_BattingStat(&r, i, 0)); };
+    int32_t ab = stat(1), hr = stat(5), rbi = stat(10), hits = stat(2) + stat(3) + stat(4) + stat(5);
+    ASSERT_GT(ab, 0);
+    int32_t avg = std::min(hits * 1000 / ab, 357);
+    EXPECT_EQ(SETUP_PositionValue(0, hitter, 9),
+              100 * std::min(hr, 52) / 52 + 100 * std::min(rbi, 150) / 150 + 100 * avg / 357);
+}
+
+TEST_F(SetupTest, ReferenceRecordIsLastSeasonsOutsideTheRegularSeason) {
+    struct Case { uint8_t mode, type; int32_t lastseason; } cases[] = {
+        {0, GAMETYPE_EXHIBITION, 1}, {1, GAMETYPE_SEASON, 0}, {1, GAMETYPE_PLAYOFF, 1}, {2, GAMETYPE_PLAYOFF, 1},
+    };
+    // Give this season's record something of its own.
+    BattingRecord mine = {};
+    STATS_SetBattingRow(&mine, 5, 17, 0);
+    ROSTER_StoreBatting(4, 0, &mine);
+    for (const Case &c : cases) {
+        GameSetupBlock.mode = c.mode;
+        GameSetupBlock.gametype = c.type;
+        SETUP_LoadTeam(1, 4);
+        BattingRecord expect = {};
+        ROSTER_BattingSplits(4, 0, &expect, c.lastseason);
+        EXPECT_EQ(memcmp(&GameArea.batting[1][0].record[GAMEREC_SEASON], &expect, sizeof expect), 0)
+            << int(c.mode) << " " << int(c.type);
+    }
+    BattingRecord last = {};
+    ROSTER_BattingSplits(4, 0, &last, 1);
+    EXPECT_NE(memcmp(&last, &mine, sizeof mine), 0);   // the two records differ
 }
 
 TEST_F(SetupTest, UnavailablePlayersAndATiredStarterAreReplaced) {
