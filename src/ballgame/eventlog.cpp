@@ -66,16 +66,19 @@ void compact() {
         Emptied = 1;
         return;
     }
-    int32_t keep = markerindex(m) / 2 + 2;
-    for (;;) {
-        removefront(m + EVENTLOG_RecordLength(EVT_HALFINNING));
-        m = findfrom(-1, EVT_HALFINNING);
-        if (m < 0) {
-            if (homebatting()) keep = inning() + 1;
+    // The oldest inning goes whole: every marker up to the last one that
+    // closes a half of an inning before keep, in one walk and one move.
+    int32_t keep = markerindex(m) / 2 + 2, cut = m;
+    bool more = false;
+    for (int32_t p = findfrom(m, EVT_HALFINNING); p >= 0; p = findfrom(p, EVT_HALFINNING)) {
+        if (markerindex(p) / 2 + 1 >= keep) {
+            more = true;
             break;
         }
-        if (markerindex(m) / 2 + 1 >= keep) break;
+        cut = p;
     }
+    removefront(cut + EVENTLOG_RecordLength(EVT_HALFINNING));
+    if (!more && homebatting()) keep = inning() + 1;
     KeepFrom = keep;
     // The log moved: the remembered markers point elsewhere now.
     Marker5 = Marker11 = -1;
@@ -272,8 +275,12 @@ int32_t EVENTLOG_InningOf() {
     int32_t before = -1, next = -1;
     for (int32_t p = used() > 0 ? 0 : -1; p >= 0; p = after(p)) {
         if (bytes()[p] != EVT_HALFINNING) continue;
-        if (p < Cursor) before = p;
-        else if (next < 0) next = p;
+        if (p < Cursor) {
+            before = p;
+        } else {
+            next = p;
+            break;
+        }
     }
     if (before >= 0) return (markerindex(before) + 1) / 2 + 1;
     if (next >= 0) return markerindex(next) / 2 + 1;
@@ -283,11 +290,14 @@ int32_t EVENTLOG_InningOf() {
 int32_t EVENTLOG_LastAtBat(const FieldActor *player, int32_t *code, int32_t *inningout) {
     int32_t data = 0;
     if (!player || EVENTLOG_Last(&data) == EVENTLOG_END) return 0;
+    // His last new-batter record before the last record, found in one walk
+    // (the same record as searching back from the end one record at a time).
     uint8_t who = EVENTLOG_PlayerByte(player);
-    for (;;) {
-        if (!EVENTLOG_FindLast(EVT_BATTER, &data)) return 0;
-        if (EVENTLOG_Byte(data) == who) break;
-    }
+    int32_t last = Cursor, found = -1;
+    for (int32_t p = 0; p >= 0 && p < last; p = after(p))
+        if (bytes()[p] == EVT_BATTER && EVENTLOG_Byte(p + 1) == who) found = p;
+    if (found < 0) return 0;
+    Cursor = found;
     for (;;) {
         int32_t c = EVENTLOG_Next(&data);
         if (code) *code = c;

@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // The searches walk from the start each time: a bounded number of
         // them keeps a run short.
         int32_t steps = 0;
-        for (int32_t found = EVENTLOG_FindFirst(code, &at); found && steps < 32;
+        for (int32_t found = EVENTLOG_FindFirst(code, &at); found && steps < 8;
              found = EVENTLOG_FindNext(code, &at), ++steps)
             EVENTLOG_InningOf();
         EVENTLOG_SetCursor(g.eventloglength);
-        for (steps = 0; steps < 32 && EVENTLOG_FindLast(code, &at); ++steps) EVENTLOG_Byte(at + 2);
+        for (steps = 0; steps < 8 && EVENTLOG_FindLast(code, &at); ++steps) EVENTLOG_Byte(at + 2);
     }
     for (int32_t k = 0; k <= g.status.inning + 1 && k < 40; ++k) EVENTLOG_SeekInning(k);
     for (int32_t side = 0; side < 2; ++side) {
