@@ -275,7 +275,7 @@ void PLAY_HalfInningStart() {
     FieldActor *mound = sideactor(field, 1);
     if (Services.inputsidehuman(field) && !ispitcher(mound)) {
         // A person must choose the pitcher first.
-        if (!Services.menuisopen()) Services.menupendingpage(field);
+        if (!Services.menuisopen()) Services.menusubstitution(field);
         return;
     }
     PLAY_SetRoles();

@@ -58,6 +58,7 @@ const GameServices HeadlessServices = {
     .menutick = none,
     .menuisopen = zero,
     .menupendingpage = none1,
+    .menusubstitution = none1,
     .mousereset = none,
     .mouseshutdown = none,
     .mouseframereset = none,

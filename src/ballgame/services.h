@@ -69,6 +69,7 @@ struct GameServices {
     void (*menutick)();
     int32_t (*menuisopen)();
     void (*menupendingpage)(int32_t page);
+    void (*menusubstitution)(int32_t side);        // the side's in-game substitution menu
     void (*mousereset)();
     void (*mouseshutdown)();
     void (*mouseframereset)();

@@ -91,6 +91,85 @@ TEST(PlayStateRules, RolesAndTheBattingOrder) {
     EXPECT_EQ(g.actors[14].action, 0x200u);
 }
 
+// The intro's ways out, each state run by itself: to the half-inning start
+// after so many ticks.
+int32_t SkipAfter, SkipCalls, Menus;
+TEST_F(PlayStateTest, TheIntroEndsBySpeechSkipOrNetwork) {
+    struct Case { const char *what; uint8_t network, demo; int32_t commentary, skipafter, ticks; } cases[] = {
+        {"commentary off: after 800 ticks", 0, 0, 0, -1, 801},
+        {"skip button after 60 ticks: a countdown of 20", 0, 0, 0, 0, 61 + 20},
+        {"skip at 300", 0, 0, 0, 300, 300 + 20},
+        {"network: at 60 exactly", 1, 0, 0, -1, 60},
+        {"demo: at once", 0, 1, 0, -1, 1},
+    };
+    for (const Case &c : cases) {
+        cleargame();
+        GameState &g = GameArea;
+        g.status.network = c.network;
+        g.status.demo = c.demo;
+        SkipAfter = c.skipafter;
+        GameServices services = {};
+        SkipCalls = 0;
+        // Asked once a tick from the 61st: pressed from tick SkipAfter on.
+        services.inputanyside = [](int32_t condition) {
+            return condition == 27 && SkipAfter >= 0 && 60 + ++SkipCalls >= SkipAfter ? 1 : 0;
+        };
+        GAME_SetServices(&services);
+        PLAY_Start();
+        int32_t ticks = 0;
+        while (g.playstate == PS_INTRO && ticks < 5000) {
+            ++ticks;
+            PLAY_RunState();
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+        EXPECT_EQ(g.playstate, PS_HALFSTART) << c.what;
+        EXPECT_EQ(g.status.phase, 1) << c.what;
+        EXPECT_EQ(g.status.playflags[PLAYFLAG_PLACEFIELDERS], 1) << c.what;
+        if (!c.demo) EXPECT_EQ(GAME_Actor(g.roles.holder), &g.actors[1]) << c.what;   // the ball to the home pitcher
+    }
+    GAME_SetServices(nullptr);
+}
+
+TEST_F(PlayStateTest, HalfInningWaitsForAPitcherAndSidesWaitForTheBatter) {
+    GameState &g = GameArea;
+    // A person's side with no pitcher in the pitcher's slot: the menu, and the wait.
+    GameServices services = {};
+    services.inputsidehuman = [](int32_t side) { return side == 0 ? 1 : 0; };
+    services.menusubstitution = [](int32_t side) { Menus += 1 + side; };
+    GAME_SetServices(&services);
+    Menus = 0;
+    PLAY_Go(PS_HALFSTART);
+    PLAY_RunState();
+    PLAY_RunState();
+    EXPECT_EQ(g.playstate, PS_HALFSTART);
+    EXPECT_EQ(Menus, 2);
+    PlayerCard &card = g.cards[0][1];
+    PLAYERDB_SetCardField(&card, 9, 1);
+    g.actors[1].card = uint32_t(reinterpret_cast<uint8_t *>(&card) - reinterpret_cast<uint8_t *>(&g));
+    g.status.outs = 2;
+    PLAY_RunState();
+    EXPECT_EQ(g.playstate, PS_BATTERUP);
+    EXPECT_EQ(g.status.outs, 0);
+    EXPECT_EQ(GAME_Actor(g.roles.pitcher), &g.actors[1]);
+    GAME_SetServices(nullptr);
+    // Changing sides waits while the batter is still on the field.
+    g.status.inning = 3;
+    g.status.innings = 9;
+    g.status.battingside = 0;
+    g.roles.batter = GAME_ActorOffset(&g.actors[12]);
+    g.actors[12].flagsA |= ACTOR_ACTIVE;
+    PLAY_Go(PS_CHANGESIDES);
+    PLAY_RunState();
+    EXPECT_EQ(g.playstate, PS_CHANGESIDES);
+    EXPECT_EQ(g.status.halfover, 1);
+    g.actors[12].flagsA &= ~ACTOR_ACTIVE;
+    PLAY_RunState();
+    EXPECT_EQ(g.playstate, PS_HALFSTART);
+    EXPECT_EQ(g.status.inning, 4);
+    EXPECT_EQ(g.status.battingside, 1);
+    EXPECT_EQ(g.status.newpitcher, 1);
+}
+
 // ---- scripted games ----
 
 // Per half-inning (0 the top of the first) the plate appearances in order:
@@ -158,6 +237,11 @@ Result playscript(const std::map<int32_t, std::string> &script) {
         EXPECT_EQ(EVENTLOG_Byte(markers[i] + 2), last ? r.home : home) << half;
     }
     r.halves = int32_t(markers.size());
+    // One new-batter record an appearance, naming the batting side.
+    int32_t batters = 0;
+    for (int32_t found = EVENTLOG_FindFirst(EVT_BATTER, &data); found; found = EVENTLOG_FindNext(EVT_BATTER, &data))
+        ++batters;
+    EXPECT_EQ(batters, r.appearances);
     EXPECT_EQ(EVENTLOG_Last(&data), EVT_GAMEOVER);
     EXPECT_EQ(s.runstate, 5);
     EXPECT_EQ(GameArea.playstate, PS_ENDGAME);
