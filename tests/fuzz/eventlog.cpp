@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzquiet();
-    if (size < 6) return 0;
+    if (size < 7) return 0;
     GameState &g = GameArea;
     EVENTLOG_Reset();
     g.eventloglength = uint16_t(get_le16(data));   // may claim more than the buffer
