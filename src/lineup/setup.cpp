@@ -228,22 +228,26 @@ void SETUP_BuildOrders(int32_t which) {
             chart[fs] = slotof(side, ids[fs]);
             if (fs != 1 && chart[fs] >= 0 && available(&a.cards[side][chart[fs]])) taken[chart[fs]] = 1;
         }
+        // A chart that names one player twice gets him once: the second place
+        // goes to the best of the rest.
+        bool placed[GAME_ROSTER] = {};
         for (int32_t fs = 0; fs < GAME_FIELDSLOTS; ++fs) {
             int32_t chosen;
             if (fs == 1) {
                 int32_t sp = slotof(side, ROSTER_StartingPitcher(team));
                 const PitchingCard *pc = sp >= 0 ? pitchingcard(side, sp) : nullptr;
                 // Rested enough: 0.8 of his scaled stamina, in 16.16.
-                bool fresh = pc && ispitcher(&a.cards[side][sp]) && !taken[sp] &&
+                bool fresh = pc && ispitcher(&a.cards[side][sp]) && !placed[sp] &&
                              pc->energy >= int32_t((int64_t(fullenergy(pc)) * 0xCCCC) >> 16);
                 chosen = fresh ? sp : SETUP_BestForPosition(side, taken, 1);
-            } else if (chart[fs] >= 0 && available(&a.cards[side][chart[fs]])) {
+            } else if (chart[fs] >= 0 && available(&a.cards[side][chart[fs]]) && !placed[chart[fs]]) {
                 chosen = chart[fs];
             } else {
                 chosen = SETUP_BestForPosition(side, taken, fs);
                 if (side < 2) ExpandedCharts[side].ids[fs] = int16_t(ROSTER_PlayerAt(team, chosen));
             }
             taken[chosen] = 1;
+            placed[chosen] = true;
             ACTOR_SetSideSlot(actorat(side, fs), side, chosen);
         }
         uint8_t positions[GAME_FIELDSLOTS];

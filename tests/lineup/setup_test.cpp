@@ -195,6 +195,13 @@ TEST_F(SetupTest, UnavailablePlayersAndATiredStarterAreReplaced) {
     pc->energy = uint8_t((int64_t(full) * 0xCCCC >> 16) + 1);
     SETUP_BuildOrders(0);
     EXPECT_EQ(ACTOR_RosterSlot(&g.actors[1]), starter);
+    // A chart naming one player twice: he plays once, the best of the rest takes the other place.
+    ExpandedCharts[0].ids[3] = ExpandedCharts[0].ids[2];
+    SETUP_BuildOrders(0);
+    std::set<int32_t> slots;
+    for (int32_t fs = 0; fs < 10; ++fs) slots.insert(ACTOR_RosterSlot(&g.actors[fs]));
+    EXPECT_EQ(slots.size(), 10u);
+    EXPECT_EQ(ExpandedCharts[0].ids[3], ROSTER_PlayerAt(home, ACTOR_RosterSlot(&g.actors[3])));
     // Nobody may play a position: slot 0.
     for (uint8_t &t : taken) t = 1;
     EXPECT_EQ(SETUP_BestForPosition(0, taken, 4), 0);
