@@ -1,12 +1,17 @@
 // Reserving and purging blocks of class 0 against the runtime's allocator, on
-// one generated pattern of sizes and lifetimes, so the two compare in one run.
+// one generated pattern of sizes and lifetimes, from 64 to 16,384 live blocks,
+// and with two threads sharing the locked class; the ratios at the end say
+// how the class keeps up with malloc and free, through its index and by the
+// walk of its free list that the index replaced.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cmn/memory.h"
+#include "ratios.h"
 
 namespace {
 
@@ -20,8 +25,8 @@ struct Step {
     uint32_t type;
 };
 
-std::vector<Step> makepattern(uint32_t live) {
-    std::mt19937 random(20240601);
+std::vector<Step> makepattern(uint32_t live, uint32_t seed) {
+    std::mt19937 random(20240601 + seed);
     std::vector<Step> steps(8192);
     for (auto &s : steps) {
         uint32_t kind = random() % 100;
@@ -37,11 +42,23 @@ std::vector<Step> makepattern(uint32_t live) {
     return steps;
 }
 
+// 16,384 live blocks of this mix take about 40 MB.
+constexpr uint32_t POOL = 64u << 20;
+
+bool poolready() {
+    static const bool ready = initmem(POOL) != 0;
+    return ready;
+}
+
+// The live set is filled before timing starts, so every timed step works on
+// a class (or heap) holding the full count.
 template <typename Reserve, typename Purge>
 void replay(benchmark::State &state, Reserve reserve, Purge purge) {
     uint32_t live = uint32_t(state.range(0));
-    std::vector<Step> steps = makepattern(live);
+    std::vector<Step> steps = makepattern(live, uint32_t(state.thread_index()));
     std::vector<void *> slots(live, nullptr);
+    for (uint32_t i = 0; i < live; ++i)
+        slots[i] = reserve(steps[i % steps.size()]);
     for (auto _ : state) {
         for (const Step &s : steps) {
             purge(slots[s.slot]);
@@ -57,20 +74,61 @@ void replay(benchmark::State &state, Reserve reserve, Purge purge) {
 }
 
 void BM_reservememadr(benchmark::State &state) {
-    initdefaultmem();
+    if (!poolready()) {
+        state.SkipWithError("no pool");
+        return;
+    }
     replay(
         state, [](const Step &s) { return reservememadr("bench", s.size, s.type); },
         [](void *p) { purgememadr(p); });
-    if (!validatememory())
+    if (state.thread_index() == 0 && !validatememory())
         state.SkipWithError("class 0 corrupted");
-    deinitmem();
+}
+
+// The same with the class finding its blocks by walking its free list, as
+// it did before it had an index: the same blocks, found the slow way.
+void BM_reservememadr_walk(benchmark::State &state) {
+    if (!poolready()) {
+        state.SkipWithError("no pool");
+        return;
+    }
+    setmemclasswalk(0, 1);
+    BM_reservememadr(state);
+    setmemclasswalk(0, 0);
 }
 
 void BM_malloc(benchmark::State &state) {
     replay(state, [](const Step &s) { return malloc(size_t(s.size)); }, [](void *p) { free(p); });
 }
 
+constexpr int64_t LIVE[] = {64, 256, 1024, 4096, 16384};
+constexpr int64_t SHARED = 4096;   // blocks per thread when two share the class
+constexpr int64_t WALKED = 4096;   // the walk beyond this takes minutes
+
+void registerall() {
+    for (int64_t n : LIVE) {
+        benchmark::RegisterBenchmark("BM_reservememadr", BM_reservememadr)->Arg(n);
+        benchmark::RegisterBenchmark("BM_malloc", BM_malloc)->Arg(n);
+        if (n <= WALKED)
+            benchmark::RegisterBenchmark("BM_reservememadr_walk", BM_reservememadr_walk)->Arg(n);
+    }
+    benchmark::RegisterBenchmark("BM_reservememadr", BM_reservememadr)->Arg(SHARED)->Threads(2)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_malloc", BM_malloc)->Arg(SHARED)->Threads(2)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_reservememadr)->Arg(64)->Arg(512)->Arg(2048);
-BENCHMARK(BM_malloc)->Arg(64)->Arg(512)->Arg(2048);
+int main(int argc, char **argv) {
+    registerall();
+    std::vector<RatioPair> pairs;
+    for (int64_t n : LIVE)
+        pairs.push_back({"BM_reservememadr/" + std::to_string(n), "BM_malloc/" + std::to_string(n)});
+    for (int64_t n : LIVE)
+        if (n <= WALKED)
+            pairs.push_back({"BM_reservememadr_walk/" + std::to_string(n), "BM_malloc/" + std::to_string(n)});
+    std::string shared = "/" + std::to_string(SHARED) + "/real_time/threads:2";
+    pairs.push_back({"BM_reservememadr" + shared, "BM_malloc" + shared});
+    int result = runwithratios(argc, argv, pairs);
+    deinitmem();
+    return result;
+}

@@ -14,7 +14,9 @@ endfunction()
 
 # One test executable per module: every tests/<module>/*.cpp, linked against
 # the module, with each TEST registered in CTest. The shared main makes every
-# test headless and tells it where the source and build folders are.
+# test headless and tells it where the source and build folders are, from the
+# one generated file that holds them (tests/CMakeLists.txt): no compile line
+# names a folder, so clones in other folders build from the compiler cache.
 function(velmora_tests module)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,9 +24,7 @@ function(velmora_tests module)
     return()
   endif()
   add_executable(test_${module} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
-  target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} GTest::gtest)
-  target_compile_definitions(test_${module} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                    VELMORA_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} testpaths GTest::gtest)
   target_include_directories(test_${module} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -4,7 +4,10 @@
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
-install="$here/$build/install"
+case $build in
+  /*) install="$build/install" ;;
+  *) install="$here/$build/install" ;;
+esac
 export VELMORA_REGISTRY="$install.registry"
 # The store belongs to this install alone: made afresh on every run.
 rm -f "$VELMORA_REGISTRY"

@@ -100,10 +100,19 @@ uint64_t needfor(MemClass *c, uint64_t room, uint64_t overhead) {
 
 struct ClassLock {
     LockRecord *lock;
+    // A class is held for a fraction of a microsecond, so a thread that
+    // finds it taken tries again for a moment before it sleeps on it.
     explicit ClassLock(MemClass *c) : lock(c->lock) {
-        if (lock)
-            enterlock(lock);
+        if (!lock)
+            return;
+        for (int32_t i = 0; i < SPINS; ++i) {
+            if (plat_tryentercritsec(&lock->section))
+                return;
+            __builtin_ia32_pause();
+        }
+        enterlock(lock);
     }
+    static constexpr int32_t SPINS = 256;
     // Reports are made with the lock released, so a fatal-exit routine that
     // looks at memory does not find the class held.
     void leave() {
@@ -114,8 +123,275 @@ struct ClassLock {
     ~ClassLock() { leave(); }
 };
 
+// --- the index of free blocks ------------------------------------------------
+// Beside its list, a class keeps an index of its free blocks in a table from
+// the runtime heap, so that the first, last or largest block that fits, and
+// the list position of a block being freed, are found without walking the
+// list. The class's range is cut into at most 8,192 equal stretches; the
+// index holds the first and last free block starting in each and, in a
+// tree over the stretches, the largest room in each stretch and each run of
+// stretches. A search goes down the tree to the stretch and then
+// along the few free blocks of that stretch. The blocks themselves, their
+// headers and the list are exactly what the walk would leave; a class whose
+// table could not be had walks, and the walk is also the reference that
+// tests hold the index to.
+constexpr uint32_t MAXSTRETCHES = 8192;
+constexpr int32_t QUICKLOOKS = 4;
+constexpr uint32_t MINSTRETCHSHIFT = 8;
+
+// The tree is 16-way, so a node's children fill one cache line: level 0
+// holds each stretch's largest room, each level above the largest of 16
+// entries below, up to one entry for the whole class. Every level is padded
+// with zeros to whole groups of 16.
+constexpr uint32_t FANOUT = 16;
+constexpr uint32_t MAXLEVELS = 8;
+
+struct MemIndex {
+    MemClass *owner;    // the record this index belongs to
+    bool walk;          // find blocks by walking the list
+    uint32_t shift;     // a stretch is 1 << shift bytes of the class
+    uint32_t levels;
+    uint32_t *level[MAXLEVELS];
+    uint32_t *first;    // lowest free block starting in each stretch, or MEM_NONE
+    uint32_t *last;     // highest
+    uint32_t *table;    // the one allocation holding all of them
+    uint32_t stretches;
+    // While the list is short, walking it is quicker than keeping the index:
+    // the index sleeps at SLEEPAT free blocks and is filled again from the
+    // list at WAKEAT.
+    uint32_t freeblocks;
+    bool dormant;
+};
+constexpr uint32_t SLEEPAT = 32;
+constexpr uint32_t WAKEAT = 96;
+// By the class number the record was made with: memory type 1 shares class
+// 0's record and so its index.
+MemIndex g_index[MEM_CLASSES];
+
+// The class's index, or null when it walks.
+MemIndex *indexof(MemClass *c) {
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    return x.owner == c && !x.walk && x.table && !x.dormant ? &x : nullptr;
+}
+
+void dropindex(MemIndex &x) {
+    free(x.table);
+    x = MemIndex{};
+}
+
+uint32_t stretchof(const MemIndex &x, uint32_t offset) { return offset >> x.shift; }
+uint32_t classlargest(const MemIndex &x) { return x.level[x.levels - 1][0]; }
+
+uint32_t groupmost(const uint32_t *group) {
+    uint32_t most = 0;
+    for (uint32_t j = 0; j < FANOUT; ++j)
+        most = group[j] > most ? group[j] : most;
+    return most;
+}
+
+void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
+    uint32_t i = stretch;
+    x.level[0][i] = room;
+    for (uint32_t k = 1; k < x.levels; ++k) {
+        uint32_t g = i / FANOUT;
+        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
+        if (x.level[k][g] == most)
+            break;
+        x.level[k][g] = most;
+        i = g;
+    }
+}
+
+// The largest room of a stretch's free blocks, leaving out skip.
+void rescan(MemClass *c, MemIndex &x, uint32_t stretch, uint32_t skip) {
+    uint32_t most = 0;
+    for (uint32_t at = x.first[stretch]; at != HEADOFFSET && stretchof(x, at) == stretch;
+         at = linksof(c, at)->nextfree)
+        if (at != skip && blockat(c, at)->size > most)
+            most = blockat(c, at)->size;
+    setstretch(x, stretch, most);
+}
+
+// The lowest (or with high, the highest) stretch with a block of at least
+// need bytes; the caller knows there is one.
+uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
+    uint32_t i = 0;
+    for (uint32_t k = x.levels - 1; k > 0; --k) {
+        const uint32_t *group = x.level[k - 1] + i * FANOUT;
+        uint32_t j = 0;
+        if (high) {
+            for (j = FANOUT - 1; j > 0 && group[j] < need; --j) {
+            }
+        } else {
+            for (; j < FANOUT - 1 && group[j] < need; ++j) {
+            }
+        }
+        i = i * FANOUT + j;
+    }
+    return i;
+}
+
+// The highest stretch below limit holding any free block, or MEM_NONE: up
+// the levels until a group holds a nonzero entry left of the path, then down
+// its rightmost nonzero entries.
+uint32_t stretchbelow(const MemIndex &x, uint32_t limit) {
+    uint32_t i = limit;
+    for (uint32_t k = 0; k < x.levels; ++k) {
+        const uint32_t *entries = x.level[k];
+        for (uint32_t j = i; j-- > i / FANOUT * FANOUT;) {
+            if (!entries[j])
+                continue;
+            for (; k > 0; --k) {
+                const uint32_t *group = x.level[k - 1] + j * FANOUT;
+                uint32_t c = FANOUT - 1;
+                while (c > 0 && !group[c])
+                    --c;
+                j = j * FANOUT + c;
+            }
+            return j;
+        }
+        i /= FANOUT;
+    }
+    return MEM_NONE;
+}
+
+// A free block on the list enters the index.
+void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
+    uint32_t s = stretchof(x, offset);
+    if (x.first[s] == MEM_NONE || offset < x.first[s])
+        x.first[s] = offset;
+    if (x.last[s] == MEM_NONE || offset > x.last[s])
+        x.last[s] = offset;
+    uint32_t room = blockat(c, offset)->size;
+    if (room > x.level[0][s])
+        setstretch(x, s, room);
+}
+
+// Fills the index from the list.
+void fillindex(MemClass *c, MemIndex &x) {
+    memset(x.table, 0, size_t(x.first - x.table) * sizeof(uint32_t));
+    for (uint32_t i = 0; i < x.stretches; ++i)
+        x.first[i] = x.last[i] = MEM_NONE;
+    x.dormant = false;
+    for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
+        indexinsert(c, x, at);
+}
+
+// The class's index, dormant or not, or null when it has none.
+MemIndex *counting(MemClass *c) {
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    return x.owner == c && !x.walk && x.table ? &x : nullptr;
+}
+
+// A free block has just gone on the list.
+void indexin(MemClass *c, uint32_t offset) {
+    MemIndex *x = counting(c);
+    if (!x)
+        return;
+    x->freeblocks++;
+    if (!x->dormant)
+        indexinsert(c, *x, offset);
+    else if (x->freeblocks >= WAKEAT)
+        fillindex(c, *x);
+}
+
+// A free block leaves the index while it is still on the list.
+void indexout(MemClass *c, uint32_t offset) {
+    MemIndex *x = counting(c);
+    if (!x)
+        return;
+    x->freeblocks--;
+    if (x->dormant)
+        return;
+    if (x->freeblocks <= SLEEPAT) {
+        x->dormant = true;
+        return;
+    }
+    uint32_t s = stretchof(*x, offset);
+    const MemFreeLinks *l = linksof(c, offset);
+    if (x->first[s] == offset)
+        x->first[s] = l->nextfree != HEADOFFSET && stretchof(*x, l->nextfree) == s ? l->nextfree : MEM_NONE;
+    if (x->last[s] == offset)
+        x->last[s] = l->prevfree != HEADOFFSET && stretchof(*x, l->prevfree) == s ? l->prevfree : MEM_NONE;
+    if (x->first[s] == MEM_NONE)
+        setstretch(*x, s, 0);
+    else if (blockat(c, offset)->size >= x->level[0][s])
+        rescan(c, *x, s, offset);
+}
+
+// A free block's size word changed from oldroom while it kept its start and
+// its place on the list.
+void indexresized(MemClass *c, uint32_t offset, uint32_t oldroom) {
+    MemIndex *x = indexof(c);
+    if (!x)
+        return;
+    uint32_t s = stretchof(*x, offset);
+    uint32_t room = blockat(c, offset)->size;
+    uint32_t most = x->level[0][s];
+    if (room > most)
+        setstretch(*x, s, room);
+    else if (room < oldroom && oldroom == most)
+        rescan(c, *x, s, MEM_NONE);
+}
+
+// Makes the index of a class from its list; false when the runtime heap has
+// no room for it, and the class then walks.
+bool buildindex(MemClass *c, uint64_t range) {
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    dropindex(x);
+    uint32_t shift = MINSTRETCHSHIFT;
+    while ((range >> shift) >= MAXSTRETCHES)
+        ++shift;
+    uint32_t stretches = static_cast<uint32_t>((range >> shift) + 1);
+    uint32_t counts[MAXLEVELS], levels = 0;
+    size_t entries = 0;
+    for (uint32_t n = stretches;; n = (n + FANOUT - 1) / FANOUT) {
+        counts[levels] = (n + FANOUT - 1) / FANOUT * FANOUT;
+        entries += counts[levels++];
+        if (n == 1)
+            break;
+    }
+    auto *table = static_cast<uint32_t *>(malloc((entries + size_t(stretches) * 2) * sizeof(uint32_t)));
+    if (!table)
+        return false;
+    x.owner = c;
+    x.shift = shift;
+    x.levels = levels;
+    x.stretches = stretches;
+    x.table = table;
+    for (uint32_t k = 0; k < levels; ++k) {
+        x.level[k] = table;
+        table += counts[k];
+    }
+    x.first = table;
+    x.last = table + stretches;
+    x.freeblocks = 0;
+    for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
+        x.freeblocks++;
+    x.dormant = true;
+    if (x.freeblocks >= WAKEAT)
+        fillindex(c, x);
+    return true;
+}
+
+// The free block the list holds just below offset, or the head.
+uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
+    uint32_t s = stretchof(x, offset);
+    if (x.last[s] != MEM_NONE && x.last[s] < offset)
+        return x.last[s];
+    if (x.first[s] != MEM_NONE && x.first[s] < offset) {
+        uint32_t after = x.first[s];
+        for (uint32_t at = linksof(c, after)->nextfree; at < offset; at = linksof(c, at)->nextfree)
+            after = at;
+        return after;
+    }
+    uint32_t below = stretchbelow(x, s);
+    return below == MEM_NONE ? HEADOFFSET : x.last[below];
+}
+
 // --- the free list ----------------------------------------------------------
 void unlinkfree(MemClass *c, MemBlock *b) {
+    indexout(c, offsetof_block(c, b));
     MemFreeLinks *l = reinterpret_cast<MemFreeLinks *>(dataof(b));
     linksof(c, l->prevfree)->nextfree = l->nextfree;
     linksof(c, l->nextfree)->prevfree = l->prevfree;
@@ -138,30 +414,36 @@ void markfree(MemClass *c, MemBlock *b) {
     b->flags |= MB_FREE;
 }
 
-// The list stays in address order; the insert point is searched from the end
-// nearer to the block. The head lies below every block that can be free, so
-// it closes both walks.
+// The list stays in address order. The index finds the insert point; the
+// reference walk searches it from the end nearer to the block. The head lies
+// below every block that can be free, so it closes both walks.
 void putfree(MemClass *c, MemBlock *b) {
     markfree(c, b);
     uint32_t offset = offsetof_block(c, b);
-    uint32_t first = c->freelist.nextfree;
-    uint32_t last = c->freelist.prevfree;
     uint32_t after;
-    if (offset <= (uint64_t(first) + last) / 2) {
-        uint32_t at = first;
-        while (at != HEADOFFSET && at < offset)
-            at = linksof(c, at)->nextfree;
-        after = linksof(c, at)->prevfree;
+    if (MemIndex *x = indexof(c)) {
+        after = freebelow(c, *x, offset);
     } else {
-        after = last;
-        while (after != HEADOFFSET && after > offset)
-            after = linksof(c, after)->prevfree;
+        uint32_t first = c->freelist.nextfree;
+        uint32_t last = c->freelist.prevfree;
+        if (offset <= (uint64_t(first) + last) / 2) {
+            uint32_t at = first;
+            while (at != HEADOFFSET && at < offset)
+                at = linksof(c, at)->nextfree;
+            after = linksof(c, at)->prevfree;
+        } else {
+            after = last;
+            while (after != HEADOFFSET && after > offset)
+                after = linksof(c, after)->prevfree;
+        }
     }
     linkfreeafter(c, after, offset);
+    indexin(c, offset);
 }
 
 // A new free block takes the list position of the one it was cut from; the
-// order by address is the same, and no walk is needed.
+// order by address is the same, and no walk is needed. The old block is out
+// of the index already; the new one goes in.
 void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
     MemFreeLinks l = *reinterpret_cast<MemFreeLinks *>(dataof(old));
     uint32_t offset = offsetof_block(c, b);
@@ -170,14 +452,60 @@ void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
     linksof(c, l.nextfree)->prevfree = offset;
     setsignature(old, 0);
     old->flags &= ~MB_FREE;
+    indexin(c, offset);
 }
 
 int32_t largestfree(MemClass *c) {
+    if (const MemIndex *x = indexof(c))
+        return static_cast<int32_t>(classlargest(*x));
     uint32_t best = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         if (blockat(c, at)->size > best)
             best = blockat(c, at)->size;
     return static_cast<int32_t>(best);
+}
+
+// The free block a reservation takes: the first that fits in walk order
+// (upward, or with high downward), or with largest the largest, the first
+// met of equal ones. MEM_NONE when none fits.
+uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
+    if (const MemIndex *x = indexof(c)) {
+        uint32_t most = classlargest(*x);
+        if (need > most)
+            return MEM_NONE;
+        // The first few blocks in walk order answer most first-fit requests
+        // at once; beyond them the index is quicker than the walk.
+        if (!largest) {
+            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
+            for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
+                if (blockat(c, at)->size >= need)
+                    return at;
+                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
+            }
+        }
+        uint32_t want = largest ? most : static_cast<uint32_t>(need);
+        uint32_t s = stretchwith(*x, want, high);
+        for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET;
+             at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree)
+            if (blockat(c, at)->size >= want)
+                return at;
+        return MEM_NONE;
+    }
+    uint32_t found = MEM_NONE;
+    uint32_t best = 0;
+    for (uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree; at != HEADOFFSET;
+         at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
+        uint32_t here = blockat(c, at)->size;
+        if (here < need)
+            continue;
+        if (!largest)
+            return at;
+        if (found == MEM_NONE || here > best) {
+            found = at;
+            best = here;
+        }
+    }
+    return found;
 }
 
 // Makes a block in memory between b and its next block, at the given offset.
@@ -383,6 +711,8 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     c->head.size = HEADSIZE;
     c->head.next = c->head.prev = MEM_NONE;
     c->freelist.nextfree = c->freelist.prevfree = HEADOFFSET;
+    // An index left from a record that lay here before is dropped first.
+    dropindex(g_index[classnumber]);
     c->granularity = granularity;
     c->alignment = alignment;
     c->trailersize = trailersize;
@@ -411,6 +741,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     space->next = c->last;
     space->prev = 0;
     putfree(c, space);
+    buildindex(c, classend(c));
 
     c->lock = locked ? alloclock() : nullptr;
     MemClassTable[classnumber] = c;
@@ -439,6 +770,8 @@ int32_t deletememclass(int32_t classnumber) {
         if (other == c)
             return 1;
     freelock(c->lock);
+    if (g_index[c->options & MEM_CLASSMASK].owner == c)
+        dropindex(g_index[c->options & MEM_CLASSMASK]);
     memset(c, 0, sizeof *c);
     return 1;
 }
@@ -507,23 +840,7 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     uint64_t need = needfor(c, room, c->trailersize + (named ? namelength(name) : 0));
 
     bool high = type & MEM_HIGH;
-    bool largest = type & MEM_LARGEST;
-    uint32_t found = MEM_NONE;
-    uint32_t best = 0;
-    for (uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree; at != HEADOFFSET;
-         at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
-        uint32_t here = blockat(c, at)->size;
-        if (here < need)
-            continue;
-        if (!largest) {
-            found = at;
-            break;
-        }
-        if (found == MEM_NONE || here > best) {
-            found = at;
-            best = here;
-        }
-    }
+    uint32_t found = findfree(c, need, high, type & MEM_LARGEST);
     if (found == MEM_NONE) {
         int32_t available = largestfree(c);
         held.leave();
@@ -548,9 +865,14 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         unlinkfree(c, f);
     } else if (high) {
         // The free block keeps its start and its place on the list.
+        uint32_t oldroom = f->size;
         b = insertafter(c, f, found + rest);
         f->size = rest - HEADER;
+        indexresized(c, found, oldroom);
     } else {
+        // Out of the index before a header is written into its room, where
+        // the block's node lies.
+        indexout(c, found);
         MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
         space->flags = static_cast<uint16_t>(c->options);
         markfree(c, space);
@@ -584,17 +906,27 @@ int32_t purgememadr(void *block) {
         reportnotblock(block, sig);
         return 0;
     }
+    // A free block before it absorbs it (and the one after, when free) and
+    // keeps its place on the list; a free block after it gives it its place.
     MemBlock *prev = blockat(c, b->prev);
+    MemBlock *next = blockat(c, b->next);
     if (isfree(prev)) {
-        unlinkfree(c, prev);
         absorbnext(c, prev);
-        b = prev;
-    }
-    if (isfree(blockat(c, b->next))) {
-        unlinkfree(c, blockat(c, b->next));
+        if (isfree(next)) {
+            unlinkfree(c, next);
+            absorbnext(c, prev);
+        }
+        uint32_t oldroom = prev->size;
+        markfree(c, prev);
+        indexresized(c, b->prev, oldroom);
+    } else if (isfree(next)) {
+        indexout(c, b->next);
         absorbnext(c, b);
+        markfree(c, b);
+        replacefree(c, next, b);
+    } else {
+        putfree(c, b);
     }
-    putfree(c, b);
     return 1;
 }
 
@@ -693,6 +1025,19 @@ int32_t getlargestfreeinclass(uint32_t type) {
         return 0;
     ClassLock held(c);
     return largestfree(c);
+}
+
+void setmemclasswalk(int32_t classnumber, int32_t walk) {
+    if (classnumber < 0 || classnumber >= MEM_CLASSES || !MemClassTable[classnumber])
+        return;
+    MemClass *c = MemClassTable[classnumber];
+    ClassLock held(c);
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    if (walk)
+        dropindex(x);
+    else if (!indexof(c))
+        buildindex(c, classend(c));
+    x.walk = walk != 0;
 }
 
 int32_t getlargestfree() { return getlargestfreeinclass(DefaultMemType); }

@@ -87,6 +87,11 @@ uint32_t memblocktype(const void *block);
 int32_t getlargestfree();
 int32_t getlargestfreeinclass(uint32_t type);
 int32_t validatememclass(int32_t classnumber);
+// Nonzero: the class finds its blocks by walking its free list, as the rules
+// read, instead of through its index; 0 (the default) goes back to the index.
+// The same blocks are chosen either way; the walk is the reference that
+// tests hold the index to.
+void setmemclasswalk(int32_t classnumber, int32_t walk);
 int32_t validatememory();
 
 void movememory(const void *source, void *destination, uint32_t count);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "cmn/abort.h"
 #include "cmn/bytes.h"
@@ -198,14 +199,25 @@ namespace {
 
 // Reads the bit stream most significant bit first. Past the block's end it
 // feeds zero bits and counts them, so a decoder notices it ran off the end
-// without ever reading there.
+// without ever reading there. The top bits of buf are the next bits of the
+// stream; below the bits counted, buf holds either zeros or the same stream
+// bits again, which a later refill ORs in unchanged.
 struct BitReader {
     const uint8_t *p, *end;
     uint64_t buf = 0;
     int32_t bits = 0;
     uint32_t overrun = 0;   // zero bytes fed past the end
 
+    // At least 56 bits, eight bytes at a time while eight remain in the block.
     void refill() {
+        if (end - p >= 8) {
+            uint64_t next;
+            std::memcpy(&next, p, 8);
+            buf |= __builtin_bswap64(next) >> bits;
+            p += (63 - bits) >> 3;
+            bits |= 56;
+            return;
+        }
         while (bits <= 56) {
             uint64_t byte = 0;
             if (p < end)
@@ -237,14 +249,17 @@ struct BitReader {
 };
 
 // k zero bits, a one, then k + 2 bits b: 2^(k+2) + b - 4. Returns false for a
-// number longer than any writer makes.
+// number longer than any writer makes (k above 24). The longest number takes
+// 51 bits, so one refill holds all of it.
 bool getnumber(BitReader &r, uint32_t *value) {
-    int32_t k = 0;
-    while (r.get(1) == 0) {
-        if (++k > 24 || r.ranoff())
-            return false;
-    }
-    uint32_t b = r.get(k + 2);
+    if (r.bits < 56)
+        r.refill();
+    int32_t k = r.buf ? __builtin_clzll(r.buf) : 64;
+    if (k > 24)
+        return false;
+    r.skip(k + 1);
+    uint32_t b = static_cast<uint32_t>(r.buf >> (64 - (k + 2)));
+    r.skip(k + 2);
     *value = (1u << (k + 2)) + b - 4;
     return true;
 }
@@ -252,14 +267,74 @@ bool getnumber(BitReader &r, uint32_t *value) {
 constexpr int32_t HUFF_MAXLEN = 16;
 constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
 
+// The fast table decodes up to four plain bytes whose codes fit in
+// HUFF_FAST bits together by one look-up. Each entry is a 16-bit word,
+// beside a 32-bit word of the bytes (first byte lowest): the bits the entry
+// takes in bits 0-3 (low, with bits 4-5 clear, so the reader shifts by the
+// word itself), the count of bytes in 6-8. Count 0 is the escape (FAST_ESCAPE,
+// with the length of its code), the escape with a short run count behind it
+// (FAST_RUN, the count in the bytes word, the length of both) or a code
+// longer than the table.
+constexpr uint32_t FAST_ESCAPE = 1u << 9;
+constexpr uint32_t FAST_RUN = 1u << 10;
+constexpr uint32_t FAST_MOST = 4;
+constexpr int32_t FAST_RUNK = 3;   // run counts up to 2^(FAST_RUNK+2) - 5 decode in the table
+constexpr uint32_t fastword(uint32_t length, uint32_t count) { return length | count << 6; }
+constexpr uint32_t fastlength(uint32_t w) { return w & 63; }
+constexpr uint32_t fastcount(uint32_t w) { return (w >> 6) & 7; }
+
 struct HuffTables {
     uint32_t count[HUFF_MAXLEN + 1];
     uint32_t first[HUFF_MAXLEN + 1];    // first code of each length
     uint32_t offset[HUFF_MAXLEN + 1];   // index in symbols of each length's first symbol
     int32_t maxlen;
     uint8_t symbols[256];
-    uint16_t fast[1 << HUFF_FAST];      // length << 8 | symbol, 0 when longer
+    uint16_t word[1 << HUFF_FAST];
+    uint32_t bytes[1 << HUFF_FAST];
 };
+
+void fillspan(HuffTables &t, uint32_t code, int32_t rest, uint32_t word, uint32_t bytes) {
+    for (uint32_t j = 0; j < (1u << rest); j++) {
+        t.word[code + j] = static_cast<uint16_t>(word);
+        t.bytes[code + j] = bytes;
+    }
+}
+
+// The entries under prefix (used bits long, count bytes in it so far): every
+// code that fits in the bits left, and after a plain byte the codes that fit
+// behind it in turn.
+void fillfast(HuffTables &t, uint32_t escape, uint32_t prefix, int32_t used, uint32_t count, uint32_t bytes) {
+    for (int32_t l = 1; l <= t.maxlen && used + l <= HUFF_FAST; l++) {
+        int32_t rest = HUFF_FAST - used - l;
+        for (uint32_t i = 0; i < t.count[l]; i++) {
+            uint32_t s = t.symbols[t.offset[l] + i];
+            uint32_t code = prefix | (t.first[l] + i) << rest;
+            if (s != escape) {
+                uint32_t more = bytes | s << (8 * count);
+                fillspan(t, code, rest, fastword(uint32_t(used + l), count + 1), more);
+                if (count + 1 < FAST_MOST)
+                    fillfast(t, escape, code, used + l, count + 1, more);
+                continue;
+            }
+            // Behind a byte the escape ends the entry, which the shorter
+            // entry already says.
+            if (count)
+                continue;
+            fillspan(t, code, rest, FAST_ESCAPE | uint32_t(l), 0);
+            // Runs whose count (k zeros, a one, k + 2 bits) fits behind it; a
+            // count of 0 is a stored byte or the end.
+            for (int32_t k = 0; k <= FAST_RUNK && l + 2 * k + 3 <= HUFF_FAST; k++) {
+                int32_t runrest = rest - (2 * k + 3);
+                for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
+                    uint32_t value = (1u << (k + 2)) + b - 4;
+                    if (value)
+                        fillspan(t, code | ((1u << (k + 2)) | b) << runrest, runrest,
+                                 FAST_RUN | uint32_t(l + 2 * k + 3), value);
+                }
+            }
+        }
+    }
+}
 
 bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
     *escape = r.get(8);
@@ -299,27 +374,16 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
         unused--;
         t.symbols[i] = static_cast<uint8_t>(prev);
     }
-    std::memset(t.fast, 0, sizeof(t.fast));
-    for (int32_t l = 1; l <= t.maxlen && l <= HUFF_FAST; l++) {
-        for (uint32_t i = 0; i < t.count[l]; i++) {
-            uint32_t c = (t.first[l] + i) << (HUFF_FAST - l);
-            uint16_t e = static_cast<uint16_t>(l << 8 | t.symbols[t.offset[l] + i]);
-            for (uint32_t j = 0; j < (1u << (HUFF_FAST - l)); j++)
-                t.fast[c + j] = e;
-        }
-    }
+    std::memset(t.word, 0, sizeof(t.word));
+    fillfast(t, *escape, 0, 0, 0, 0);
     return !r.ranoff();
 }
 
-inline uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
-    uint32_t e = t.fast[r.peek(HUFF_FAST)];
-    if (e) {
-        r.skip(static_cast<int32_t>(e >> 8));
-        return e & 0xFF;
-    }
-    // The code space is complete, so some length always matches.
+// One symbol the long way, trying code lengths from shortest. The code
+// space is complete, so some length always matches.
+uint32_t decodesymbol(BitReader &r, const HuffTables &t, int32_t shortest) {
     uint32_t bits = r.peek(HUFF_MAXLEN);
-    for (int32_t l = HUFF_FAST + 1; l <= t.maxlen; l++) {
+    for (int32_t l = shortest; l <= t.maxlen; l++) {
         uint32_t v = bits >> (HUFF_MAXLEN - l);
         if (v - t.first[l] < t.count[l]) {
             r.skip(l);
@@ -327,6 +391,65 @@ inline uint32_t decodesymbol(BitReader &r, const HuffTables &t) {
         }
     }
     return 0x100;   // unreachable for a complete code
+}
+
+// Each byte becomes the sum of itself and every byte before it, modulo 256,
+// continuing from sum (the sum so far, which comes back updated); sixteen at
+// a time: the sums within a vector by adds of it shifted by 1, 2, 4 and 8
+// bytes, plus the running total of the vectors before, which grows by one
+// add a vector.
+void runningsum(uint8_t *d, uint32_t n, uint8_t &sum) {
+    __m128i carry = _mm_set1_epi8(static_cast<char>(sum));
+    uint32_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(v, carry));
+        // The vector's last byte in every byte.
+        __m128i last = _mm_unpackhi_epi8(v, v);
+        last = _mm_unpackhi_epi16(last, last);
+        carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
+    }
+    uint8_t s = static_cast<uint8_t>(_mm_cvtsi128_si32(carry));
+    for (; i < n; i++)
+        d[i] = s = static_cast<uint8_t>(s + d[i]);
+    sum = s;
+}
+
+// The running-sum passes of a Huffman block, taken over the output in steps
+// while it is still in the cache. The last byte written stays as decoded: a
+// run repeats it.
+struct SumPasses {
+    uint32_t passes = 0;    // 0, 1 or 2
+    uint32_t done = 0;      // bytes summed
+    uint8_t sums[2] = {0, 0};
+
+    static constexpr uint32_t STEP = 16384;
+    void upto(uint8_t *dst, uint32_t end) {
+        uint32_t n = end - done;
+        for (uint32_t p = 0; p < passes; p++)
+            runningsum(dst + done, n, sums[p]);
+        done = end;
+    }
+    void follow(uint8_t *dst, uint32_t out) {
+        if (passes && out - done > STEP)
+            upto(dst, done + ((out - 1 - done) & ~15u));
+    }
+};
+
+// A run of count copies of byte at dst: in 8-byte stores while they stay
+// before the limit.
+inline void fillrun(uint8_t *dst, uint32_t room, uint32_t count, uint8_t byte) {
+    if (count <= 64 && room >= count + 8) {
+        uint64_t pattern = byte * 0x0101010101010101ull;
+        for (uint32_t i = 0; i < count; i += 8)
+            std::memcpy(dst + i, &pattern, 8);
+        return;
+    }
+    std::memset(dst, byte, count);
 }
 
 }  // namespace
@@ -345,9 +468,62 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     if (!readtables(r, t, &escape))
         return PACK_BAD;
     const uint32_t limit = h.size;
+    const uint16_t *words = t.word;
+    const uint32_t *fastbytes = t.bytes;
+    // Two passes of running sums are the sums of the sums.
+    SumPasses sums;
+    if (src[1] == PACK_MARK)
+        sums.passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
     uint32_t out = 0;
     for (;;) {
-        uint32_t s = decodesymbol(r, t);
+        sums.follow(dst, out);
+        // Four look-ups per refill (4 x 12 bits of the 56 or more); each
+        // writes four bytes where four fit before the limit and keeps as many
+        // as it decoded. Every look-up yields a byte, so the loop is bounded by the
+        // output even on a stream of fed zeros. The reader's bits are held in
+        // locals meanwhile: the byte stores could otherwise alias them and
+        // force them through memory.
+        r.refill();
+        uint64_t buf = r.buf;
+        int32_t bits = r.bits;
+        int32_t n = 4;
+        uint32_t w = 0;
+        for (; n && limit - out >= 4; --n) {
+            uint32_t i = static_cast<uint32_t>(buf >> (64 - HUFF_FAST));
+            w = words[i];
+            if (!fastcount(w)) {
+                // A short run of the last byte, in 8-byte stores that stay
+                // before the limit; anything else the long way.
+                if (!(w & FAST_RUN) || out == 0 || limit - out < fastbytes[i] + 8)
+                    break;
+                uint32_t run = fastbytes[i];
+                uint64_t pattern = dst[out - 1] * 0x0101010101010101ull;
+                for (uint32_t j = 0; j < run; j += 8)
+                    std::memcpy(dst + out + j, &pattern, 8);
+                out += run;
+            } else {
+                std::memcpy(dst + out, &fastbytes[i], 4);
+                out += fastcount(w);
+            }
+            buf <<= fastlength(w);
+            bits -= static_cast<int32_t>(fastlength(w));
+        }
+        r.buf = buf;
+        r.bits = bits;
+        if (n == 0)
+            continue;
+        uint32_t s;
+        // Here the loop stopped at w, or at the limit. An entry without a
+        // flag stands for a code longer than the table.
+        bool stopped = limit - out >= 4;
+        if (stopped && (w & FAST_ESCAPE)) {
+            r.skip(static_cast<int32_t>(fastlength(w)));
+            s = escape;
+        } else if (stopped && !(w & FAST_RUN)) {
+            s = decodesymbol(r, t, HUFF_FAST + 1);
+        } else {
+            s = decodesymbol(r, t, 1);
+        }
         if (s > 0xFF || r.ranoff())
             return PACK_BAD;
         if (s != escape) {
@@ -356,14 +532,14 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
             dst[out++] = static_cast<uint8_t>(s);
             continue;
         }
-        uint32_t n;
-        if (!getnumber(r, &n))
+        uint32_t count;
+        if (!getnumber(r, &count))
             return PACK_BAD;
-        if (n) {
-            if (out == 0 || n > limit - out)
+        if (count) {
+            if (out == 0 || count > limit - out)
                 return PACK_BAD;
-            std::memset(dst + out, dst[out - 1], n);
-            out += n;
+            fillrun(dst + out, limit - out, count, dst[out - 1]);
+            out += count;
         } else if (r.get(1) == 0) {
             if (out >= limit)
                 return PACK_BAD;
@@ -376,17 +552,7 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     }
     if (r.ranoff() || out != limit)
         return PACK_BAD;
-    if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM1) {
-        uint8_t s1 = 0;
-        for (uint32_t i = 0; i < out; i++)
-            dst[i] = s1 = static_cast<uint8_t>(s1 + dst[i]);
-    } else if (src[1] == PACK_MARK && h.code == PACK_HUFFSUM2) {
-        uint8_t s1 = 0, s2 = 0;
-        for (uint32_t i = 0; i < out; i++) {
-            s1 = static_cast<uint8_t>(s1 + dst[i]);
-            dst[i] = s2 = static_cast<uint8_t>(s2 + s1);
-        }
-    }
+    sums.upto(dst, out);
     return static_cast<int32_t>(out);
 }
 

@@ -501,6 +501,119 @@ TEST_F(SmallClass, RandomUseKeepsTheClassSound) {
     EXPECT_EQ(getlargestfreeinclass(SLOT), int32_t(FRESHFREE));
 }
 
+// Two classes over equal ranges, one finding its blocks through its index and
+// one by walking its free list, replay the same long random sequence of
+// reservations, purges and resizes; every answer must be the same offset, and
+// both classes the same blocks, free list and largest free room throughout.
+// Each setting stresses another path: class 0's, one whose blocks can be too
+// small for the index, and a coarse granularity that rounds high-end splits.
+TEST(MemIndexAgainstWalk, EveryAnswerMatchesTheListWalk) {
+    struct Setting {
+        uint32_t range, granularity, alignment, trailer;
+        int32_t guard, fileline, names;
+        int32_t maxsize;
+    };
+    const Setting settings[] = {
+        {1u << 20, 8, 32, 16, 1, 1, 1, 4000},
+        {1u << 18, 4, 4, 0, 0, 0, 0, 40},
+        {1u << 18, 4, 8, 4, 1, 0, 0, 600},
+        {1u << 20, 128, 64, 16, 1, 1, 1, 3000},
+    };
+    constexpr int32_t INDEXED = 6, WALKED = 7;
+    FatalCatcher catcher;
+    AbortOnError = 0;
+    for (const Setting &s : settings) {
+        SCOPED_TRACE(s.granularity * 100 + s.trailer);
+        std::vector<uint8_t> one(s.range + 64), two(s.range + 64);
+        uint8_t *base[2] = {one.data() + (64 - reinterpret_cast<uintptr_t>(one.data()) % 64),
+                            two.data() + (64 - reinterpret_cast<uintptr_t>(two.data()) % 64)};
+        const int32_t slot[2] = {INDEXED, WALKED};
+        for (int k = 0; k < 2; ++k)
+            ASSERT_NE(creatememclass(slot[k], "DIFF", base[k], s.range, s.granularity, s.alignment, s.trailer,
+                                     s.guard, s.fileline, s.names, 0),
+                      0u);
+        setmemclasswalk(WALKED, 1);
+        std::mt19937 random(s.granularity * 31 + s.trailer);
+        std::vector<uint32_t> live;   // offsets of blocks in use, the same in both
+        auto data = [&](int k, uint32_t offset) { return base[k] + offset; };
+        auto compare = [&](int step) {
+            MemClass *c[2] = {MemClassTable[INDEXED], MemClassTable[WALKED]};
+            ASSERT_EQ(getlargestfreeinclass(INDEXED), getlargestfreeinclass(WALKED)) << step;
+            for (uint32_t off = c[0]->first;;) {
+                auto *a = reinterpret_cast<MemBlock *>(base[0] + off);
+                auto *b = reinterpret_cast<MemBlock *>(base[1] + off);
+                // Alike but for the class number in the flags.
+                ASSERT_EQ(memcmp(a->signature, b->signature, 2), 0) << step << " block at " << off;
+                ASSERT_EQ(a->flags & ~MEM_CLASSMASK, b->flags & ~MEM_CLASSMASK) << step << " block at " << off;
+                ASSERT_EQ(a->size, b->size) << step << " block at " << off;
+                ASSERT_EQ(a->next, b->next) << step << " block at " << off;
+                ASSERT_EQ(a->prev, b->prev) << step << " block at " << off;
+                if (a->next == MEM_NONE)
+                    break;
+                off = a->next;
+            }
+            ASSERT_EQ(memcmp(&c[0]->freelist, &c[1]->freelist, sizeof c[0]->freelist), 0) << step;
+            uint32_t head = 16 + offsetof(MemClass, head);
+            for (uint32_t f = c[0]->freelist.nextfree; f != head;) {
+                ASSERT_EQ(memcmp(base[0] + f + 16, base[1] + f + 16, sizeof(MemFreeLinks)), 0) << step;
+                f = reinterpret_cast<MemFreeLinks *>(base[0] + f + 16)->nextfree;
+            }
+            ASSERT_NO_FATAL_FAILURE(expectsound(c[0])) << step;
+        };
+        for (int step = 0; step < 12000; ++step) {
+            uint32_t op = random() % 8;
+            // Grow towards a full class, then drain, so both crowded and
+            // sparse lists are replayed.
+            bool filling = (step / 3000) % 2 == 0;
+            if (live.empty() || op < (filling ? 5u : 3u)) {
+                int32_t size = random() % 16 == 0 ? s.maxsize * 4 : int32_t(random() % uint32_t(s.maxsize));
+                if (random() % 200 == 0)
+                    size = int32_t(s.range);   // fails in both
+                uint32_t bits = (random() % 2 ? MEM_HIGH : 0) | (random() % 5 == 0 ? MEM_LARGEST : 0);
+                const char *name = random() % 2 ? "block" : nullptr;
+                void *a = reservememadr(name, size, uint32_t(INDEXED) | bits);
+                void *b = reservememadr(name, size, uint32_t(WALKED) | bits);
+                ASSERT_EQ(a == nullptr, b == nullptr) << step;
+                if (a) {
+                    uint32_t offset = uint32_t(static_cast<uint8_t *>(a) - base[0]);
+                    ASSERT_EQ(static_cast<uint8_t *>(b) - base[1], ptrdiff_t(offset)) << step;
+                    live.push_back(offset);
+                }
+            } else {
+                size_t i = random() % live.size();
+                if (op < 7) {
+                    ASSERT_EQ(purgememadr(data(0, live[i])), 1);
+                    ASSERT_EQ(purgememadr(data(1, live[i])), 1);
+                    live[i] = live.back();
+                    live.pop_back();
+                } else {
+                    int32_t size = random() % 6 == 0 ? -1 : int32_t(random() % uint32_t(s.maxsize * 2));
+                    ASSERT_EQ(resizememadr(data(0, live[i]), size), data(0, live[i]));
+                    ASSERT_EQ(resizememadr(data(1, live[i]), size), data(1, live[i]));
+                }
+            }
+            if (step % 97 == 0) {
+                ASSERT_NO_FATAL_FAILURE(compare(step));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(compare(-1));
+        // Switching the walked class to its index builds the index from its
+        // list; it then chooses as before.
+        setmemclasswalk(WALKED, 0);
+        for (int i = 0; i < 200; ++i) {
+            uint32_t bits = i % 2 ? MEM_HIGH : MEM_LARGEST;
+            void *a = reservememadr(nullptr, 16 + i, uint32_t(INDEXED) | bits);
+            void *b = reservememadr(nullptr, 16 + i, uint32_t(WALKED) | bits);
+            ASSERT_EQ(a ? static_cast<uint8_t *>(a) - base[0] : -1, b ? static_cast<uint8_t *>(b) - base[1] : -1);
+        }
+        ASSERT_NO_FATAL_FAILURE(compare(-2));
+        EXPECT_EQ(validatememclass(INDEXED), 1);
+        deletememclass(INDEXED);
+        deletememclass(WALKED);
+    }
+    AbortOnError = 1;
+}
+
 TEST(MemClassTableSlots, RangeErrorsAndTheLowestFreeSlot) {
     FatalCatcher catcher;
     alignas(64) uint8_t range[512];

@@ -233,6 +233,14 @@ TEST(Unpack, RoundTripsOfEveryPacker) {
         all[i] = uint8_t(i * 7);
     std::vector<Bytes> inputs = {{}, block({0x41}), Bytes(10000, 'a'), noise, all, gamelike(70000, 1),
                                  gamelike(300000, 2)};
+    // Few symbols with short codes, several to a table look-up, ending at
+    // every position of the last look-ups.
+    for (size_t n = 2; n <= 19; n++) {
+        Bytes few(n);
+        for (size_t i = 0; i < n; i++)
+            few[i] = "abacabad"[(i * 5 + i / 3) % 8];
+        inputs.push_back(few);
+    }
     using Packer = Bytes (*)(const Bytes &);
     struct Named {
         const char *name;

@@ -7,6 +7,7 @@
 #include "datatool.h"
 #include "shell/fixture.h"
 #include "shell/lang.h"
+#include "support/testpaths.h"
 
 // The generated league loads, comes out the same for one seed, and looks
 // like a league: every built-in team has starters and a closer among its
@@ -57,7 +58,7 @@ TEST(GeneratedLeague, LoadsAndIsReproducible) {
 TEST(GeneratedInstall, LoadsThroughTheRegistryAndTheFileLayer) {
     ScratchInstall scratch;
     std::string error;
-    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error)) << error;
+    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", testsourcedir() + "/tools/text", 1998, error)) << error;
     ASSERT_EQ(PATH_ReadInstall(0), 1);
     LANG_LoadFrontEnd(LANG_SPANISH);
     LANG_LoadInGame(LANG_SPANISH);

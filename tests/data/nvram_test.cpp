@@ -13,6 +13,7 @@
 #include "data/roster.h"
 #include "datatool.h"
 #include "shell/fixture.h"
+#include "support/testpaths.h"
 
 namespace {
 std::vector<std::pair<int32_t, int32_t>> ViewCalls, TeamCalls;
@@ -34,7 +35,7 @@ uint32_t setupvalue(uint32_t offset, uint32_t width) {
 TEST(PersistentArea, StartUpOnTheDefaultInstall) {
     ScratchInstall scratch;
     std::string error;
-    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error)) << error;
+    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", testsourcedir() + "/tools/text", 1998, error)) << error;
     ASSERT_EQ(PATH_ReadInstall(0), 1);
     ASSERT_EQ(PLAYERDB_Load(), 1) << PLAYERDB_Error;
     ViewCalls.clear();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "league/seasonfixture.h"
+#include "support/testpaths.h"
 
 namespace {
 ScheduleFileGame Empty() { return {-1, -1, 0, 0, 0, 0, 0, 0, 0}; }
@@ -299,7 +300,7 @@ TEST(ScheduleLoad, TheDefaultInstallCarriesTheFiles) {
     LeagueArea league;
     ScratchInstall scratch;
     std::string error;
-    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error)) << error;
+    ASSERT_TRUE(GEN_BuildInstall(scratch.root + "/install", testsourcedir() + "/tools/text", 1998, error)) << error;
     ASSERT_EQ(PATH_ReadInstall(0), 1);
     for (int32_t option = 0; option < 4; ++option) {
         EXPECT_EQ(SCHEDULE_Load(option), 1) << option << ": " << SCHEDULE_Error;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "datatool.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Entry : ::testing::Test {
         root = mkdtemp(pattern);
         std::string error;
         setenv("VELMORA_REGISTRY", (root + "/registry").c_str(), 1);
-        bool built = GEN_BuildInstall(root + "/install", VELMORA_SOURCE_DIR "/tools/text", 1998, error);
+        bool built = GEN_BuildInstall(root + "/install", testsourcedir() + "/tools/text", 1998, error);
         unsetenv("VELMORA_REGISTRY");
         ASSERT_TRUE(built) << error;
     }
@@ -34,7 +35,7 @@ struct Entry : ::testing::Test {
     // a per-user folder of the test's own) and no display.
     Outcome run(const std::string &settings) const {
         std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELMORA_REGISTRY=" + root +
-                              "/registry VELMORA_USERDATA=" + root + "/user " + settings + " " VELMORA_BUILD_DIR
+                              "/registry VELMORA_USERDATA=" + root + "/user " + settings + " " + testbuilddir() +
                               "/src/shell/velmora 2>&1";
         Outcome r{-1, {}};
         FILE *pipe = popen(command.c_str(), "r");

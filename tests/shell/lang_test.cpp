@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "shell/lang.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(LangInstall, ChoosingTheLanguage) {
 // The text sources give every table its count and both languages, and the
 // ids that screens are known to show their wording.
 TEST(LangSources, DefaultTablesAreCompleteInBothLanguages) {
-    std::string dir = VELMORA_SOURCE_DIR "/tools/text/";
+    std::string dir = testsourcedir() + "/tools/text/";
     struct Source { const char *file; int32_t count; std::vector<int32_t> named; } sources[] = {
         {"zfetext.txt", LANG_FECOUNT, {0, 1, 2, 3, 4, 6, 7, 8, 93, 380, 512, 945, 1021, 1022, 1034}},
         {"zigtext.txt", LANG_GAMECOUNT, {48, 161, 411, 414, 435, 436}},

@@ -1,0 +1,63 @@
+// A console reporter that also prints, once every benchmark has run, how
+// fast each benchmark ran beside the one it is measured against: the
+// yardstick's time divided by its own, so above 1 means faster. Runs with
+// more than one thread compare wall time (the threads share the work), the
+// others CPU time; with --benchmark_repetitions, medians.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RatioPair {
+    std::string name;        // the benchmark, as reported
+    std::string yardstick;   // the one it is measured against
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<RatioPair> pairs) : pairs_(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark.
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            std::string name = r.run_type == Run::RT_Aggregate ? r.run_name.str() : r.benchmark_name();
+            times_[name] = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-48s %-32s %s\n", "benchmark", "against", "speed ratio");
+        for (const RatioPair &p : pairs_) {
+            auto a = times_.find(p.name), b = times_.find(p.yardstick);
+            if (a == times_.end() || b == times_.end() || a->second <= 0)
+                continue;
+            std::printf("%-48s %-32s %.2f\n", p.name.c_str(), p.yardstick.c_str(), b->second / a->second);
+        }
+    }
+
+private:
+    std::vector<RatioPair> pairs_;
+    std::map<std::string, double> times_;
+};
+
+// Runs the registered benchmarks with the reporter; the pairs come last so
+// that they can name what registration made.
+inline int runwithratios(int argc, char **argv, const std::vector<RatioPair> &pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter(pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
