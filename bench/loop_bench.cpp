@@ -2,7 +2,8 @@
 // players, 4 umpires) playing generated motions and no play logic yet, so
 // the cost of the actors is known before the game's own work is added. A
 // second case also builds every figure's skeleton each tick, as the joint
-// queries of the fielding and running code will.
+// queries of the fielding and running code will. A third has all 20 players
+// running movement orders.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "ballgame/actors.h"
 #include "ballgame/loop.h"
+#include "ballgame/movement.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "cmn/memory.h"
@@ -79,10 +81,23 @@ void run(benchmark::State &state, void (*handler)()) {
     GAME_End(0);
 }
 
+// Everyone on the move: each of the 20 runs to a new spot once he arrives.
+void keepmoving() {
+    for (FieldActor &a : GameArea.actors) {
+        if (!MOVE_Arrived(&a)) continue;
+        int32_t to[3] = {int32_t(RAND_Get() % 3000) - 2500, 0, int32_t(RAND_Get() % 3000)};
+        MOVE_To(&a, a.anim.pos, to, MOVEK_POSITION);
+    }
+    for (UmpireActor &u : GameArea.umpires)
+        if (u.anim.seq < 0 || (u.anim.animFlags & ANIMF_DONE)) ANIM_Play(&u.anim, 161, 0, 0);
+}
+
 void BM_LogicTicks24Actors(benchmark::State &state) { run(state, keepplaying); }
+void BM_LogicTicks20Running(benchmark::State &state) { run(state, keepmoving); }
 void BM_LogicTicks24ActorsWithSkeletons(benchmark::State &state) { run(state, buildskeletons); }
 
 }  // namespace
 
 BENCHMARK(BM_LogicTicks24Actors);
 BENCHMARK(BM_LogicTicks24ActorsWithSkeletons);
+BENCHMARK(BM_LogicTicks20Running);

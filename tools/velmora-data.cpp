@@ -3,6 +3,8 @@
 //   velmora-data pack (--lz | --rle | --huff | --huff1 | --huff2 | --btree) IN OUT
 //   velmora-data unpack IN OUT
 //   velmora-data crc IN OUT                                   appends the "CRCF" trailer
+//   velmora-data shapes ART DATA                              the shape files listed in ART/shapes.txt
+//                                                             from its PNG images, into DATA
 //   velmora-data install FOLDER TEXTS [SEED]                  the default install in FOLDER, its
 //                                                             text tables from the sources in TEXTS,
 //                                                             and its key in the registry store
@@ -27,6 +29,7 @@ int usage() {
                  "       velmora-data pack (--lz|--rle|--huff|--huff1|--huff2|--btree) IN OUT\n"
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
+                 "       velmora-data shapes ART DATA\n"
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
                  "       velmora-data motion FOLDER\n");
     return 2;
@@ -166,6 +169,14 @@ int main(int argc, char **argv) {
         return install(argc, argv);
     if (cmd == "motion")
         return motion(argc, argv);
+    if (cmd == "shapes" && argc == 4) {
+        std::string error;
+        if (!GEN_BuildShapeFiles(argv[2], argv[3], error)) {
+            std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

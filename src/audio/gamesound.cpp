@@ -10,6 +10,12 @@ void AUDIO_Event(int32_t code, int32_t, int32_t, int32_t) {
     AUDIO_LastEvent = code;
     ++AUDIO_EventCount;
 }
+int32_t SOUND_LastPatch = -1;
+uint32_t SOUND_EffectCount;
+void SOUND_Effect(int32_t patch, int32_t, const int32_t *) {
+    SOUND_LastPatch = patch;
+    ++SOUND_EffectCount;
+}
 int32_t AUDIO_SpeechIdle() { return CommentaryOn ? 1 : -1; }
 void AUDIO_ClipService() {}
 
@@ -24,6 +30,8 @@ int32_t SOUND_Random(int32_t n) { return n > 0 ? int32_t(getrandom() % uint32_t(
 int32_t SOUND_RandomRange(int32_t low, int32_t high) { return high > low ? low + SOUND_Random(high - low + 1) : low; }
 
 void PBP_SetPriority(int32_t) {}
+void PBP_SaySafeAtBase(int32_t) {}
+void PBP_SayPlayerIntro(int32_t) {}
 void PBP_Update(int32_t) {}
 void PBP_Reset() {}
 void PBP_LoadOffsets() {}

@@ -13,6 +13,11 @@ extern int32_t AUDIO_LastEvent;
 extern uint32_t AUDIO_EventCount;
 // 1 with commentary on and nothing queued, -1 with commentary off.
 int32_t AUDIO_SpeechIdle();
+// One numbered effects patch at a volume 0..127, from a field position (null:
+// a fixed direction). The last patch and a count, for the tests of callers.
+void SOUND_Effect(int32_t patch, int32_t volume, const int32_t *at);
+extern int32_t SOUND_LastPatch;
+extern uint32_t SOUND_EffectCount;
 void AUDIO_ClipService();
 
 void SOUND_StartCrowd();
@@ -28,6 +33,8 @@ int32_t SOUND_Random(int32_t n);
 int32_t SOUND_RandomRange(int32_t low, int32_t high);
 
 void PBP_SetPriority(int32_t priority);
+void PBP_SaySafeAtBase(int32_t base);     // base 0..3: first .. home
+void PBP_SayPlayerIntro(int32_t rosterid);
 void PBP_Update(int32_t ticks);
 void PBP_Reset();
 void PBP_LoadOffsets();

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t UMPIRESCALE = 0xe666;   // 0.9
 constexpr int32_t STANDSEQ = 159;
-constexpr uint32_t ACTION_STANDING = 0x200;
 constexpr uint32_t ACTION_BACKTORUBBER = 0x80000000u;
 
 const PlayerCard *cardof(const FieldActor *a) {
@@ -38,7 +37,10 @@ void queuedstart(AnimHead *head, int32_t seq) {
 }
 
 void look(AnimHead *head) {
-    if (FieldActor *a = ACTOR_OfHead(head)) MOVE_LookStep(a);
+    if (FieldActor *a = ACTOR_OfHead(head))
+        MOVE_LookStep(a);
+    else if (head->umpire)
+        MOVE_LookStepHead(head, false);
 }
 
 int32_t menuopen() { return Services.menuisopen(); }

@@ -249,6 +249,25 @@ struct GameTiming {
 };
 static_assert(sizeof(GameTiming) == 160);
 
+// The actor services' part of a play: the fielders who handled the ball
+// (slot in the low byte and flag bits, -1 after the last), the pick-off
+// estimates per base, the batting side's steal flags per base, the last
+// runner each umpire called safe (1 + actor number), the calling umpire, the
+// end-of-game line-up's progress and the trot finish chosen for the batter.
+struct ActorPlayState {
+    int16_t chain[9];
+    int16_t slidelength[2];     // ground travel of the two slides
+    uint8_t pickoff[4];
+    uint8_t stealflags[4];
+    uint8_t umpiresafe[4];
+    uint8_t callingumpire;      // 0..3, the home-plate umpire by default
+    uint8_t lastcaller;         // 1 + the umpire who last showed a call
+    uint8_t lineupside, lineupstep, lineupindex, lineuptimer;
+    uint8_t trotchoice;         // bank 8 celebration 0..3
+    uint8_t spare;
+};
+static_assert(sizeof(ActorPlayState) == 42);
+
 struct GameState {
     uint32_t playstate;         // play-state number
     uint32_t setupword;
@@ -293,13 +312,13 @@ struct GameState {
     uint8_t eventlog[4096];
     uint16_t eventloglength;
     uint8_t tail[16];
-    uint8_t spare3[2];
+    ActorPlayState actorplay;
     uint32_t previousbatter;    // offset of the batter before this one in the half-inning
-    uint8_t spare4[48];
+    uint8_t spare3[8];
 };
 static_assert(sizeof(GameState) == 121448);
-static_assert(offsetof(GameState, actors) > 0);
-static_assert(offsetof(GameState, previousbatter) % 4 == 0);   // offset 0 stays free to mean no actor
+static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
+static_assert(offsetof(GameState, previousbatter) % 4 == 0);
 static_assert(offsetof(GameState, batting) % 4 == 0 && offsetof(GameState, pitching) % 4 == 0);
 
 // An actor offset of an area whose 20 field actors start at byte first:

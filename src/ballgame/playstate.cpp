@@ -4,12 +4,14 @@
 
 #include "audio/gamesound.h"
 #include "ballgame/actors.h"
+#include "ballgame/actorsvc.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
+#include "ballgame/movement.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
@@ -117,6 +119,9 @@ void PLAY_InstallStates() {
 
 // The statistics trackers come with the statistics bookkeeping.
 void STATS_ResetTrackers() {}
+// The pitch and its release come with the pitch's own code.
+void PLAY_ReleasePitch(const int32_t[3]) {}
+
 
 // ---- the innings ----
 
@@ -183,18 +188,18 @@ void PLAY_PlaceFielders() {
     for (int32_t slot = 0; slot < GAME_FIELDSLOTS; ++slot) {
         FieldActor *b = sideactor(bat, slot);
         memcpy(b->anim.pos, a.dugouts[bat], sizeof b->anim.pos);
-        b->moveFlags = 0;
+        MOVE_Clear(b);
         b->flagsA &= ~ACTOR_ACTIVE;
         b->standBase = 5;
         FieldActor *f = sideactor(field, slot);
         if (slot == 9) {
             memcpy(f->anim.pos, a.dugouts[field], sizeof f->anim.pos);
-            f->moveFlags = 0;
+            MOVE_Clear(f);
             f->flagsA &= ~ACTOR_ACTIVE;
             continue;
         }
         memcpy(f->anim.pos, a.homepositions[slot], sizeof f->anim.pos);
-        f->moveFlags &= 0x80;
+        MOVE_Clear(f);
         f->flagsA |= ACTOR_ACTIVE;
         f->action = 0x200;
     }
@@ -214,7 +219,7 @@ void PLAY_PlaceFieldingSide() {
     p->anim.facing = 0x280;
     ANIM_Play(&c->anim, 0x9D, 0x80, 0);
     Services.inputattachfielding(p);
-    Services.camerarequest(0);
+    Services.camerarequest(0, 0);
 }
 
 // ---- the states ----
@@ -284,6 +289,7 @@ void PLAY_HalfInningStart() {
     ballToPitcher();
     bool first = s.inning == 1 && s.battingside == 1 && !s.demo;
     FIELD_PlaceFielders(first ? 1 : 0);
+    UMP_Place();
     if (!ispitcher(mound)) CPUMGR_DecideSubstitution(field);
     RUNNER_Reset();
     if (!s.demo) {

@@ -13,6 +13,10 @@ int32_t noslot(int32_t) { return -1; }
 uint32_t nopending() { return 0; }
 ReplayControl *noreplay() { return nullptr; }
 void noactor(FieldActor *) {}
+void notext(int32_t, const char *) {}
+void noparticle(int32_t, const int32_t[3], int32_t) {}
+void nothrowcamera(FieldActor *, FieldActor *) {}
+void nocue(AnimHead *, int32_t, int32_t) {}
 }  // namespace
 
 const GameServices HeadlessServices = {
@@ -76,7 +80,6 @@ const GameServices HeadlessServices = {
     .cameratogglefree = none,
     .camerasetview = none2,
     .camerasetmode = none1,
-    .camerarequest = none1,
     .setfireworks = none1,
     .scenetoggleflags = none,
     .lens = none1,
@@ -96,6 +99,12 @@ const GameServices HeadlessServices = {
     .setgamesaved = none1,
     .setleaguesaved = none,
     .setinballgame = none1,
+    .overlaytext = notext,
+    .particlestart = noparticle,
+    .camerarequest = none2,
+    .cameraforthrow = nothrowcamera,
+    .startcue = nocue,
+    .releasecontroller = noactor,
 };
 
 GameServices Services = HeadlessServices;

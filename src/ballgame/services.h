@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct FieldActor;
+struct AnimHead;
 
 // The replay record's fields the loop reads and counts down.
 struct ReplayControl {
@@ -88,7 +89,6 @@ struct GameServices {
     void (*cameratogglefree)();
     void (*camerasetview)(int32_t view, int32_t side);
     void (*camerasetmode)(int32_t mode);
-    void (*camerarequest)(int32_t camera);
     void (*setfireworks)(int32_t on);
     void (*scenetoggleflags)();
     void (*lens)(int32_t wide);
@@ -109,6 +109,13 @@ struct GameServices {
     void (*setgamesaved)(int32_t saved);
     void (*setleaguesaved)();
     void (*setinballgame)(int32_t on);
+    // what the actors' events and calls show (drawing only; they change no game state)
+    void (*overlaytext)(int32_t overlay, const char *text);   // overlay hidden and shown again with text
+    void (*particlestart)(int32_t kind, const int32_t at[3], int32_t heading);
+    void (*camerarequest)(int32_t camera, int32_t priority);
+    void (*cameraforthrow)(FieldActor *thrower, FieldActor *target);
+    void (*startcue)(AnimHead *head, int32_t set, int32_t script);   // head-morph cue
+    void (*releasecontroller)(FieldActor *actor);   // he left the field
 };
 
 // The table in use; GAME_SetServices copies the given one over the headless

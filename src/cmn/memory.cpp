@@ -989,6 +989,29 @@ const char *memblockname(const void *block) {
     return static_cast<const char *>(block) + b->size + c->trailersize;
 }
 
+void *findmemblock(const void *address) {
+    auto at = reinterpret_cast<uintptr_t>(address);
+    for (int32_t i = 0; i < MEM_CLASSES; ++i) {
+        MemClass *c = MemClassTable[i];
+        if (!c || (i > 0 && c == MemClassTable[i - 1]))
+            continue;
+        uintptr_t base = reinterpret_cast<uintptr_t>(classbase(c));
+        if (at < base || at >= base + c->last)
+            continue;
+        ClassLock held(c);
+        for (uint32_t offset = c->first; offset != MEM_NONE;) {
+            MemBlock *b = blockat(c, offset);
+            auto data = reinterpret_cast<uintptr_t>(dataof(b));
+            if (signature(b, 'M') && !(b->flags & (MB_FREE | MB_BOUNDARY)) && at >= data && at < data + b->size)
+                return dataof(b);
+            if (b->next == MEM_NONE || b->next <= offset)
+                break;
+            offset = b->next;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 // The trailer's file and line words, when the block has them.
 const uint8_t *filelineof(const void *block) {

@@ -79,6 +79,8 @@ int32_t purgememadr(void *block);
 void *resizememadr(void *block, int32_t newsize);
 int32_t memblocksize(const void *block);
 const char *memblockname(const void *block);
+// The block in use whose bytes hold the address, or null.
+void *findmemblock(const void *address);
 // The allocation site recorded in the trailer (flag MB_FILELINE): the source
 // path that ErrorSite held at the time, or null, and its line.
 const char *memblockfile(const void *block);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/displaybackend.h"
 #include "plat/windowbackend.h"
 
 namespace {
@@ -84,6 +85,7 @@ bool sdl_create(const PlatWindowSpec *desc) {
 
 void sdl_destroy() {
     if (Window) {
+        plat_sdldisplayclose();
         SDL_StopTextInput();
         SDL_DestroyWindow(Window);
         Window = nullptr;
@@ -195,12 +197,16 @@ void translate(const SDL_Event &e) {
 }
 
 void sdl_pump(uint32_t waitms) {
+    // A frame the display finished is shown from here: the renderer belongs
+    // to the window's thread.
+    plat_sdldisplaypump();
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, int(waitms)))
         return;
     translate(e);
     while (SDL_PollEvent(&e))
         translate(e);
+    plat_sdldisplaypump();
 }
 
 void sdl_wake() {
@@ -321,6 +327,8 @@ void sdl_syscommand(uint32_t command) {
 void sdl_paint() {}
 
 }  // namespace
+
+SDL_Window *plat_sdlwindow() { return Window; }
 
 const PlatWindowBackend SdlWindowBackend = {
     .name = "sdl",

@@ -17,7 +17,7 @@
 constexpr uint32_t SAVEGAME_MAGIC = 0xDEADFEEB;
 // Changed whenever the stored layout of the game area, or the numbering of
 // its play states and animation callbacks, changes.
-constexpr uint32_t SAVEGAME_AREALAYOUT = 0x47410002;   // "GA" 2: the figures carry named animation heads
+constexpr uint32_t SAVEGAME_AREALAYOUT = 0x47410003;   // "GA" 3: the area holds the actors' play part
 constexpr uint32_t SAVEGAME_IDLAYOUT = 0x49440001;     // "ID" 1
 
 struct SaveGameBlock {

@@ -14,8 +14,15 @@
 #include "saves/slots.h"
 #include "shell/paths.h"
 #include "shell/lang.h"
+#include "plat/clock.h"
+#include "plat/display.h"
+#include "font/font.h"
+#include "win/display.h"
+#include "win/draw2d.h"
 #include "win/keyboard.h"
 #include "win/mainwin.h"
+#include "win/palette.h"
+#include "win/shape.h"
 #include "win/mouse.h"
 #include "win/files.h"
 #include "win/threads.h"
@@ -57,15 +64,64 @@ void timerdemo() {
            elapsed ? ticks * 1000.0 / elapsed : 0.0, ticks, elapsed);
 }
 
-// Opens the main window and logs the key codes and mouse positions it
-// receives until its close button is pressed. Without a display a short
-// script stands in for the user and the window closes when it runs out.
+// Sets a 640 x 480 x 16 display in a window, draws a test picture of the
+// install's shapes into its drawing page and flips it at the display's rate,
+// logging the key codes and mouse positions it receives, until the window's
+// close button is pressed. Without a display a short script stands in for
+// the user and the window closes when it runs out.
 
 std::atomic<bool> WindowDemoClosed{false};
 void windowdemoclosed() { WindowDemoClosed = true; }
 int32_t windowdemopress(int32_t buttons) {
     printf("velmora: mouse press, buttons %d at %d,%d\n", buttons, MouseState.x.load(), MouseState.y.load());
     return 0;
+}
+
+struct TestPicture {
+    void *file = nullptr;
+    void *smooth = nullptr;
+    ShapeHeader *ball = nullptr, *bars = nullptr, *grass = nullptr, *panel = nullptr;
+};
+
+void drawtestpicture(const TestPicture &t, int32_t frame) {
+    selectlibrarywindow();
+    fillclip(argbtopixel(0xFF183050));
+    if (!t.file)
+        return;
+    for (int32_t y = 0; y < 480; y += 32)
+        for (int32_t x = 0; x < 640; x += 48)
+            if ((x / 48 + y / 32) % 3 == 0)
+                drawshapekey(t.grass, x, y + 16);
+    for (int32_t i = 0; i < 6; ++i)
+        drawshape(t.panel, 20 + i * 100, 20);
+    drawshape(t.bars, 288, 224);
+    drawshapescaled(t.bars, 20, 360, 200 + (frame % 120), 80);
+    // A ball bouncing across the picture, with a faded copy behind it.
+    int32_t x = (frame * 5) % 1216, y = (frame * 3) % 832;
+    x = x < 608 ? x : 1216 - x;
+    y = y < 416 ? y : 832 - y;
+    drawshapefaded(t.ball, 600 - x, 400 - y, 96);
+    drawshapealpha(t.ball, x, y + 32);
+    int32_t size = 32 + (frame % 64);
+    drawshapescaled(t.ball, 480, 300, size, size);
+    // Filled, halved and clipped polygons and text in both built-in ways.
+    setclip(0, 0, 640, 470);
+    PolyPoint diamond[] = {{560, 380}, {640, 440}, {560, 500}, {480, 440}};
+    fillpoly(argbtopixel(0xFFE0C020), 4, diamond, 0, POLY_FILL);
+    PolyPoint shade[] = {{300, 80}, {460, 120}, {420, 200}};
+    fillpoly(0, 3, shade, 0, POLY_HALVE);
+    resetclip();
+    drawline(0, 479, 639, 330, argbtopixel(0xFFFFFFFF));
+    setfont(builtinfont8());
+    textcolour(argbtopixel(0xFFFFFFFF), argbtopixel(0xFF000000));
+    char line[64];
+    snprintf(line, sizeof line, "Velmora test picture - frame %d", frame);
+    fortextboxxy(line, 20, 460);
+    if (t.smooth) {
+        setfont(t.smooth);
+        textcolour(argbtopixel(0xFFFFE080), 0);
+        fortextxy("Shapes, text and polygons", 300, 410);
+    }
 }
 
 bool windowdemo() {
@@ -76,10 +132,13 @@ bool windowdemo() {
     initmouse();
     setinputhandler(INPUT_BUTTONPRESS, windowdemopress);
     applicationquitfunc = windowdemoclosed;
-    PlatWindow window = openmainwindow(640, 480, 0);
-    if (!window) {
-        fprintf(stderr, "velmora: the main window could not be opened: %s\n",
-                plat_windowerror()[0] ? plat_windowerror() : "the window layer refused it");
+    // The backend rule lives in the platform layer: a name asked for must
+    // work, otherwise it has already fallen back to what starts here.
+    DisplayFlags = 20;
+    if (!initgraphics(640, 480, 16)) {
+        fprintf(stderr, "velmora: no display could be set: %s\n",
+                plat_windowerror()[0] ? plat_windowerror() : "the display layer refused 640x480x16");
+        restoregraphics();
         applicationquitfunc = nullptr;
         return false;
     }
@@ -88,11 +147,31 @@ bool windowdemo() {
         plat_headlessscript(script, nullptr);
         plat_headlessclosewhendone(true);
     }
-    printf("velmora: main window open (%s); keys and mouse are logged until it is closed\n",
-           headless ? "headless, scripted input" : plat_windowbackendname());
-    int32_t lastx = -1, lasty = -1, lastbuttons = -1;
-    for (bool last = false; !last; threadsleep(10)) {
+    TestPicture t;
+    t.file = loadshapefile(PATH_Data("gfxtest.fsh"), 0);
+    if (t.file) {
+        t.ball = locateshape(t.file, "ball");
+        t.bars = locateshape(t.file, "bars");
+        t.grass = locateshape(t.file, "grss");
+        t.panel = locateshape(t.file, "panl");
+        if (!t.ball || !t.bars || !t.grass || !t.panel) {
+            purgememadr(t.file);
+            t.file = nullptr;
+        }
+    }
+    t.smooth = loadfontfile(PATH_Data("smooth.ffn"), 0);
+    if (!t.file)
+        fprintf(stderr, "velmora: warning: the test shapes \"gfxtest.fsh\" are missing\n");
+    printf("velmora: display %dx%dx%d (%s, %d pages); keys and mouse are logged until the window is closed\n",
+           DisplayWidth.load(), DisplayHeight.load(), DisplayDepth, plat_displaybackendname(), DisplayPages);
+    int32_t lastx = -1, lasty = -1, lastbuttons = -1, frames = 0;
+    uint32_t started = plat_milliseconds();
+    for (bool last = false; !last; ++frames) {
         last = WindowDemoClosed;
+        drawtestpicture(t, frames);
+        pageflip();
+        if (headless)
+            threadsleep(10);
         while (uint32_t key = getkey()) {
             uint32_t code = key & 0xFFFF;
             if (code > 0x20 && code < 0x7F)
@@ -109,8 +188,15 @@ bool windowdemo() {
         }
         fflush(stdout);
     }
-    printf("velmora: close requested; closing the main window\n");
-    closemainwindow();
+    uint32_t ms = plat_milliseconds() - started;
+    printf("velmora: close requested after %d frames (%.1f a second); closing the display\n", frames,
+           ms ? frames * 1000.0 / double(ms) : 0.0);
+    if (t.file)
+        purgememadr(t.file);
+    if (t.smooth)
+        purgememadr(t.smooth);
+    endtextdraw();
+    restoregraphics();
     applicationquitfunc = nullptr;
     return true;
 }

@@ -51,6 +51,56 @@ struct ToolBits {
 bool TOOL_ReadFile(const char *path, ToolBytes *data);
 bool TOOL_WriteFile(const char *path, const ToolBytes &data);
 
+// ---- images and shapes ----
+
+// An image as ARGB words (straight, not premultiplied), row by row.
+struct ToolImage {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+bool TOOL_ReadPng(const std::string &path, ToolImage *image, std::string &error);
+bool TOOL_WritePng(const std::string &path, const ToolImage &image);
+
+// A shape: its 16-byte header and the pixel rows as given.
+ToolBytes TOOL_Shape(uint32_t type, int32_t width, int32_t height, const ToolBytes &pixels, int16_t centrex = 0,
+                     int16_t centrey = 0, uint32_t position = 0);
+// A colour-table block of a table type (36, 34, 41, 45, 44 or 42) from ARGB entries.
+ToolBytes TOOL_Clut(uint32_t type, const std::vector<uint32_t> &argb);
+// The shape with the block attached behind it (4-byte aligned), its offset set.
+ToolBytes TOOL_AttachClut(const ToolBytes &shape, const ToolBytes &clut);
+// The shape's pixels packed with a pack code, type bit 7 set, its colour
+// table attached behind the packed bytes.
+ToolBytes TOOL_PackShape(const ToolBytes &shape, uint32_t code);
+struct ToolShapeEntry {
+    std::string name;   // four characters
+    ToolBytes shape;
+};
+ToolBytes TOOL_ShapeFile(const std::vector<ToolShapeEntry> &shapes);
+// An image in a shape type: 32 (premultiplied), 24, 16 and 15 (transparent
+// below alpha 64), 8 and 4 (the image's colours in an attached ARGB table,
+// transparent pixels on the key index). Empty with a message when it does
+// not fit.
+ToolBytes TOOL_ImageToShape(const ToolImage &image, uint32_t type, std::string &error);
+// The shape files listed in ART/shapes.txt ("FILE NAME SOURCE TYPE [packed]"
+// a line) written into the data folder; ".qfs" files are packed whole.
+bool GEN_BuildShapeFiles(const std::string &art, const std::string &data, std::string &error);
+
+// ---- fonts ----
+
+struct ToolGlyph {
+    uint16_t code;
+    int32_t width, height;
+    int32_t advance, xoffset, yoffset;
+    std::vector<uint8_t> levels;   // width x height: 0 or 1 (1-bit), 0..15 (4-bit)
+};
+// A font file of the glyphs (sorted by code) on a 1- or 4-bit sheet; empty
+// for another depth.
+ToolBytes TOOL_FontFile(std::vector<ToolGlyph> glyphs, int32_t depth, int32_t ascent, int32_t descent,
+                        uint32_t encoding = 0);
+// "smooth.ffn" of the default install: the built-in glyphs at twice their
+// size with 16 levels of coverage.
+ToolBytes GEN_SmoothFont();
+
 // ---- the default install ----
 
 // A text table file: N little-endian offsets, then the NUL-terminated texts.
@@ -95,7 +145,9 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
-// ten, the schedule files, the motion set, and the program's key in the registry store.
+// ten, the schedule files, the motion set, the shape files from the PNG
+// sources in the "art" folder beside the text sources, and the program's key
+// in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
 

@@ -63,7 +63,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     std::vector<ToolEntry> files = {{"zplayers.att", players},
                                     {"zlc_vrhp.dat", GEN_LineupFile(players, 0)},
                                     {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
-                                    {"topten.bin", GEN_TopTenFile()}};
+                                    {"topten.bin", GEN_TopTenFile()},
+                                    {"smooth.ffn", GEN_SmoothFont()}};
     for (ToolEntry &e : GEN_AllScheduleFiles()) files.push_back(std::move(e));
     for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
     for (const ToolEntry &f : files) {
@@ -73,6 +74,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
+    if (!GEN_BuildShapeFiles(sources + "/../art", data, error))
+        return false;
     if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +

@@ -9,8 +9,14 @@
 //   6  contact window opens 7  contact window closes
 //   8  computer swing start 9  check-swing limit    11 batter may run
 //   10 ball leaves the hand (pitch release, pick-off throw)
-//   12 pitcher at the release point (the delivery's stage mark)
-//   14 tag applied
+//   12 pitcher at the release point (the delivery's stage mark): the
+//      delivering pitcher's stage becomes "at the release point", which lets
+//      the at-bat code release; event 10 two frames later lets the ball go
+//      from his throwing hand (joint 12)
+//   14 tag applied          25 umpire's "Out"       28 umpire's "Safe"
+// Run cycles carry the ground travel of one cycle without the travel flag:
+// the figure is moved by its order, and the cycle is played at the speed
+// whose stride matches the ground speed.
 #include "motiontable.h"
 
 const MotionSpec MotionTable[] = {
@@ -24,14 +30,17 @@ const MotionSpec MotionTable[] = {
     {39, 46, "batter steps and stance changes", 30, 600, 0, 0, 0, POSE_STAND, {}},
     {47, 47, "stop at a base", 20, 600, 2, 0, 160, POSE_RUN, {}},
     {48, 49, "runner turns", 20, 600, 0, 0, 0, POSE_RUN, {}},
-    {50, 53, "run cycles (gaits)", 16, 600, 1, 0, 0, POSE_RUN, {}},
+    {50, 50, "sprint cycle", 16, 600, 1, 0, 512, POSE_RUN, {}},
+    {51, 51, "fielder's trot cycle", 16, 600, 1, 0, 256, POSE_RUN, {}},
+    {52, 52, "walk cycle", 16, 600, 1, 0, 128, POSE_RUN, {}},
+    {53, 53, "run cycle", 16, 600, 1, 0, 384, POSE_RUN, {}},
     {54, 54, "get up after a dive", 30, 600, 0, 0, 0, POSE_DIVE, {}},
     // Slides: a tag can land while w = (19 - frame) for 55, (21 - frame) for 56.
     {55, 55, "feet-first slide, dive back", 24, 600, 2, 0, 512, POSE_DIVE, {}},
     {56, 56, "head-first slide", 24, 600, 2, 0, 600, POSE_DIVE, {}},
     {57, 60, "runner leads and steps", 20, 600, 0, 0, 0, POSE_RUN, {}},
     {61, 61, "trot finish", 30, 600, 0, 0, 0, POSE_WAVE, {}},
-    {62, 62, "run cycle (gait)", 16, 600, 1, 0, 0, POSE_RUN, {}},
+    {62, 62, "turn back after running through first", 24, 600, 0, 0, 0, POSE_RUN, {}},
     {63, 63, "fall", 40, 600, 0, 0, 0, POSE_DIVE, {}},
     {64, 64, "fielder ready", 30, 600, 0, 0, 0, POSE_STAND, {}},
     // Catches 0x41..0x50: the ball may be taken from frame 8.
@@ -45,10 +54,10 @@ const MotionSpec MotionTable[] = {
     // fielding code, so each lasts past the longest delay (41).
     {0x51, 0x5f, "throws", 48, 600, 0, 0, 0, POSE_THROW, {}},
     {0x60, 0x6b, "fielder idles, gathering, trot to the dugout", 40, 600, 0, 0, 0, POSE_STAND, {}},
-    {108, 108, "run cycle (gait)", 16, 600, 1, 0, 0, POSE_RUN, {}},
+    {108, 108, "run cycle (gait)", 16, 600, 1, 0, 384, POSE_RUN, {}},
     {109, 109, "side step", 20, 600, 0, 0, 0, POSE_RUN, {}},
     {110, 110, "tag", 30, 600, 0, 0, 0, POSE_CATCH, {{12, 14}}},
-    {111, 111, "run cycle (gait)", 16, 600, 1, 0, 0, POSE_RUN, {}},
+    {111, 111, "side-step cycle (gait)", 16, 600, 1, 0, 192, POSE_RUN, {}},
     {112, 112, "tag", 30, 600, 0, 0, 0, POSE_CATCH, {{12, 14}}},
     {113, 113, "dive", 30, 600, 0, 0, 0, POSE_DIVE, {}},
     // Pitcher: set 0x72, deliveries 0x73..0x85 (the stage mark at 60),
@@ -62,7 +71,10 @@ const MotionSpec MotionTable[] = {
     {151, 158, "pitcher and catcher extras", 40, 600, 0, 0, 0, POSE_THROW, {}},
     {159, 159, "stand", 40, 600, 0, 0, 0, POSE_STAND, {}},
     {160, 160, "stand (spare)", 40, 600, 0, 0, 0, POSE_STAND, {}},
-    {161, 167, "umpire signals and idles", 60, 600, 0, 0, 0, POSE_WAVE, {}},
+    {161, 163, "umpire idles", 60, 600, 0, 0, 0, POSE_WAVE, {}},
+    {164, 164, "umpire's out call", 60, 600, 0, 0, 0, POSE_WAVE, {{24, 25}}},
+    {165, 165, "umpire's safe call", 60, 600, 0, 0, 0, POSE_WAVE, {{24, 28}}},
+    {166, 167, "umpire's signal and its end", 60, 600, 0, 0, 0, POSE_WAVE, {}},
     // Slot banks. 1: the pitcher's matchup deliveries, wind-up and set; the
     // stage mark two frames before the ball leaves the hand at 60.
     {0x1000, 0x1001, "matchup deliveries", 90, 600, 0, 0, 0, POSE_DELIVERY, {{58, 12}, {60, 10}}},

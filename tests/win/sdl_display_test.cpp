@@ -1,0 +1,84 @@
+// The SDL display end to end under SDL's dummy video driver: a 640 x 480 x 16
+// display in a window, a picture drawn into its drawing page and flipped,
+// and the window's pixels read back from its renderer.
+#ifdef VELMORA_HAVE_SDL2
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/testpaths.h"
+#include "datatool.h"
+#include "plat/clock.h"
+#include "support/golden.h"
+#include "plat/display.h"
+#include "win/display.h"
+#include "win/gfxworld.h"
+#include "win/threads.h"
+
+// The leak suppression for SDL's per-thread state is in sdl_window_test.cpp.
+
+TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
+    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
+    DisplayFlags = 20;
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    EXPECT_STREQ(plat_displaybackendname(), "sdl");
+    EXPECT_EQ(DisplayDepth, 16);
+    // Four quarters of four colours, and a stripe that moves each frame.
+    uint32_t started = plat_milliseconds();
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        selectlibrarywindow();
+        ASSERT_EQ(CurrentWindow.width, 640);
+        setclip(0, 0, 320, 240);
+        fillclip(0xF800);
+        setclip(320, 0, 640, 240);
+        fillclip(0x07E0);
+        setclip(0, 240, 320, 480);
+        fillclip(0x001F);
+        setclip(320, 240, 640, 480);
+        fillclip(0xFFFF);
+        setclip(frame * 10, 0, frame * 10 + 4, 8);
+        fillclip(0);
+        pageflip();
+    }
+    uint32_t ms = plat_milliseconds() - started;
+    EXPECT_LT(ms, 5000u);
+    std::vector<uint32_t> shot;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(plat_ddscreenshot(&shot, &w, &h), 1);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    auto at = [&](int32_t x, int32_t y) { return shot[size_t(y) * w + x] | 0xFF000000u; };
+    EXPECT_EQ(at(10, 100), 0xFFF80000u);
+    EXPECT_EQ(at(600, 100), 0xFF00FC00u);
+    EXPECT_EQ(at(10, 400), 0xFF0000F8u);
+    EXPECT_EQ(at(600, 400), 0xFFF8FCF8u);
+    EXPECT_EQ(at(92, 2), 0xFF000000u) << "the last frame's stripe";
+    EXPECT_EQ(at(82, 2), 0xFFF80000u);
+    // The install's shapes over it: the window shows the drawing page exactly.
+    std::string error;
+    ToolImage ballimage;
+    ASSERT_TRUE(TOOL_ReadPng(testsourcedir() + "/tools/art/ball.png", &ballimage, error)) << error;
+    ToolBytes ballbytes = TOOL_ImageToShape(ballimage, SHAPE_32, error);
+    auto *ball = static_cast<ShapeHeader *>(reservememadr("ball", int32_t(ballbytes.size()), 0));
+    memcpy(ball, ballbytes.data(), ballbytes.size());
+    selectlibrarywindow();
+    resetclip();
+    for (int32_t i = 0; i < 12; ++i)
+        drawshapealpha(ball, 300 + i * 7, 200 + i * 5);
+    drawshapescaled(ball, 20, 20, 120, 90);
+    ToolImage page = windowimage();
+    pageflip();
+    ASSERT_EQ(plat_ddscreenshot(&shot, &w, &h), 1);
+    size_t differ = 0;
+    for (size_t i = 0; i < shot.size(); ++i)
+        differ += (shot[i] | 0xFF000000u) != (page.argb[i] | 0xFF000000u);
+    EXPECT_EQ(differ, 0u);
+    purgememadr(ball);
+    restoregraphics();
+    EXPECT_EQ(validatememory(), 1);
+    deinitmem();
+}
+#endif
