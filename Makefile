@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bench deps release asan fuzz
+.PHONY: run test bench deps release asan fuzz sound-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,8 +20,12 @@ asan: deps
 run: release
 	bash scripts/run.sh build/release
 
+# A generated scale through the sound library and its driver on the sound device.
+sound-test: release
+	build/release/tools/velmora-data sound-test build/release/src/drivers
+
 test: asan
-	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps

@@ -12,4 +12,6 @@ export VELMORA_REGISTRY="$install.registry"
 # The store belongs to this install alone: made afresh on every run.
 rm -f "$VELMORA_REGISTRY"
 "$build/tools/velmora-data" install "$install" "$here/tools/text"
+# The sound driver library is loaded from the install folder.
+cp "$build/src/drivers/libkxcsnd.so" "$install/"
 exec "$build/src/shell/velmora"

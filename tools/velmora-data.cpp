@@ -16,12 +16,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "datatool.h"
 #include "plat/files.h"
 #include "plat/registry.h"
+#include "plat/window.h"
+#include "drivers/sounddriver.h"
+#include "mix/mixer.h"
+#include "mix/sound.h"
+#include "win/mainwin.h"
+#include "win/threads.h"
+#include "win/timer.h"
 
 namespace {
 
@@ -34,7 +42,8 @@ int usage() {
                  "       velmora-data shapes ART DATA\n"
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
                  "       velmora-data motion FOLDER\n"
-                 "       velmora-data stadiums FOLDER\n");
+                 "       velmora-data stadiums FOLDER\n"
+                 "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n");
     return 2;
 }
 
@@ -161,6 +170,61 @@ int stadiums(int argc, char **argv) {
     return 0;
 }
 
+// Plays a generated scale through the sound library on the machine's sound
+// output (SDL, or the capture backend when there is no device), the way the
+// game will: the driver library is loaded from FOLDER and mixes on the
+// library's timer.
+int soundtest(int argc, char **argv) {
+    if (argc != 3)
+        return usage();
+    initthreads();
+    plat_selectwindowbackend("headless");
+    if (!openmainwindow(320, 240, 0)) {
+        std::fprintf(stderr, "velmora-data: no main window\n");
+        return 1;
+    }
+    inittimer(100);
+    SNDsetdriverfolder(argv[2]);
+    int32_t status = SNDinit(-1, 0);
+    if (status < 0) {
+        std::fprintf(stderr, "velmora-data: the sound library did not start (%d); no sound\n", status);
+        closemainwindow();
+        return 1;
+    }
+    std::printf("velmora-data: sound at %d Hz, mode %#x; playing a scale\n", iSNDoutputrate(), iSNDacceptedmode());
+    const double notes[] = {261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 493.88, 523.25};
+    std::vector<int16_t> tone;
+    for (double f : notes) {
+        std::vector<int16_t> n = TOOL_Tone(f, 22050, 22050 / 4, 10000);
+        for (size_t i = 0; i < 400; ++i) {   // soft edges, no clicks
+            n[i] = int16_t(n[i] * int32_t(i) / 400);
+            n[n.size() - 1 - i] = int16_t(n[n.size() - 1 - i] * int32_t(i) / 400);
+        }
+        tone.insert(tone.end(), n.begin(), n.end());
+    }
+    {
+        SndLockHold hold;
+        // The library voice behind the mixer voice, as the patch player makes it.
+        SndVoices[0] = SndVoice{};
+        SndVoices[0].handle = 0x20;
+        SndVoices[0].state = 1;
+        SndVoices[0].envticks = 0x7FFFFFFF;   // the built-in envelope: one held segment
+        SndVoices[0].envcount = 1;
+        SndChannels[0] = SndChannel{22050, 16, 1, 0, SND_MIXPAN, 1, 0, 0, 0, 0, uint32_t(tone.size())};
+        MixStartArgs a{};
+        a.channel = 0, a.format = MIX_16MONO, a.playtype = MIX_MEMORY, a.data = tone.data();
+        a.databytes = uint32_t(tone.size() * 2), a.frames = int32_t(tone.size());
+        a.left = a.right = 127, a.quality = 50;
+        a.step = iSNDpitchstep(0x1000, 22050, iSNDoutputrate());
+        iSNDmixstart(&a);
+    }
+    waitticks(230);
+    SNDrestore();
+    stoptimer();
+    closemainwindow();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -192,6 +256,8 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
+    if (cmd == "sound-test")
+        return soundtest(argc, argv);
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

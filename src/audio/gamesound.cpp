@@ -6,9 +6,13 @@
 int32_t AUDIO_LastEvent = -1;
 uint32_t AUDIO_EventCount;
 
-void AUDIO_Event(int32_t code, int32_t, int32_t, int32_t) {
+void AUDIO_Event(int32_t code, int32_t value, int32_t flag, int32_t extra) {
     AUDIO_LastEvent = code;
     ++AUDIO_EventCount;
+    // Only a started audio manager hears the game; before that (headless
+    // runs, tests) the call is counted and nothing else happens.
+    if (AudioState.soundon)
+        AUDIO_Event(code, value, flag, intptr_t(extra));
 }
 int32_t SOUND_LastPatch = -1;
 uint32_t SOUND_EffectCount;
@@ -16,7 +20,6 @@ void SOUND_Effect(int32_t patch, int32_t, const int32_t *) {
     SOUND_LastPatch = patch;
     ++SOUND_EffectCount;
 }
-int32_t AUDIO_SpeechIdle() { return CommentaryOn ? 1 : -1; }
 void AUDIO_ClipService() {}
 
 void SOUND_StartCrowd() {}

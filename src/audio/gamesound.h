@@ -1,7 +1,8 @@
 // The ball game's sound and commentary, as far as the game logic calls them:
-// sound events, the crowd, positional sound and the play-by-play. Until the
-// sound library and the commentary engine exist nothing is heard; the calls
-// keep their contracts (a speech engine with nothing queued, a pitch stage
+// sound events, the crowd, positional sound and the play-by-play. Sound
+// events reach the audio manager once it has started; the crowd, positional
+// sound and the commentary engine are not built yet, so the rest is silent and
+// keeps its contracts (a speech engine with nothing queued, a pitch stage
 // always done), so the ball game runs the same with or without them.
 #pragma once
 #include <cstdint>
@@ -11,7 +12,8 @@
 void AUDIO_Event(int32_t code, int32_t value, int32_t flag, int32_t extra);
 extern int32_t AUDIO_LastEvent;
 extern uint32_t AUDIO_EventCount;
-// 1 with commentary on and nothing queued, -1 with commentary off.
+// 1 with commentary on and nothing queued, 0 while a line is queued, -1
+// with commentary off (defined with the audio manager).
 int32_t AUDIO_SpeechIdle();
 // One numbered effects patch at a volume 0..127, from a field position (null:
 // a fixed direction). The last patch and a count, for the tests of callers.

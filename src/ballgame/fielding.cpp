@@ -33,3 +33,7 @@ void FIELDER_ThrowAim(const FieldActor *, const FieldActor *target, int32_t, int
 }
 void TAG_ForceCheck(FieldActor *) {}
 int32_t FIELDER_ThrowQuality() { return 0; }
+void FIELD_PlaceFielders(int32_t) {}
+void FIELD_LeaveTheField(int32_t) {}
+// Nobody walks yet, so nobody is kept waiting for the field to clear.
+int32_t FIELD_AllOffField() { return 1; }

@@ -3,6 +3,7 @@
 // the cover and backup assignment on a live ball, and the data freed at the
 // end.
 #pragma once
+#include <cstdint>
 
 void FIELD_InitPositions();     // the fielding spots
 void FIELD_BuildWallTable();
@@ -25,3 +26,10 @@ void FIELDER_ThrowAim(const FieldActor *thrower, const FieldActor *target, int32
 void TAG_ForceCheck(FieldActor *holder);
 // The quality code of the throw being made (1 wild, 3 no camera), 0 normal.
 int32_t FIELDER_ThrowQuality();
+
+// Between plays: the fielders to their spots (skipfirst leaves out the
+// first step, already done by the intro), everyone of a side off the field,
+// and whether everyone has left.
+void FIELD_PlaceFielders(int32_t skipfirst);
+void FIELD_LeaveTheField(int32_t who);   // side 0 or 1, 2 everyone
+int32_t FIELD_AllOffField();

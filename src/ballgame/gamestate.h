@@ -141,7 +141,6 @@ struct BallState {
     int32_t catchpt[3];         // throw: its target; batted: where it comes down through 6 ft (else first touch)
     int32_t wallcross[3];       // last predicted point inside the wall before it passes over (0 none)
     int32_t marker[3];          // the landing marker, y 0
-    int32_t sparept[3];         // named by camera targets; no ball code writes it
     int32_t prev[3];            // position before this tick's steps
     int32_t precise[3];         // 16.16
     int32_t vel[3];             // 16.16 per tick
@@ -170,9 +169,9 @@ struct BallState {
     int16_t simticks;
     uint8_t simwaiting, simlanded;
 };
-static_assert(offsetof(BallState, speed) == 132 && offsetof(BallState, countdown) == 184);
-static_assert(offsetof(BallState, infieldfly) == 207 && offsetof(BallState, path) == 208);
-static_assert(sizeof(BallState) == 2412);
+static_assert(offsetof(BallState, speed) == 120 && offsetof(BallState, countdown) == 172);
+static_assert(offsetof(BallState, infieldfly) == 195 && offsetof(BallState, path) == 196);
+static_assert(sizeof(BallState) == 2400);
 
 // The pitch in flight: what the at-bat chose, the per-pitch results and
 // the steering of a live pitch, and the throw-quality code of a throw.
@@ -246,8 +245,18 @@ struct GameStatus {
     int32_t runs[GAME_SIDES];            // runs totals
     uint8_t ballphysics;                 // set: the ball flies (pitch, batted ball); clear: it is played
     uint8_t playflags[2];                // the play machine's two flags, cleared as a game starts
-    uint8_t rest[256 - 191];
+    // Bytes of the play machine.
+    uint8_t halfinning;                  // set as a half-inning starts
+    uint8_t battersthishalf;             // batters up this half-inning; bit 7: one reached on a batted ball
+    uint8_t halfover;                    // the half-inning is over, the sides change
+    uint8_t atbatouts;                   // outs when the at-bat began
+    uint8_t tiedlast;                    // the bottom of the last regulation inning ended tied
+    int16_t atbatlead;                   // home minus visitors' runs when the at-bat began
+    uint8_t newbatterswing;              // the swing code's new-batter flag
+    int8_t momentum;
+    uint8_t rest[256 - 200];
 };
+static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
 static_assert(sizeof(GameStatus) == 256);
 
@@ -365,9 +374,12 @@ struct GameState {
     uint16_t eventloglength;
     uint8_t tail[16];
     ActorPlayState actorplay;
+    uint32_t previousbatter;    // offset of the batter before this one in the half-inning
+    uint8_t spare3[8];
 };
 static_assert(sizeof(GameState) == 121448);
 static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
+static_assert(offsetof(GameState, previousbatter) % 4 == 0);
 static_assert(offsetof(GameState, batting) % 4 == 0 && offsetof(GameState, pitching) % 4 == 0);
 
 // An actor offset of an area whose 20 field actors start at byte first:

@@ -2,3 +2,5 @@
 #include "ballgame/manager.h"
 
 void CPUMGR_LoadTables() {}
+void CPUMGR_DecideSubstitution(int32_t) {}
+void CPUMGR_AtBatStep() {}

@@ -1,15 +1,100 @@
 #include "ballgame/playstate.h"
 
-#include "ballgame/gamestate.h"
+#include <cstring>
 
-PlayStateHandler PlayStates[PLAY_STATES];
+#include "audio/gamesound.h"
+#include "ballgame/actors.h"
+#include "ballgame/actorsvc.h"
+#include "ballgame/ball.h"
+#include "ballgame/batting.h"
+#include "ballgame/fielding.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/loop.h"
+#include "ballgame/manager.h"
+#include "ballgame/movement.h"
+#include "ballgame/runners.h"
+#include "ballgame/services.h"
+#include "data/nvram.h"
+#include "data/playerdb.h"
+
+char PlayBatterLine[64];
+
+const uint8_t PlayPhases[PS_MACHINE] = {
+    0, 1, 2, 4, 5, 6, 7, 8, 9, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 3,
+};
+
+// The pitch, the call, the ball in play and the scoring of a play (states
+// 3..21) come with their own code; until then their entries are empty.
+PlayStateHandler PlayStates[PLAY_STATES] = {
+    PLAY_GameIntro, PLAY_HalfInningStart, PLAY_BatterUp,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    PLAY_NextPitchOrBatter, PLAY_HalfInningEnd, PLAY_ChangeSides, PLAY_GameOver, PLAY_GameOverWait,
+    PLAY_FinalScene, PLAY_EndGame, PLAY_WaitReplayEnd,
+};
+
+namespace {
+
+// The intro's counters; the final scene's timer.
+uint16_t IntroTicks;
+uint8_t IntroCountdown;
+uint16_t FinalTimer;
+
+constexpr int32_t SKIP_BUTTON = 27;       // the controllers' skip condition
+constexpr int32_t TIE_LIMIT = 255;
+constexpr int32_t OVERLAY_BANNER = 14, OVERLAY_BATTER = 8;
+
+GameState &g() { return GameArea; }
+GameStatus &st() { return GameArea.status; }
+
+FieldActor *sideactor(int32_t side, int32_t slot) { return &GameArea.actors[(side & 1) * GAME_FIELDSLOTS + slot]; }
+int32_t fieldingside() { return st().battingside ^ 1; }
+FieldActor *pitcher() { return GAME_Actor(GameArea.roles.pitcher); }
+
+bool ispitcher(const FieldActor *a) {
+    uint32_t card = a->card;
+    if (card < offsetof(GameState, cards) || card + sizeof(PlayerCard) > offsetof(GameState, cards) + sizeof GameArea.cards)
+        return false;
+    const PlayerCard *c = reinterpret_cast<const PlayerCard *>(reinterpret_cast<const uint8_t *>(&GameArea) + card);
+    return PLAYERDB_CardField(c, 9) == 1;
+}
+
+int32_t runs(int32_t side) { return GameArea.status.runs[side & 1]; }
+
+void ballToPitcher() {
+    FieldActor *p = pitcher();
+    BALL_GiveTo(p);
+    g().throwtarget = GAME_ActorOffset(p);
+}
+
+void endIntro() {
+    Services.camerasetmode(0);
+    Services.replaydirstart(0x38);
+    PLAY_Go(PS_HALFSTART);
+    IntroTicks = 0;
+}
+
+uint8_t clampbyte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
 
 void PLAY_SetState(uint32_t state, uint8_t phase) {
     GameArea.playstate = state < PLAY_STATES ? state : 0;
     GameArea.status.phase = phase;
 }
 
-void PLAY_Start() { PLAY_SetState(0, 0); }
+void PLAY_Go(uint32_t state) {
+    if (state >= PS_MACHINE) state = PS_INTRO;
+    PLAY_SetState(state, PlayPhases[state]);
+}
+
+void PLAY_Start() {
+    PLAY_Go(PS_INTRO);
+    IntroTicks = 0;
+    IntroCountdown = 0;
+    if (st().tielimit == 0) st().tielimit = TIE_LIMIT;
+}
 
 void PLAY_RunState() {
     uint32_t state = GameArea.playstate;
@@ -18,8 +103,334 @@ void PLAY_RunState() {
 
 void PLAY_ClearFlags() { GameArea.status.playflags[0] = GameArea.status.playflags[1] = 0; }
 
-// The event log and the trackers come with the play machine and the
-// statistics bookkeeping.
-void EVENTLOG_Add(int32_t) {}
+void PLAY_InstallStates() {
+    PlayStates[PS_INTRO] = PLAY_GameIntro;
+    PlayStates[PS_HALFSTART] = PLAY_HalfInningStart;
+    PlayStates[PS_BATTERUP] = PLAY_BatterUp;
+    PlayStates[PS_NEXTPITCH] = PLAY_NextPitchOrBatter;
+    PlayStates[PS_HALFEND] = PLAY_HalfInningEnd;
+    PlayStates[PS_CHANGESIDES] = PLAY_ChangeSides;
+    PlayStates[PS_GAMEOVER] = PLAY_GameOver;
+    PlayStates[PS_GAMEOVERWAIT] = PLAY_GameOverWait;
+    PlayStates[PS_FINALSCENE] = PLAY_FinalScene;
+    PlayStates[PS_ENDGAME] = PLAY_EndGame;
+    PlayStates[PS_WAITREPLAY] = PLAY_WaitReplayEnd;
+}
+
+// The statistics trackers come with the statistics bookkeeping.
 void STATS_ResetTrackers() {}
+// The pitch and its release come with the pitch's own code.
 void PLAY_ReleasePitch(const int32_t[3]) {}
+
+
+// ---- the innings ----
+
+int32_t PLAY_IsGameOver() {
+    const GameStatus &s = st();
+    int32_t i = s.inning, n = s.innings, limit = s.tielimit ? s.tielimit : TIE_LIMIT;
+    int32_t h = runs(0), v = runs(1);
+    if (i < n && i < limit) return 0;
+    if (s.battingside == 0) {
+        if (h > v) return 1;               // the home team went ahead: at once
+        if (s.outs < 3) return 0;
+        if (v > h) return 1;
+        return i >= limit ? 1 : 0;
+    }
+    if (s.outs < 3) return 0;
+    return h > v ? 1 : 0;
+}
+
+int32_t PLAY_VisitorsNotBehind() { return runs(0) <= runs(1) ? 1 : 0; }
+
+void PLAY_SetRoles() {
+    GameState &a = g();
+    int32_t bat = st().battingside & 1, field = bat ^ 1;
+    a.roles.batting = GAME_ActorOffset(sideactor(bat, 0));
+    a.roles.fielding = GAME_ActorOffset(sideactor(field, 0));
+    uint32_t *role[9] = {&a.roles.catcher, &a.roles.pitcher, &a.roles.first, &a.roles.second, &a.roles.shortstop,
+                         &a.roles.third, &a.roles.left, &a.roles.centre, &a.roles.right};
+    for (int32_t slot = 0; slot < 9; ++slot) *role[slot] = GAME_ActorOffset(sideactor(field, slot));
+    a.umpirelist = uint32_t(offsetof(GameState, umpires));
+    a.picked[0] = a.picked[1] = 0;
+    st().runnerselection = 19;
+}
+
+FieldActor *PLAY_BatterFromOrder(int32_t side, int32_t k) {
+    side &= 1;
+    int32_t at = (st().battingindex[side] % 9 + (k % 9 + 9)) % 9;
+    int32_t slot = GameArea.battingorder[side][at];
+    // A crafted area may name a slot past the side's ten.
+    if (slot >= GAME_FIELDSLOTS) slot = at;
+    return sideactor(side, slot);
+}
+
+void PLAY_AdvanceOrder() {
+    uint8_t &index = st().battingindex[st().battingside & 1];
+    index = uint8_t((index % 9 + 1) % 9);
+}
+
+void PLAY_SetBatter() {
+    Services.setfireworks(0);
+    if (st().battersthishalf & 0x7F) GameArea.previousbatter = GameArea.roles.batter;
+    int32_t side = st().battingside & 1;
+    FieldActor *batter = PLAY_BatterFromOrder(side, 0);
+    GameArea.roles.batter = GAME_ActorOffset(batter);
+    GameArea.ondeck = GAME_ActorOffset(PLAY_BatterFromOrder(side, 1));
+    // The statistics line itself is the overlays'; the name and slot stand in.
+    const char *name = GameArea.names[side][ACTOR_RosterSlot(batter) % GAME_ROSTER];
+    memset(PlayBatterLine, 0, sizeof PlayBatterLine);
+    memcpy(PlayBatterLine, name, strnlen(name, sizeof GameArea.names[0][0]));
+}
+
+void PLAY_PlaceFielders() {
+    GameState &a = g();
+    int32_t bat = st().battingside & 1, field = bat ^ 1;
+    for (int32_t slot = 0; slot < GAME_FIELDSLOTS; ++slot) {
+        FieldActor *b = sideactor(bat, slot);
+        memcpy(b->anim.pos, a.dugouts[bat], sizeof b->anim.pos);
+        MOVE_Clear(b);
+        b->flagsA &= ~ACTOR_ACTIVE;
+        b->standBase = 5;
+        FieldActor *f = sideactor(field, slot);
+        if (slot == 9) {
+            memcpy(f->anim.pos, a.dugouts[field], sizeof f->anim.pos);
+            MOVE_Clear(f);
+            f->flagsA &= ~ACTOR_ACTIVE;
+            continue;
+        }
+        memcpy(f->anim.pos, a.homepositions[slot], sizeof f->anim.pos);
+        MOVE_Clear(f);
+        f->flagsA |= ACTOR_ACTIVE;
+        f->action = 0x200;
+    }
+    for (uint32_t &c : a.cover) c = 0;
+}
+
+void PLAY_PlaceFieldingSide() {
+    GameState &a = g();
+    int32_t field = fieldingside();
+    for (int32_t slot = 0; slot < 9; ++slot) {
+        FieldActor *f = sideactor(field, slot);
+        memcpy(f->anim.pos, a.homepositions[slot], sizeof f->anim.pos);
+        f->flagsA |= ACTOR_ACTIVE;
+        f->action = 0x200;
+    }
+    FieldActor *p = sideactor(field, 1), *c = sideactor(field, 0);
+    p->anim.facing = 0x280;
+    ANIM_Play(&c->anim, 0x9D, 0x80, 0);
+    Services.inputattachfielding(p);
+    Services.camerarequest(0, 0);
+}
+
+// ---- the states ----
+
+void PLAY_GameIntro() {
+    GameStatus &s = st();
+    s.playflags[PLAYFLAG_PLACEFIELDERS] = 1;
+    if (s.contest || s.demo) {
+        PLAY_Go(PS_HALFSTART);
+        return;
+    }
+    if (IntroTicks < 65520) ++IntroTicks;
+    if (s.network) {
+        if (IntroTicks != 60) return;
+        IntroTicks = 0;
+        PLAY_SetRoles();
+        ballToPitcher();
+        FIELD_PlaceFielders(0);
+        PLAY_Go(PS_HALFSTART);
+        return;
+    }
+    if (IntroTicks == 1) {
+        AUDIO_Event(0x3FC, 0, 0, -1);
+        AUDIO_Event(0x3FE, 0, 0, -1);
+        AUDIO_Event(0x3FD, 0, 0, -1);
+        PLAY_SetRoles();
+        Services.resetcontrollers();
+        ballToPitcher();
+        FIELD_PlaceFielders(0);
+        PBP_SetPriority(0x1E);
+        Services.statlinereleasegame();
+    }
+    bool speechon = GameSetupBlock.commentaryvolume != 0;
+    int32_t idle = AUDIO_SpeechIdle();
+    if (IntroCountdown == 0 && IntroTicks > 800 && (idle < 0 || (speechon && idle == 1))) {
+        endIntro();
+        return;
+    }
+    if (IntroCountdown == 0 && IntroTicks > 60 &&
+        (Services.inputanyside(SKIP_BUTTON) || (!speechon && IntroTicks >= 1200))) {
+        IntroCountdown = 20;
+        return;
+    }
+    if (IntroCountdown > 0 && --IntroCountdown == 0) {
+        PBP_Reset();
+        endIntro();
+        PBP_SetPriority(0x1E);
+    }
+}
+
+void PLAY_HalfInningStart() {
+    GameState &a = g();
+    GameStatus &s = st();
+    s.playflags[PLAYFLAG_PLAYOVERTICKS] = 0;
+    a.tail[15] = 0;   // the camera-restart byte
+    s.halfinning = 1;
+    int32_t field = fieldingside();
+    FieldActor *mound = sideactor(field, 1);
+    if (Services.inputsidehuman(field) && !ispitcher(mound)) {
+        // A person must choose the pitcher first.
+        if (!Services.menuisopen()) Services.menusubstitution(field);
+        return;
+    }
+    PLAY_SetRoles();
+    PLAY_SetBatter();
+    Services.resetcontrollers();
+    ballToPitcher();
+    bool first = s.inning == 1 && s.battingside == 1 && !s.demo;
+    FIELD_PlaceFielders(first ? 1 : 0);
+    UMP_Place();
+    if (!ispitcher(mound)) CPUMGR_DecideSubstitution(field);
+    RUNNER_Reset();
+    if (!s.demo) {
+        Services.resetcontrollers();
+        Services.assigncontrollers();
+    }
+    s.outs = 0;
+    s.battersthishalf = 0;
+    Services.overlayinfo(1);
+    Services.overlayshow(OVERLAY_BANNER);
+    PLAY_Go(PS_BATTERUP);
+}
+
+void PLAY_BatterUp() {
+    GameState &a = g();
+    GameStatus &s = st();
+    if (Services.overlayshown(OVERLAY_BANNER)) return;
+    if (s.playflags[PLAYFLAG_PLACEFIELDERS]) {
+        PLAY_PlaceFielders();
+        s.playflags[PLAYFLAG_PLACEFIELDERS] = 0;
+    }
+    ANIM_LoadMatchup(1);
+    BATTING_ClearSwing();
+    PLAY_SetBatter();
+    CPUMGR_AtBatStep();
+    s.atbatouts = s.outs;
+    s.atbatlead = int16_t(runs(0) - runs(1));
+    FieldActor *batter = GAME_Actor(a.roles.batter);
+    EVENTLOG_Add(EVT_BATTER);
+    EVENTLOG_Add(EVENTLOG_PlayerByte(batter));
+    RUNNER_Reset();
+    a.pitchorder = 0;
+    s.strikes = s.balls = s.strikeout = 0;
+    s.battersthishalf = uint8_t((s.battersthishalf & 0x80) | ((s.battersthishalf + 1) & 0x7F));
+    int32_t id = batter ? a.rosterids[ACTOR_Side(batter)][ACTOR_RosterSlot(batter) % GAME_ROSTER] : 0;
+    Services.replaydirstart(id == 806 ? 0x30 : 0x2C);
+    PLAY_PlaceFieldingSide();
+    Services.overlayinfo(0);
+    Services.overlayshow(OVERLAY_BATTER);
+    PLAY_Go(PS_WAITREPLAY);
+}
+
+void PLAY_WaitReplayEnd() {
+    const ReplayControl *r = Services.replaycontrol();
+    if (r && (r->flags & 1)) return;
+    Services.replaydircue(2);
+    PLAY_Go(PS_PREPITCH);
+}
+
+void PLAY_NextPitchOrBatter() {
+    GameStatus &s = st();
+    Services.replaydirmark(-15);
+    uint32_t next = PS_PREPITCH;
+    if (s.atbatover) {
+        s.atbatover = 0;
+        s.strikes = s.balls = 0;
+        PLAY_AdvanceOrder();
+        RUNNER_AtBatStep();
+        next = PS_BATTERUP;
+    }
+    if (s.outs >= 3 || PLAY_IsGameOver()) next = PS_HALFEND;
+    PLAY_Go(next);
+}
+
+void PLAY_HalfInningEnd() {
+    GameState &a = g();
+    GameStatus &s = st();
+    s.playflags[PLAYFLAG_PLACEFIELDERS] = 1;
+    for (FieldActor &f : a.actors)
+        if (ACTOR_Active(&f)) f.controller = 0;
+    BAT_TossClear();
+    Services.overlayhideallbutcall();
+    bool over = PLAY_IsGameOver();
+    if (!over) {
+        s.tiedlast = s.battingside == 0 && s.inning == s.innings && runs(0) == runs(1);
+        PBP_SetPriority(s.battingside == 1 ? 0x1C : 4);
+    }
+    int32_t half = 2 * s.inning - 2 + (s.battingside == 0 ? 1 : 0);
+    EVENTLOG_Add(EVT_HALFINNING);
+    EVENTLOG_Add(clampbyte(half));
+    EVENTLOG_Add(clampbyte(runs(1)));
+    EVENTLOG_Add(clampbyte(runs(0)));
+    if (s.momentum > 50) s.momentum = 25;
+    if (s.momentum < -50) s.momentum = -25;
+    if (over) {
+        EVENTLOG_Add(EVT_GAMEOVER);
+        PBP_SetPriority(0x1D);
+    }
+    s.newbatterswing = 1;
+    PLAY_Go(PS_CHANGESIDES);
+}
+
+void PLAY_ChangeSides() {
+    GameState &a = g();
+    GameStatus &s = st();
+    if (PLAY_IsGameOver()) {
+        for (UmpireActor &u : a.umpires) u.visible = 0;
+        FIELD_LeaveTheField(2);
+        s.gameover = 1;
+        Services.resetcontrollers();
+        PLAY_Go(PS_GAMEOVER);
+        if (s.network) Services.netbarrier(60);
+        return;
+    }
+    s.halfover = 1;
+    Services.camerasetmode(0);
+    const FieldActor *batter = GAME_Actor(a.roles.batter);
+    if (!FIELD_AllOffField() || (batter && ACTOR_Active(batter))) return;
+    s.halfover = 0;
+    s.newpitcher = 1;
+    if (s.battingside == 1) {
+        s.battingside = 0;
+    } else {
+        s.battingside = 1;
+        if (s.inning < 255) ++s.inning;
+    }
+    PLAY_Go(PS_HALFSTART);
+}
+
+// The end of the game's scenes come with their own code; these carry the
+// machine from the decision to the finished run state.
+void PLAY_GameOver() {
+    // After a walk-off the fielding side leaves, else the batting side.
+    bool walkoff = PLAY_VisitorsNotBehind() == st().battingside;
+    FIELD_LeaveTheField(walkoff ? fieldingside() : st().battingside);
+    PLAY_Go(PS_GAMEOVERWAIT);
+}
+
+void PLAY_GameOverWait() {
+    FinalTimer = 0;
+    PLAY_Go(PS_FINALSCENE);
+}
+
+void PLAY_FinalScene() {
+    int32_t limit = GameSetupBlock.gametype == GAMETYPE_PLAYOFF ? 1200 : 1500;
+    uint32_t t = FinalTimer + GameArea.timing.frameTicks;
+    FinalTimer = uint16_t(t > 0xFFFF ? 0xFFFF : t);
+    if (FinalTimer > limit || Services.inputanyside(SKIP_BUTTON)) PLAY_Go(PS_ENDGAME);
+}
+
+void PLAY_EndGame() {
+    FIELD_LeaveTheField(2);
+    st().runstate = 5;
+}

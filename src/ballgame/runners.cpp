@@ -15,3 +15,5 @@ void RUNNER_Advance(FieldActor *, int32_t, int32_t) {}
 void RUNNER_OnArrive(FieldActor *) {}
 void RUNNER_Arrived(FieldActor *) {}
 int32_t RUNNER_MarginToTarget(const FieldActor *) { return 600; }
+void RUNNER_Reset() {}
+void RUNNER_AtBatStep() {}

@@ -16,3 +16,5 @@ void RUNNER_Advance(FieldActor *runner, int32_t base, int32_t how);
 void RUNNER_OnArrive(FieldActor *runner);
 void RUNNER_Arrived(FieldActor *runner);                 // a batting-side order arrived
 int32_t RUNNER_MarginToTarget(const FieldActor *runner);  // ticks to spare, large when unchallenged
+void RUNNER_Reset();            // runners' play state for a new batter or half-inning
+void RUNNER_AtBatStep();        // the runners' part of the end of an at-bat

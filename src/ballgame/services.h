@@ -37,6 +37,9 @@ struct GameServices {
     int32_t (*netplayerslot)(int32_t i);
     void (*netframeflag)(int32_t on);
     uint32_t (*netpending)();               // pending ticks from the lockstep's counters
+    int32_t (*inputanyside)(int32_t condition);     // 1 when a controller of either side meets it
+    int32_t (*inputsidehuman)(int32_t side);        // 1 when a person controls the side
+    void (*inputattachfielding)(FieldActor *pitcher);   // the pitcher to the fielding side's first controller
     // replay and the replay director
     void (*replaycreate)();
     void (*replayfree)();
@@ -47,6 +50,8 @@ struct GameServices {
     void (*replaydirrun)();
     int32_t (*replaydirismarked)(int32_t mark);
     void (*replaydirstart)(int32_t script);
+    void (*replaydirmark)(int32_t mark);
+    void (*replaydircue)(int32_t cue);              // the director's comment cue
     void (*replayviewprepare)();            // a saved replay about to be shown
     void (*replaymenutick)();
     // overlays, statistics lines, menus, mouse
@@ -54,6 +59,10 @@ struct GameServices {
     void (*overlayresetlist)();
     void (*overlaytick)();
     void (*overlaytakeoptions)();
+    void (*overlayshow)(int32_t overlay);
+    int32_t (*overlayshown)(int32_t overlay);
+    void (*overlayhideallbutcall)();
+    void (*overlayinfo)(int32_t on);                // the overlays' information flag
     int32_t (*statlinepausestep)(int32_t decrease);   // 1 while the pause goes on
     int32_t (*statlinegameheld)();
     void (*statlinereleasegame)();
@@ -61,6 +70,7 @@ struct GameServices {
     void (*menutick)();
     int32_t (*menuisopen)();
     void (*menupendingpage)(int32_t page);
+    void (*menusubstitution)(int32_t side);        // the side's in-game substitution menu
     void (*mousereset)();
     void (*mouseshutdown)();
     void (*mouseframereset)();
@@ -78,6 +88,8 @@ struct GameServices {
     void (*camerachoose)(int32_t ticks);
     void (*cameratogglefree)();
     void (*camerasetview)(int32_t view, int32_t side);
+    void (*camerasetmode)(int32_t mode);
+    void (*setfireworks)(int32_t on);
     void (*scenetoggleflags)();
     void (*lens)(int32_t wide);
     void (*particlestep)();

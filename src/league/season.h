@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "data/nvram.h"
+#include "data/playerdb.h"
 
 constexpr int32_t SEASON_MAXDAYS = 185;
 constexpr int32_t SEASON_SLOTS = 15;
@@ -179,3 +180,10 @@ struct SeasonServices {
     void (*formatdate)(char *out, int32_t dayofyear);     // FE_FormatDate; empty = an empty text
 };
 extern SeasonServices SeasonHooks;
+
+// A player's cards for a ball game as the season has left them: in a
+// season game (mode 1 or 3) his card carries his stored status (the injury
+// and rest fields); outside game types 0 and 4 a pitcher's card carries his
+// stored energy. Otherwise the cards stay as described.
+void SEASON_AdjustCard(int32_t team, int32_t slot, PlayerCard *card);
+void SEASON_AdjustPitchingCard(int32_t team, int32_t slot, PitchingCard *card);

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio.h"
+#include "cmn/abort.h"
 #include "cmn/memory.h"
+#include "mix/sound.h"
+#include "plat/files.h"
+#include "win/filedev.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
@@ -73,6 +78,7 @@ void timerdemo() {
 std::atomic<bool> WindowDemoClosed{false};
 void windowdemoclosed() { WindowDemoClosed = true; }
 int32_t windowdemopress(int32_t buttons) {
+    AUDIO_Event(1007);
     printf("velmora: mouse press, buttons %d at %d,%d\n", buttons, MouseState.x.load(), MouseState.y.load());
     return 0;
 }
@@ -124,6 +130,34 @@ void drawtestpicture(const TestPicture &t, int32_t frame) {
     }
 }
 
+// Starts sound as the front end will: the driver library from the install
+// folder, the front-end bank and the menu music. Without a sound device or
+// driver the game goes on silent, having said why.
+AudioSettings SoundSettings;
+void soundwarning(const char *message) { fprintf(stderr, "velmora: warning: %s", message); }
+void sounddemo() {
+    char native[PLAT_MAXPATH];
+    if (plat_translatepath(InstallFolder, native, sizeof native))
+        SNDsetdriverfolder(native);
+    SoundSettings = {GameSetupBlock.musicvolume, GameSetupBlock.crowdvolume, GameSetupBlock.sfxvolume,
+                     GameSetupBlock.commentaryvolume, GameSetupBlock.sound3d, 1};
+    AudioOptions = &SoundSettings;
+    AUDIO_SetFolders(SfxFolder, MusicFolder, SpeechFolder);
+    // A missing or mismatched driver, or a machine without a sound device,
+    // is reported by the sound library and leaves the game silent: its
+    // reports are warnings here, and the library goes on with its failure.
+    FatalExitHandler previous = setfatalexithandler(soundwarning);
+    AUDIO_Init();
+    setfatalexithandler(previous);
+    if (!AudioState.soundon || !SndLib.initialised) {
+        printf("velmora: no sound\n");
+        return;
+    }
+    AUDIO_Event(3, 1);
+    AUDIO_Event(1015);
+    printf("velmora: sound at %d Hz; menu music playing, keys and clicks sound\n", iSNDoutputrate());
+}
+
 bool windowdemo() {
     const char *script =
         "focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
@@ -147,6 +181,7 @@ bool windowdemo() {
         plat_headlessscript(script, nullptr);
         plat_headlessclosewhendone(true);
     }
+    sounddemo();
     TestPicture t;
     t.file = loadshapefile(PATH_Data("gfxtest.fsh"), 0);
     if (t.file) {
@@ -172,7 +207,9 @@ bool windowdemo() {
         pageflip();
         if (headless)
             threadsleep(10);
+        AUDIO_Service();
         while (uint32_t key = getkey()) {
+            AUDIO_Event(1007);
             uint32_t code = key & 0xFFFF;
             if (code > 0x20 && code < 0x7F)
                 printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
@@ -195,6 +232,9 @@ bool windowdemo() {
         purgememadr(t.file);
     if (t.smooth)
         purgememadr(t.smooth);
+    AUDIO_Event(2);
+    AUDIO_Event(4);
+    SNDrestore();
     endtextdraw();
     restoregraphics();
     applicationquitfunc = nullptr;
@@ -279,6 +319,7 @@ int main() {
     printf("velmora: memory %s\n", validatememory() ? "guards intact" : "guard broken");
 
     timerdemo();
+    FILE_init(0, 0);   // the file devices, which stream the music
     FE_ConnectSetup();
     NVRAM_Init();
     for (const char *warning : NVRAM_LineupWarning)

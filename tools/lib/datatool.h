@@ -192,3 +192,70 @@ ToolBytes GEN_StadiumObjects(int32_t park);
 ToolBytes GEN_StadiumLights(int32_t park);
 ToolBytes GEN_StadiumArchive(int32_t park);
 std::vector<ToolEntry> GEN_StadiumArchives();   // all 33, named as the game reads them
+
+// Sound fixtures: a tone, the block ADPCM encoder (compression 7) and the
+// speech codec's bit writer (compression 9).
+std::vector<int16_t> TOOL_Tone(double frequency, int32_t rate, int32_t frames, int32_t amplitude,
+                               int32_t channels = 1);
+// Whole blocks of 28 frames (the last padded with silence), interleaved
+// samples in; each block's predictor and shift chosen for the least error
+// as the integer decoder rebuilds it.
+ToolBytes TOOL_EncodeXa(const int16_t *samples, int32_t frames, int32_t channels);
+// The same as packets of framesperpacket frames: an 8-byte header with the
+// decoder's predictor state at the packet's start, then the blocks.
+std::vector<ToolBytes> TOOL_EncodeXaPackets(const int16_t *samples, int32_t frames, int32_t channels,
+                                            int32_t framesperpacket);
+
+// Bit writer of the speech codec: least significant bit first.
+struct ToolSpeechBits {
+    ToolBytes bytes;
+    uint32_t acc = 0;
+    int32_t count = 0;
+    void put(uint32_t value, int32_t n);
+    void flush();
+    // The stream header: grid mode, threshold field (threshold = 32 - it),
+    // base gain field, gain ratio field.
+    void header(int32_t grid, int32_t threshold, int32_t basegain, int32_t ratio);
+    // Excitation codes. The full code's state starts at 0 each subframe.
+    void simple(int32_t value);                  // 0, -2 or +2
+    void full(int32_t *state, int32_t value);    // any value
+    void zerorun(int32_t *state, int32_t count); // 7..70 positions of 0
+};
+
+// Sound banks ("BNKl"). A patch is a tag list built with ToolPatch; tags
+// whose value is a table (envelopes, curves, LFOs) are laid out after the
+// list and the sample data after all headers, with their offsets filled in
+// by TOOL_WriteBank.
+struct ToolSampleData {
+    int32_t bits = 16, channels = 1, compression = 0, rate = 22050, frames = 0;
+    int32_t loopstart = -1, loopend = -1, quality = 50, method = 0;
+    ToolBytes data;
+};
+struct ToolPatch {
+    ToolBytes tags;
+    struct Fix {
+        size_t at;       // value bytes in tags
+        int32_t sample;  // >= 0: the sample's data offset; else -1 - table index
+    };
+    std::vector<Fix> fixes;
+    std::vector<ToolBytes> tables;
+    void tag(int32_t tag, int32_t value, int32_t bytes = 0);   // bytes 0: the fewest that hold it
+    void table(int32_t tag, const ToolBytes &bytes);           // value = offset of the table
+    void sample(int32_t index, const ToolSampleData &s);       // 0xFD and the description
+    void endtimbre() { tags.push_back(0xFE); }
+};
+// Patches may be empty (no tags: an empty entry). version 2 or 4.
+ToolBytes TOOL_WriteBank(const std::vector<ToolPatch> &patches, const std::vector<ToolSampleData> &samples,
+                         int32_t version = 2);
+// An envelope table: segments of {ticks, level}.
+ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments);
+
+// A sound stream (".ASF" music, speech clips): an "SCHl" header chunk with
+// the format's tags, "SCDl" packets of framesperpacket frames (block ADPCM
+// packets for compression 7) and the closing "SCEl".
+ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
+                                int32_t compression, int32_t framesperpacket);
+
+// The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
+// the menu music (".ASF", for Audio\Music).
+std::vector<ToolEntry> GEN_SoundFiles();

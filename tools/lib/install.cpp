@@ -42,7 +42,8 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     std::string data = folder + "/Data";
     std::string stadiums = folder + "/Art/Grodex/Stadium";
     for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
-                                   folder + "/Art", folder + "/Art/Grodex", stadiums}) {
+                                   folder + "/Audio", folder + "/Audio/Sfx", folder + "/Audio/Music",
+                                   folder + "/Audio/Speech", folder + "/Art", folder + "/Art/Grodex", stadiums}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
             error = "cannot make the folder " + dir;
@@ -81,6 +82,14 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     for (const ToolEntry &park : GEN_StadiumArchives()) {
         std::string out = stadiums + "/" + park.name;
         if (!TOOL_WriteFile(out.c_str(), park.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
+    for (const ToolEntry &f : GEN_SoundFiles()) {
+        bool music = f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ASF") == 0;
+        std::string out = folder + (music ? "/Audio/Music/" : "/Audio/Sfx/") + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
             error = "cannot write " + out;
             return false;
         }
