@@ -410,3 +410,23 @@ TEST_F(BallFixture, LandingMarkerGoesOntoTheWall) {
     EXPECT_FALSE(b.markeronwall);
     EXPECT_EQ(b.wallcross[0] | b.wallcross[2], 0);
 }
+
+TEST_F(BallFixture, ARestoredFlightCarriesOnExactly) {
+    // Everything the flight and its prediction need is in the area: a copy
+    // taken mid-flight and put back flies and predicts the same.
+    batted(40, 50, 28);
+    for (int32_t n = 0; n < 37; ++n) BALL_InPlay();
+    const BallState saved = GameArea.ball;
+    const PitchState savedpitch = GameArea.timing.pitch;
+    BallState straight[80];
+    for (BallState &s : straight) {
+        BALL_InPlay();
+        s = GameArea.ball;
+    }
+    GameArea.ball = saved;
+    GameArea.timing.pitch = savedpitch;
+    for (const BallState &s : straight) {
+        BALL_InPlay();
+        ASSERT_EQ(memcmp(&s, &GameArea.ball, sizeof s), 0);
+    }
+}
