@@ -74,25 +74,25 @@ EXPORT int32_t iSNDdirectstart(int32_t mode, uint32_t) {
     if (Drv.started)
         plat_audioclose();
     Drv.started = false;
-    PlatAudioSpec spec{};
-    spec.rate = rateofmode(mode);
-    spec.channels = (mode & (SNDCAP_8STEREO | SNDCAP_16STEREO)) ? 2 : 1;
-    spec.bits = (mode & (SNDCAP_16MONO | SNDCAP_16STEREO)) ? 16 : 8;
-    if (!spec.rate || !(mode & SNDCAP_FORMATS) || !Drv.render)
+    PlatAudioFormat fmt{};
+    fmt.rate = rateofmode(mode);
+    fmt.channels = (mode & (SNDCAP_8STEREO | SNDCAP_16STEREO)) ? 2 : 1;
+    fmt.bits = (mode & (SNDCAP_16MONO | SNDCAP_16STEREO)) ? 16 : 8;
+    if (!fmt.rate || !(mode & SNDCAP_FORMATS) || !Drv.render)
         return -1;
-    if (!plat_audioopen(nullptr, &spec)) {
+    if (!plat_audioopen(nullptr, &fmt)) {
         if (Drv.debug)
             Drv.debug("kxcsnd: %s\n", plat_audioerror());
         return -1;
     }
-    Drv.rate = spec.rate;
-    Drv.bytesperframe = spec.channels * spec.bits / 8;
+    Drv.rate = fmt.rate;
+    Drv.bytesperframe = fmt.channels * fmt.bits / 8;
     Drv.carry = 0;
     Drv.started = true;
     if (plat_audiorealtime()) {
         // A little silence ahead, so the first ticks' lateness is not heard.
-        memset(Buffer, spec.bits == 8 ? 0x80 : 0, sizeof Buffer);
-        int32_t ahead = spec.rate / 25;
+        memset(Buffer, fmt.bits == 8 ? 0x80 : 0, sizeof Buffer);
+        int32_t ahead = fmt.rate / 25;
         while (ahead > 0) {
             int32_t n = ahead < CHUNK ? ahead : CHUNK;
             plat_audioqueue(Buffer, uint32_t(n * Drv.bytesperframe));

@@ -37,9 +37,9 @@ void choices(char *out, size_t size) {
     }
 }
 
-bool tryopen(const PlatAudioBackend *b, const PlatAudioSpec *spec) {
+bool tryopen(const PlatAudioBackend *b, const PlatAudioFormat *fmt) {
     const char *why = "not available";
-    if (b->available() && b->open(spec, &why)) {
+    if (b->available() && b->open(fmt, &why)) {
         Open = b;
         return true;
     }
@@ -49,15 +49,15 @@ bool tryopen(const PlatAudioBackend *b, const PlatAudioSpec *spec) {
 
 }  // namespace
 
-bool plat_audioopen(const char *name, const PlatAudioSpec *spec) {
+bool plat_audioopen(const char *name, const PlatAudioFormat *fmt) {
     std::lock_guard<std::mutex> hold(Guard);
     if (Open) {
         Open->close();
         Open = nullptr;
     }
     Error[0] = 0;
-    if (!spec || (spec->channels != 1 && spec->channels != 2) || (spec->bits != 8 && spec->bits != 16) ||
-        spec->rate < 1000 || spec->rate > 192000) {
+    if (!fmt || (fmt->channels != 1 && fmt->channels != 2) || (fmt->bits != 8 && fmt->bits != 16) ||
+        fmt->rate < 1000 || fmt->rate > 192000) {
         snprintf(Error, sizeof Error, "sound output: unsupported format");
         return false;
     }
@@ -71,10 +71,10 @@ bool plat_audioopen(const char *name, const PlatAudioSpec *spec) {
             snprintf(Error, sizeof Error, "sound output \"%s\" is unknown; the choices are %s", name, list);
             return false;
         }
-        return tryopen(b, spec);
+        return tryopen(b, fmt);
     }
     for (const PlatAudioBackend *b : Backends) {
-        if (tryopen(b, spec))
+        if (tryopen(b, fmt))
             return true;
         if (b != Backends[sizeof Backends / sizeof Backends[0] - 1])
             fprintf(stderr, "%s; trying the next\n", Error);

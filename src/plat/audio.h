@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct PlatAudioSpec {
+struct PlatAudioFormat {
     int32_t rate;       // frames a second
     int32_t channels;   // 1 or 2
     int32_t bits;       // 8 (unsigned) or 16 (signed little-endian)
@@ -17,7 +17,7 @@ struct PlatAudioSpec {
 // capture last), falling back with a message when one fails to open. An
 // unknown name fails with a message naming the choices. false when nothing
 // opened; plat_audioerror() says why.
-bool plat_audioopen(const char *name, const PlatAudioSpec *spec);
+bool plat_audioopen(const char *name, const PlatAudioFormat *fmt);
 void plat_audioclose();
 bool plat_audioisopen();
 const char *plat_audiobackendname();   // the open backend's, else ""

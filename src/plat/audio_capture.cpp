@@ -14,8 +14,8 @@ uint32_t Head = 0, Count = 0;
 
 bool available() { return true; }
 
-bool open(const PlatAudioSpec *spec, const char **) {
-    Ring.assign(size_t(spec->rate) * spec->channels * (spec->bits / 8) * KEEP_SECONDS, 0);
+bool open(const PlatAudioFormat *fmt, const char **) {
+    Ring.assign(size_t(fmt->rate) * fmt->channels * (fmt->bits / 8) * KEEP_SECONDS, 0);
     Head = Count = 0;
     return true;
 }

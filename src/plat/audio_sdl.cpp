@@ -17,11 +17,11 @@ bool available() {
     return SubsystemUp;
 }
 
-bool open(const PlatAudioSpec *spec, const char **why) {
+bool open(const PlatAudioFormat *fmt, const char **why) {
     SDL_AudioSpec want{}, have{};
-    want.freq = spec->rate;
-    want.format = spec->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = uint8_t(spec->channels);
+    want.freq = fmt->rate;
+    want.format = fmt->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = uint8_t(fmt->channels);
     want.samples = 512;
     want.callback = nullptr;   // queued
     Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -8,7 +8,7 @@ struct PlatAudioBackend {
     bool realtime;                 // plays at the device's pace
     bool (*available)();
     // false with a reason in *why (a static text or one the backend keeps)
-    bool (*open)(const PlatAudioSpec *spec, const char **why);
+    bool (*open)(const PlatAudioFormat *fmt, const char **why);
     void (*close)();
     bool (*queue)(const void *data, uint32_t bytes);
     uint32_t (*queued)();

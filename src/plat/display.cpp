@@ -238,13 +238,13 @@ void plat_ddrestoremode() {
     }
 }
 
-PlatSurface plat_ddcreatesurface(const PlatSurfaceSpec *spec) {
+PlatSurface plat_ddcreatesurface(const PlatSurfaceDesc *desc) {
     State &s = state();
     std::lock_guard<std::mutex> hold(s.mutex);
-    if (!s.open || !spec)
+    if (!s.open || !desc)
         return 0;
-    bool primary = spec->caps & PLAT_SURF_PRIMARY;
-    int32_t width = spec->width, height = spec->height, depth;
+    bool primary = desc->caps & PLAT_SURF_PRIMARY;
+    int32_t width = desc->width, height = desc->height, depth;
     if (primary && s.mode.width) {
         width = s.mode.width;
         height = s.mode.height;
@@ -252,7 +252,7 @@ PlatSurface plat_ddcreatesurface(const PlatSurfaceSpec *spec) {
     } else {
         depth = s.mode.width ? s.mode.depth : backend()->desktopbits();
     }
-    int32_t pages = primary ? 1 + (spec->backbuffers > 0 ? spec->backbuffers : 0) : 1;
+    int32_t pages = primary ? 1 + (desc->backbuffers > 0 ? desc->backbuffers : 0) : 1;
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || pages > 3)
         return 0;
     PlatSurface made[3] = {0, 0, 0};
@@ -269,7 +269,7 @@ PlatSurface plat_ddcreatesurface(const PlatSurfaceSpec *spec) {
         f = Surface{};
         f.used = true;
         f.primary = primary && p == 0;
-        f.caps = spec->caps;
+        f.caps = desc->caps;
         f.width = width;
         f.height = height;
         f.depth = depth;

@@ -40,7 +40,7 @@ enum : uint32_t {
 };
 
 enum : uint32_t { PLAT_SURF_PRIMARY = 1, PLAT_SURF_VIDEO = 2, PLAT_SURF_SYSTEM = 4, PLAT_SURF_3D = 8 };
-struct PlatSurfaceSpec {
+struct PlatSurfaceDesc {
     uint32_t caps;
     int32_t width, height;   // ignored for the primary (the mode's)
     int32_t backbuffers;     // primary only: a flip chain of 1 + backbuffers pages
@@ -73,7 +73,7 @@ int32_t plat_dddesktopbits();
 void plat_ddrestoremode();
 
 // Surfaces. Every call answers PLAT_DD_ codes or 0 for no surface.
-PlatSurface plat_ddcreatesurface(const PlatSurfaceSpec *spec);
+PlatSurface plat_ddcreatesurface(const PlatSurfaceDesc *desc);
 PlatSurface plat_ddbackbuffer(PlatSurface primary);
 void plat_ddreleasesurface(PlatSurface surface);
 int32_t plat_ddlock(PlatSurface surface, uint8_t **pixels, int32_t *pitch);

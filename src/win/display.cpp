@@ -530,9 +530,9 @@ PlatSurface makesurface(DisplayRecord *display, int32_t width, int32_t height, i
         ERROR_SITE(SITE, "makesurface");
         MAIN_FatalExit("makesurface - ALTERNATIVE TEXTURE FORMATS NOT YET SUPPORTED.\n");
     }
-    PlatSurfaceSpec spec{caps, width, height, backbuffers};
+    PlatSurfaceDesc desc{caps, width, height, backbuffers};
     DLOG("[DDRAW] CreateSurface(%dx%dx%d %d pages)\n", width, height, bits, backbuffers + 1);
-    PlatSurface s = plat_ddcreatesurface(&spec);
+    PlatSurface s = plat_ddcreatesurface(&desc);
     if (!s) {
         DLOG("[DDRAW] CreateSurface err=%x\n", 1);
         return 0;

@@ -47,8 +47,8 @@ TEST_F(PlatDisplay, BackendChoice) {
 }
 
 TEST_F(PlatDisplay, FlipChainLocksAndLostMemory) {
-    PlatSurfaceSpec spec{PLAT_SURF_PRIMARY, 0, 0, 1};
-    PlatSurface primary = plat_ddcreatesurface(&spec);
+    PlatSurfaceDesc desc{PLAT_SURF_PRIMARY, 0, 0, 1};
+    PlatSurface primary = plat_ddcreatesurface(&desc);
     ASSERT_NE(primary, 0u);
     PlatSurface back = plat_ddbackbuffer(primary);
     ASSERT_NE(back, 0u);
@@ -79,8 +79,8 @@ TEST_F(PlatDisplay, FlipChainLocksAndLostMemory) {
 }
 
 TEST_F(PlatDisplay, BlitsWithEffectsAndFills) {
-    PlatSurfaceSpec spec{PLAT_SURF_SYSTEM, 4, 2, 0};
-    PlatSurface a = plat_ddcreatesurface(&spec), b = plat_ddcreatesurface(&spec);
+    PlatSurfaceDesc desc{PLAT_SURF_SYSTEM, 4, 2, 0};
+    PlatSurface a = plat_ddcreatesurface(&desc), b = plat_ddcreatesurface(&desc);
     ASSERT_TRUE(a && b);
     for (int32_t i = 0; i < 8; ++i)
         put(a, i % 4, i / 4, uint8_t(i + 1));

@@ -89,7 +89,7 @@ uint32_t noproc(PlatWindow, uint32_t, uint32_t, uint32_t) { return 0; }
 }  // namespace
 
 TEST(WindowBackend, OneRuleChoosesIt) {
-    PlatWindowSpec spec{"t", 0, 0, 64, 48, false, false, noproc};
+    PlatWindowSpec desc{"t", 0, 0, 64, 48, false, false, noproc};
     {
         Env env;
         env.set("VELMORA_WINDOW", "bogus");
@@ -97,7 +97,7 @@ TEST(WindowBackend, OneRuleChoosesIt) {
         EXPECT_NE(std::string(plat_windowerror()).find("VELMORA_WINDOW=bogus names no window backend; the choices are"),
                   std::string::npos) << plat_windowerror();
         EXPECT_NE(std::string(plat_windowerror()).find("headless"), std::string::npos);
-        EXPECT_EQ(plat_createwindow(&spec), 0u);   // refused, not quietly headless
+        EXPECT_EQ(plat_createwindow(&desc), 0u);   // refused, not quietly headless
     }
 #ifdef VELMORA_HAVE_SDL2
     {
@@ -109,7 +109,7 @@ TEST(WindowBackend, OneRuleChoosesIt) {
         env.set("SDL_VIDEODRIVER", nullptr);
         EXPECT_FALSE(plat_selectwindowbackend(nullptr));
         EXPECT_NE(std::string(plat_windowerror()).find("no display"), std::string::npos) << plat_windowerror();
-        EXPECT_EQ(plat_createwindow(&spec), 0u);
+        EXPECT_EQ(plat_createwindow(&desc), 0u);
         // Without a name and without a display: headless.
         env.set("VELMORA_WINDOW", nullptr);
         EXPECT_TRUE(plat_selectwindowbackend(nullptr));
@@ -122,13 +122,13 @@ TEST(WindowBackend, OneRuleChoosesIt) {
         env.set("SDL_VIDEODRIVER", "nosuchdriver");
         ASSERT_TRUE(plat_selectwindowbackend(nullptr));
         EXPECT_STREQ(plat_windowbackendname(), "sdl");
-        PlatWindow w = plat_createwindow(&spec);
+        PlatWindow w = plat_createwindow(&desc);
         ASSERT_NE(w, 0u);
         EXPECT_STREQ(plat_windowbackendname(), "headless");
         plat_destroywindow(w);
         // Asked for by name, the same failure is an error.
         ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-        EXPECT_EQ(plat_createwindow(&spec), 0u);
+        EXPECT_EQ(plat_createwindow(&desc), 0u);
         EXPECT_NE(std::string(plat_windowerror()).find("the sdl window cannot be opened"), std::string::npos)
             << plat_windowerror();
     }
