@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/backend.h"
 #include "plat/displaybackend.h"
 
 namespace {
@@ -47,42 +48,22 @@ const PlatDisplayBackend *const Backends[] = {
     &HeadlessDisplayBackend,
 };
 
-const PlatDisplayBackend *byname(const char *name) {
-    for (const PlatDisplayBackend *b : Backends)
-        if (strcmp(b->name, name) == 0)
-            return b;
-    return nullptr;
-}
-
-void knownnames(char *out, size_t size) {
-    out[0] = 0;
-    for (const PlatDisplayBackend *b : Backends) {
-        if (out[0])
-            strncat(out, ", ", size - strlen(out) - 1);
-        strncat(out, b->name, size - strlen(out) - 1);
-    }
-}
-
-// The backend: the one asked for, else the window's own (a display shows in
-// the window the window backend made), falling back to headless.
+// The backend, by the rule every plat layer follows (backend.h): the one
+// VELMORA_DISPLAY asks for must work; unset, the window's own (a display
+// shows in the window the window backend made). A failed choice leaves the
+// headless table for the calls that need one, and plat_ddopen refuses.
+char DisplayError[256];
+bool Refused = false;
 const PlatDisplayBackend *backend() {
     State &s = state();
     if (!s.backend) {
-        const char *want = getenv("VELMORA_DISPLAY");
-        if (want && *want && !byname(want)) {
-            char names[64];
-            knownnames(names, sizeof names);
-            fprintf(stderr, "display: no backend \"%s\" (known: %s); choosing one\n", want, names);
-            want = nullptr;
-        }
-        if (!want || !*want)
-            want = plat_windowbackendname();
-        const PlatDisplayBackend *b = byname(want);
-        if (b && !b->available()) {
-            fprintf(stderr, "display: backend \"%s\" is not available, using headless\n", b->name);
-            b = nullptr;
-        }
-        s.backend = b ? b : &HeadlessDisplayBackend;
+        const char *asked = getenv("VELMORA_DISPLAY");
+        bool set = asked && *asked;
+        PlatBackendChoice c = plat_choosebackend("display", set ? "VELMORA_DISPLAY" : nullptr,
+                                                 set ? asked : plat_windowbackendname(), Backends, DisplayError,
+                                                 sizeof DisplayError);
+        Refused = c.index < 0;
+        s.backend = Refused ? &HeadlessDisplayBackend : Backends[c.index];
     }
     return s.backend;
 }
@@ -139,27 +120,23 @@ bool plat_selectdisplaybackend(const char *name) {
     State &s = state();
     if (s.open)
         return false;
-    if (!name) {
-        s.backend = nullptr;
+    s.backend = nullptr;
+    if (!name)
         return true;
-    }
-    const PlatDisplayBackend *b = byname(name);
-    if (!b) {
-        char names[64];
-        knownnames(names, sizeof names);
-        fprintf(stderr, "display: no backend \"%s\" (known: %s)\n", name, names);
-        return false;
-    }
-    if (!b->available())
-        return false;
-    s.backend = b;
-    return true;
+    PlatBackendChoice c = plat_choosebackend("display", nullptr, name, Backends, DisplayError, sizeof DisplayError);
+    Refused = c.index < 0;
+    s.backend = Refused ? &HeadlessDisplayBackend : Backends[c.index];
+    return !Refused;
 }
+
+const char *plat_displayerror() { return DisplayError; }
 
 const char *plat_displaybackendname() { return backend()->name; }
 
 bool plat_ddopen(bool emulation) {
     const PlatDisplayBackend *b = backend();
+    if (Refused)
+        return false;
     std::lock_guard<std::mutex> hold(state().mutex);
     State &s = state();
     if (s.open)

@@ -58,6 +58,7 @@ enum : uint32_t { PLAT_BLIT_ROT90 = 1, PLAT_BLIT_ROT180 = 2, PLAT_BLIT_ROT270 = 
 // that does not exist; only while no display is open.
 bool plat_selectdisplaybackend(const char *name);
 const char *plat_displaybackendname();
+const char *plat_displayerror();   // why the last choice failed, "" when it did not
 
 // The display object. emulation asks for the software-only form.
 bool plat_ddopen(bool emulation);

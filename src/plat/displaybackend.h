@@ -6,6 +6,7 @@
 struct PlatDisplayBackend {
     const char *name;
     bool (*available)();
+    const char *(*whynot)();   // null, or why the backend cannot start here
     bool (*open)(bool emulation);
     void (*close)();
     uint32_t (*caps)();

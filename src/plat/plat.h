@@ -32,16 +32,28 @@
 //           plat_keybyusb plat_keybyname plat_keybyscan
 // input     plat_selectinputbackend plat_inputbackendname plat_inputerror plat_joycount plat_joycaps
 //           plat_joyread
+// display   plat_selectdisplaybackend plat_displaybackendname plat_displayerror plat_ddopen plat_ddclose
+//           plat_ddisopen plat_ddcaps plat_ddcooperate plat_ddmodes plat_ddsetmode plat_ddcurrentmode
+//           plat_dddesktopbits plat_ddrestoremode plat_ddcreatesurface plat_ddreleasesurface plat_ddlock
+//           plat_ddunlock plat_ddislost plat_ddrestore plat_ddinfo plat_ddsetcolourkey plat_ddflip
+//           plat_ddblit plat_ddfill plat_ddsetpalette plat_ddgetpalette plat_ddlosesurfaces
+//           (tests: plat_ddheadlessmodes plat_ddheadlessfailmode plat_ddheadlessnoexclusive
+//           plat_ddheadlessframes plat_ddheadlessframe plat_ddscreenshot)
+// audio     plat_audioopen plat_audioclose plat_audioisopen plat_audiobackendname plat_audioerror
+//           plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
 // headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone
 //           plat_headlessjoysticks
 //
-// Layers with two backends (window, input devices) fill one table of
-// operations each (windowbackend.h, inputbackend.h) and choose by one rule
-// (backend.h): the name asked for ($VELMORA_WINDOW, $VELMORA_INPUT), else
-// each available backend in order, falling back with a message, headless
-// last.
+// Layers with two backends (window, input devices, display, audio) fill one
+// table of operations each (windowbackend.h, inputbackend.h,
+// displaybackend.h, audiobackend.h) and choose by one rule: the name asked
+// for ($VELMORA_WINDOW, $VELMORA_INPUT, $VELMORA_DISPLAY, $VELMORA_AUDIO),
+// else each available backend in order (the display: the window's own),
+// falling back with a message, headless last.
 #pragma once
+#include "plat/audio.h"
 #include "plat/clock.h"
+#include "plat/display.h"
 #include "plat/files.h"
 #include "plat/input.h"
 #include "plat/machine.h"

@@ -171,7 +171,9 @@ bool windowdemo() {
     DisplayFlags = 20;
     if (!initgraphics(640, 480, 16)) {
         fprintf(stderr, "velmora: no display could be set: %s\n",
-                plat_windowerror()[0] ? plat_windowerror() : "the display layer refused 640x480x16");
+                plat_displayerror()[0]  ? plat_displayerror()
+                : plat_windowerror()[0] ? plat_windowerror()
+                                        : "the display layer refused 640x480x16");
         restoregraphics();
         applicationquitfunc = nullptr;
         return false;

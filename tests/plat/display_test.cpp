@@ -3,6 +3,7 @@
 // palette, and the choice of backend.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "plat/display.h"
@@ -40,6 +41,16 @@ struct PlatDisplay : ::testing::Test {
 TEST_F(PlatDisplay, BackendChoice) {
     plat_ddclose();
     EXPECT_FALSE(plat_selectdisplaybackend("voodoo"));
+    EXPECT_NE(strstr(plat_displayerror(), "voodoo names no display backend; the choices are"), nullptr)
+        << plat_displayerror();
+    EXPECT_FALSE(plat_ddopen(false)) << "a refused choice opens nothing";
+    // An unknown name in the setting is an error too, never a silent fallback.
+    setenv("VELMORA_DISPLAY", "voodoo", 1);
+    EXPECT_TRUE(plat_selectdisplaybackend(nullptr));
+    EXPECT_FALSE(plat_ddopen(false));
+    EXPECT_NE(strstr(plat_displayerror(), "VELMORA_DISPLAY=voodoo names no display backend"), nullptr)
+        << plat_displayerror();
+    unsetenv("VELMORA_DISPLAY");
     EXPECT_TRUE(plat_selectdisplaybackend("headless"));
     EXPECT_STREQ(plat_displaybackendname(), "headless");
     ASSERT_TRUE(plat_ddopen(false));
