@@ -8,6 +8,7 @@
 #include "cmn/bytes.h"
 #include "cmn/memory.h"
 #include "win/palette.h"
+#include "win/pixelio.h"
 #include "win/shape.h"
 #include "win/window.h"
 
@@ -47,29 +48,6 @@ constexpr std::array<uint8_t, 256> identitymap() {
     return m;
 }
 
-// Pixels of shapes in files sit at any byte offset, so every multi-byte
-// pixel is moved through memcpy rather than read through a cast.
-inline uint32_t ld16(const uint8_t *p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-inline uint32_t ld24(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-inline uint32_t ld32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-inline void st16(uint8_t *p, uint32_t v) {
-    uint16_t w = uint16_t(v);
-    memcpy(p, &w, 2);
-}
-inline void st24(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-}
-inline void st32(uint8_t *p, uint32_t v) { memcpy(p, &v, 4); }
 inline uint32_t nibble(const uint8_t *row, int32_t i) { return (i & 1) ? row[i >> 1] >> 4 : row[i >> 1] & 15; }
 
 // The current paletted source's colour table, as ARGB or as 16-bit values

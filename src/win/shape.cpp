@@ -13,6 +13,7 @@
 #include "win/fill.h"
 #include "win/files.h"
 #include "win/palette.h"
+#include "win/pixelio.h"
 
 int32_t CopyMode = COPY_UNDECIDED;
 int32_t PixelBudget = 40000;
@@ -21,21 +22,6 @@ namespace {
 
 constexpr const char *SITE = "win\\shape";
 
-inline uint32_t ld16(const uint8_t *p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-inline uint32_t ld32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-inline void st16(uint8_t *p, uint32_t v) {
-    uint16_t w = uint16_t(v);
-    memcpy(p, &w, 2);
-}
-inline void st32(uint8_t *p, uint32_t v) { memcpy(p, &v, 4); }
 inline uint32_t min255(uint32_t v) { return v > 255 ? 255 : v; }
 
 const uint8_t *pixelsof(const ShapeHeader *s) { return reinterpret_cast<const uint8_t *>(s) + sizeof(ShapeHeader); }
