@@ -27,8 +27,9 @@ using GrodexValue = intptr_t;
 enum : int32_t {
     GRODEX_STATE_WINDOWED = 18, GRODEX_STATE_CALLBACKS = 19, GRODEX_STATE_MAINWINDOW = 25,
     GRODEX_STATE_VERSION = 31, GRODEX_STATE_SERVICE = 37,
-    // Driver-defined: the texture of drawing, and 1 to shade by the vertex colour.
-    GRODEX_STATE_TEXTURING = 2, GRODEX_STATE_SHADING = 5,
+    // Driver-defined: 1 drops triangles whose screen corners run clockwise
+    // (y down), 2 those that run counter-clockwise.
+    GRODEX_STATE_CULL = 8,
 };
 
 // The display modes the driver offers, numbered from 1.
