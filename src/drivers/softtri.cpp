@@ -2,7 +2,7 @@
 // window 1 the shown page and window 2 the one drawn into, triangles, quads,
 // meshes and lines rasterised with perspective-correct nearest texels of
 // 5-6-5 or ARGB textures, modulated by the interpolated vertex colour;
-// texels of alpha 0 are left out. The page flip copies the drawing page to
+// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024. The page flip copies the drawing page to
 // the shown one, which the program reads back (readrect or a lock) to show.
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 namespace {
 
 struct Texture {
-    int32_t width = 0, height = 0, format = 0;
+    int32_t width = 0, height = 0, format = 0, shift = 0;   // sizes are powers of two
     std::vector<uint32_t> texels;   // ARGB
 };
 
@@ -55,6 +55,23 @@ Page &target() { return D.pages[D.window == 1 ? 1 : 2]; }
 
 inline uint16_t to565(uint32_t c) {
     return static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+}
+
+// ceil without a library call (the build targets plain SSE2).
+inline int32_t iceil(float f) {
+    int32_t i = static_cast<int32_t>(f);
+    return i + (static_cast<float>(i) < f);
+}
+
+// Fills a run of 16-bit pixels in 64-bit stores.
+void fill16(uint16_t *p, int32_t n, uint16_t pixel) {
+    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 7)) *p++ = pixel, --n;
+    uint64_t four = pixel * 0x0001000100010001ull;
+    auto *q = reinterpret_cast<uint64_t *>(p);
+    int32_t words = n >> 2;
+    for (int32_t i = 0; i < words; ++i) q[i] = four;
+    p += words * 4;
+    for (n &= 3; n > 0; --n) *p++ = pixel;
 }
 
 // A plane a x + b y + c of one attribute over the triangle.
@@ -97,25 +114,49 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     uint16_t flatpixel = to565(a->colour);
 
     std::sort(v, v + 3, [](const MeshVertex *l, const MeshVertex *r) { return l->y < r->y; });
-    int32_t ystart = std::max(D.clip[1], static_cast<int32_t>(std::ceil(v[0]->y - 0.5f)));
-    int32_t yend = std::min(D.clip[3], static_cast<int32_t>(std::ceil(v[2]->y - 0.5f)));
-    auto edgex = [](const MeshVertex *p, const MeshVertex *r, float y) {
-        return p->x + (r->x - p->x) * (y - p->y) / (r->y - p->y);
-    };
+    int32_t ystart = std::max(D.clip[1], iceil(v[0]->y - 0.5f));
+    int32_t yend = std::min(D.clip[3], iceil(v[2]->y - 0.5f));
+    // Edge x at a row from each edge's slope, taken once.
+    auto slope = [](const MeshVertex *p, const MeshVertex *r) { return r->y != p->y ? (r->x - p->x) / (r->y - p->y) : 0.0f; };
+    const float s02 = slope(v[0], v[2]), s01 = slope(v[0], v[1]), s12 = slope(v[1], v[2]);
+    auto edgex = [](const MeshVertex *p, float s, float y) { return p->x + s * (y - p->y); };
     for (int32_t y = ystart; y < yend; ++y) {
         float fy = static_cast<float>(y) + 0.5f;
-        float xl = edgex(v[0], v[2], fy);
-        float xr = fy < v[1]->y ? edgex(v[0], v[1], fy) : edgex(v[1], v[2], fy);
+        float xl = edgex(v[0], s02, fy);
+        float xr = fy < v[1]->y ? edgex(v[0], s01, fy) : edgex(v[1], s12, fy);
         if (xl > xr) std::swap(xl, xr);
-        int32_t x0 = std::max(D.clip[0], static_cast<int32_t>(std::ceil(xl - 0.5f)));
-        int32_t x1 = std::min(D.clip[2], static_cast<int32_t>(std::ceil(xr - 0.5f)));
+        int32_t x0 = std::max(D.clip[0], iceil(xl - 0.5f));
+        int32_t x1 = std::min(D.clip[2], iceil(xr - 0.5f));
         if (x0 >= x1) continue;
         uint16_t *row = page.pixels.data() + static_cast<size_t>(y) * D.width;
         if (flat) {
-            std::fill(row + x0, row + x1, flatpixel);
+            fill16(row + x0, x1 - x0, flatpixel);
             continue;
         }
         float fx = static_cast<float>(x0) + 0.5f;
+        if (tex && white) {
+            // Perspective-correct at every 16th pixel, affine between, in 16.16.
+            const uint32_t *texels = tex->texels.data();
+            const int32_t umask = tex->width - 1, vmask = tex->height - 1, shift = tex->shift;
+            const float tw = static_cast<float>(tex->width) * 65536.0f, th = static_cast<float>(tex->height) * 65536.0f;
+            float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
+            float w = 1.0f / cq;
+            int64_t u0 = static_cast<int64_t>(cu * w * tw), v0 = static_cast<int64_t>(cv * w * th);
+            for (int32_t x = x0; x < x1;) {
+                int32_t n = std::min(16, x1 - x);
+                cq += pq.a * n, cu += pu.a * n, cv += pv.a * n;
+                w = 1.0f / cq;
+                int64_t u1 = static_cast<int64_t>(cu * w * tw), v1 = static_cast<int64_t>(cv * w * th);
+                int64_t du = (u1 - u0) / n, dv = (v1 - v0) / n, u = u0, vv = v0;
+                for (int32_t i = 0; i < n; ++i, ++x, u += du, vv += dv) {
+                    uint32_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
+                                            (static_cast<int32_t>(u >> 16) & umask)];
+                    if (texel >> 24) row[x] = to565(texel);
+                }
+                u0 = u1, v0 = v1;
+            }
+            continue;
+        }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
         float cc[4] = {pc[0].at(fx, fy), pc[1].at(fx, fy), pc[2].at(fx, fy), pc[3].at(fx, fy)};
         for (int32_t x = x0; x < x1; ++x) {
@@ -124,9 +165,7 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
                 float w = 1.0f / cq;
                 int32_t tu = static_cast<int32_t>(std::floor(cu * w * static_cast<float>(tex->width)));
                 int32_t tv = static_cast<int32_t>(std::floor(cv * w * static_cast<float>(tex->height)));
-                tu = ((tu % tex->width) + tex->width) % tex->width;
-                tv = ((tv % tex->height) + tex->height) % tex->height;
-                texel = tex->texels[static_cast<size_t>(tv) * tex->width + tu];
+                texel = tex->texels[static_cast<size_t>(tv & (tex->height - 1)) * tex->width + (tu & (tex->width - 1))];
             }
             if (texel >> 24) {
                 uint32_t out = texel;
@@ -195,10 +234,12 @@ EXPORT int32_t GRODEX_setstate(int32_t id, GrodexValue value) {
     }
 }
 EXPORT GrodexValue GRODEX_talloc(int32_t w, int32_t h, int32_t format, int32_t, int32_t) {
-    if (w <= 0 || h <= 0 || w > 1024 || h > 1024 || (format != GRODEX_TEX_565 && format != GRODEX_TEX_8888))
+    auto power = [](int32_t n) { return n > 0 && n <= 1024 && (n & (n - 1)) == 0; };
+    if (!power(w) || !power(h) || (format != GRODEX_TEX_565 && format != GRODEX_TEX_8888))
         return 0;
     Texture t;
     t.width = w, t.height = h, t.format = format;
+    while ((1 << t.shift) < w) ++t.shift;
     D.textures.push_back(std::move(t));
     return static_cast<GrodexValue>(D.textures.size());
 }
