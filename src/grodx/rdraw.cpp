@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "grodx/grodex.h"
 #include "grodx/rmath.h"
@@ -375,4 +376,51 @@ void rdrawline(const MeshVertex *a, const MeshVertex *b, uint8_t ca, uint8_t cb)
         }
     }
     t.drawline(&e[0], &e[1]);
+}
+
+void rdrawquadv(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c, const MeshVertex *d) {
+    const MeshVertex *v[4] = {a, b, c, d};
+    uint8_t k[4];
+    for (int i = 0; i < 4; ++i) routcode(v[i], &k[i]);
+    rdrawquad(v, k);
+}
+
+void rdrawtrilist(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *tris,
+                  const uint8_t *codes) {
+    for (int32_t i = 0; i < n; ++i, tris += 3) {
+        if (!validindex(tris, 3, nvertices)) continue;
+        const uint8_t c[3] = {codes[tris[0]], codes[tris[1]], codes[tris[2]]};
+        if (c[0] & c[1] & c[2]) continue;
+        const MeshVertex *v[3] = {&vertices[tris[0]], &vertices[tris[1]], &vertices[tris[2]]};
+        rdrawtri(v, c);
+    }
+}
+
+void rdrawquadlist(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *quads,
+                   const uint8_t *codes) {
+    for (int32_t i = 0; i < n; ++i, quads += 4) {
+        if (!validindex(quads, 4, nvertices)) continue;
+        const uint8_t c[4] = {codes[quads[0]], codes[quads[1]], codes[quads[2]], codes[quads[3]]};
+        const MeshVertex *v[4] = {&vertices[quads[0]], &vertices[quads[1]], &vertices[quads[2]], &vertices[quads[3]]};
+        rdrawquad(v, c);
+    }
+}
+
+// Every other triangle of a strip is turned so that all keep one winding.
+void rdrawtristrip(int32_t n, const MeshVertex *vertices, const uint8_t *codes) {
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t a = i, b = i + 1, c = i + 2;
+        if (i & 1) std::swap(a, b);
+        const uint8_t k[3] = {codes[a], codes[b], codes[c]};
+        if (k[0] & k[1] & k[2]) continue;
+        const MeshVertex *v[3] = {&vertices[a], &vertices[b], &vertices[c]};
+        rdrawtri(v, k);
+    }
+}
+
+void rdrawlinemesh(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *pairs,
+                   const uint8_t *codes) {
+    for (int32_t i = 0; i < n; ++i, pairs += 2)
+        if (validindex(pairs, 2, nvertices))
+            rdrawline(&vertices[pairs[0]], &vertices[pairs[1]], codes[pairs[0]], codes[pairs[1]]);
 }

@@ -26,6 +26,15 @@ void rdrawquadmesh(int32_t n, const MeshVertex *vertices, int32_t nvertices, con
 // The quad-mesh walk without drawing: 0 nothing drawn, bit 0 something, bit 1 some clipped.
 int32_t rquadsinview(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *quads,
                      const uint8_t *codes);
+void rdrawquadv(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c, const MeshVertex *d);
+// Per primitive, without batching; triangle i of a strip is vertices i, i+1, i+2.
+void rdrawtrilist(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *triangles,
+                  const uint8_t *codes);
+void rdrawquadlist(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *quads,
+                   const uint8_t *codes);
+void rdrawtristrip(int32_t n, const MeshVertex *vertices, const uint8_t *codes);
+void rdrawlinemesh(int32_t n, const MeshVertex *vertices, int32_t nvertices, const uint32_t *pairs,
+                   const uint8_t *codes);
 void rdrawline(const MeshVertex *a, const MeshVertex *b, uint8_t ca, uint8_t cb);
 // Slots used, or -1 when nothing is drawn (format without a clipper, or
 // fewer than three vertices left).

@@ -161,6 +161,71 @@ void rprojectpointsc(int32_t n, const float *points, MeshVertex *out, uint8_t *c
     }
 }
 
+void rprojectpoints(int32_t n, const float *points, MeshVertex *out) {
+    for (int32_t i = 0; i < n; ++i, points += 3)
+        projectcamera(points, at(out, i));
+}
+
+namespace {
+template <bool TRANSFORM, bool CODES>
+void repeated(int32_t n, const float *points, MeshVertex *out, uint8_t *codes, const int32_t *counts,
+              MeshVertex *copies, uint8_t *copycodes) {
+    int32_t next = 0;
+    for (int32_t i = 0; i < n; ++i, points += 3) {
+        MeshVertex *v = at(out, i);
+        if (TRANSFORM) project(points, v);
+        else projectcamera(points, v);
+        uint8_t code = 0;
+        if (CODES) routcode(v, &code), codes[i] = code;
+        for (int32_t k = 0; k < counts[i]; ++k, ++next) {
+            MeshVertex *c = at(copies, next);
+            c->x = v->x, c->y = v->y, c->z = v->z, c->q = v->q;
+            if (CODES) copycodes[next] = code;
+        }
+    }
+}
+}  // namespace
+
+void rtransformpointsrep(int32_t n, const float *p, MeshVertex *out, const int32_t *counts, MeshVertex *copies) {
+    repeated<true, false>(n, p, out, nullptr, counts, copies, nullptr);
+}
+void rtransformpointsrepc(int32_t n, const float *p, MeshVertex *out, uint8_t *codes, const int32_t *counts,
+                          MeshVertex *copies, uint8_t *copycodes) {
+    repeated<true, true>(n, p, out, codes, counts, copies, copycodes);
+}
+void rprojectpointsrep(int32_t n, const float *p, MeshVertex *out, const int32_t *counts, MeshVertex *copies) {
+    repeated<false, false>(n, p, out, nullptr, counts, copies, nullptr);
+}
+void rprojectpointsrepc(int32_t n, const float *p, MeshVertex *out, uint8_t *codes, const int32_t *counts,
+                        MeshVertex *copies, uint8_t *copycodes) {
+    repeated<false, true>(n, p, out, codes, counts, copies, copycodes);
+}
+
+int32_t rpointsinview(int32_t n, const float *points) {
+    const auto &t = MeshTransform;
+    uint8_t all = 0xFF, any = 0;
+    for (int32_t i = 0; i < n; ++i, points += 3) {
+        MeshVertex v{};
+        float X = t.row[0][0] * points[0] + t.row[0][1] * points[1] + t.row[0][2] * points[2] + t.row[0][3];
+        float Y = t.row[1][0] * points[0] + t.row[1][1] * points[1] + t.row[1][2] * points[2] + t.row[1][3];
+        float Z = t.row[2][0] * points[0] + t.row[2][1] * points[1] + t.row[2][2] * points[2] + t.row[2][3];
+        v.q = t.s / Z;
+        v.x = v.q * X;
+        v.y = v.q * Y;
+        v.z = Z;
+        uint8_t c;
+        routcode(&v, &c);
+        all &= c;
+        any |= c;
+    }
+    return all ? 0 : any == 0 ? 1 : 3;
+}
+
+void routcodenear(const MeshVertex *v, uint8_t *code) {
+    int32_t q = bits(v->q);
+    *code = q < 0 || q >= bits(MeshViewport.nearlimit) ? CLIP_NEAR : 0;
+}
+
 int32_t rquadmeshinview(int32_t npoints, const float *points, const uint32_t *quads, int32_t nquads) {
     if (npoints <= 0)
         return 0;
@@ -246,4 +311,31 @@ void mat3transpose(const float *m, float *out) {
         for (int j = 0; j < 3; ++j)
             t[j * 3 + i] = m[i * 3 + j];
     memcpy(out, t, sizeof t);
+}
+
+void mat3transformtranslatestride(int32_t n, const float *p, const float *m, const float *t, float *out,
+                                  int32_t stride) {
+    for (int32_t i = 0; i < n; ++i, p += 3, out += 3 * stride) {
+        float x = p[0], y = p[1], z = p[2];
+        out[0] = x * m[0] + y * m[3] + z * m[6] + t[0];
+        out[1] = x * m[1] + y * m[4] + z * m[7] + t[1];
+        out[2] = x * m[2] + y * m[5] + z * m[8] + t[2];
+    }
+}
+
+void mat3transformtranslate(int32_t n, const float *p, const float *m, const float *t, float *out) {
+    mat3transformtranslatestride(n, p, m, t, out, 1);
+}
+
+void mat3tomat4(const float *m3, float *m4) {
+    const float zero[3] = {0, 0, 0};
+    mat3tomat4translate(m3, zero, m4);
+}
+
+void mat3tomat4translate(const float *m3, const float *t, float *m4) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m4[i * 4 + j] = m3[i * 3 + j];
+        m4[i * 4 + 3] = 0;
+    }
+    m4[12] = t[0], m4[13] = t[1], m4[14] = t[2], m4[15] = 1;
 }

@@ -47,7 +47,19 @@ void rsetvertexstride(int32_t bytes);
 void rtransformpoints(int32_t n, const float *points, MeshVertex *out, uint8_t *codes);
 void rtransformpointsnc(int32_t n, const float *points, MeshVertex *out);
 void rprojectpointsc(int32_t n, const float *points, MeshVertex *out, uint8_t *codes);
+void rprojectpoints(int32_t n, const float *points, MeshVertex *out);
+// As above, and each vertex's x, y, z, q also copied counts[i] times into
+// the next vertices of a second array (and its code into a second code array).
+void rtransformpointsrep(int32_t n, const float *points, MeshVertex *out, const int32_t *counts, MeshVertex *copies);
+void rtransformpointsrepc(int32_t n, const float *points, MeshVertex *out, uint8_t *codes, const int32_t *counts,
+                          MeshVertex *copies, uint8_t *copycodes);
+void rprojectpointsrep(int32_t n, const float *points, MeshVertex *out, const int32_t *counts, MeshVertex *copies);
+void rprojectpointsrepc(int32_t n, const float *points, MeshVertex *out, uint8_t *codes, const int32_t *counts,
+                        MeshVertex *copies, uint8_t *copycodes);
+// 0 when all points lie outside one plane, 1 when all are inside, else 3.
+int32_t rpointsinview(int32_t n, const float *points);
 void routcode(const MeshVertex *v, uint8_t *code);
+void routcodenear(const MeshVertex *v, uint8_t *code);
 // 0 when nothing of the mesh would be drawn; bit 0 something would, bit 1
 // some of it needs clipping.
 int32_t rquadmeshinview(int32_t npoints, const float *points, const uint32_t *quads, int32_t nquads);
@@ -60,3 +72,9 @@ void mat3rotatez(const float *m, float angle, float *out);
 void mat3multiply(const float *a, const float *b, float *out);
 void mat3transform(int32_t n, const float *points, const float *m, float *out);
 void mat3transpose(const float *m, float *out);
+void mat3transformtranslate(int32_t n, const float *points, const float *m, const float *t, float *out);
+// The output steps by stride points (3 floats each).
+void mat3transformtranslatestride(int32_t n, const float *points, const float *m, const float *t, float *out,
+                                  int32_t stride);
+void mat3tomat4(const float *m3, float *m4);
+void mat3tomat4translate(const float *m3, const float *t, float *m4);

@@ -182,3 +182,29 @@ TEST_F(MeshDrawing, Lines) {
     EXPECT_EQ(recorder::calls("draw"), (std::vector<std::string>{"drawline 10.00 10.00 100.00 50.00",
                                                                  "drawline 0.00 10.00 110.00 10.00"}));
 }
+
+TEST_F(MeshDrawing, ListsStripsAndLineMeshes) {
+    MeshVertex v[5] = {vertex(10, 10, 0.5f), vertex(20, 10, 0.5f), vertex(10, 20, 0.5f), vertex(20, 20, 0.5f),
+                       vertex(-10, 30, 0.5f)};
+    uint8_t c[5];
+    for (int i = 0; i < 5; ++i) c[i] = code(v[i]);
+    // Strip: every other triangle turned, one winding for all.
+    rdrawtristrip(2, v, c);
+    EXPECT_EQ(recorder::calls("draw"), (std::vector<std::string>{"drawtri 10.00,10.00 20.00,10.00 10.00,20.00",
+                                                                 "drawtri 10.00,20.00 20.00,10.00 20.00,20.00"}));
+    recorder::clear();
+    const uint32_t tris[6] = {0, 1, 2, 1, 3, 4};
+    rdrawtrilist(2, v, 5, tris, c);
+    EXPECT_EQ(recorder::calls("draw").size(), 2u);
+    EXPECT_EQ(recorder::calls("drawtrimesh").size(), 1u);   // the one across the left edge
+    recorder::clear();
+    const uint32_t quads[4] = {0, 1, 3, 2};
+    rdrawquadlist(1, v, 5, quads, c);
+    rdrawquadv(&v[0], &v[1], &v[3], &v[4]);   // half clipped: one half unclipped, one through the clipper
+    EXPECT_EQ(recorder::calls("draw"), (std::vector<std::string>{"drawquad", "drawtri 10.00,10.00 20.00,10.00 20.00,20.00",
+                                                                 "drawtrimesh 2"}));
+    recorder::clear();
+    const uint32_t pairs[4] = {0, 3, 4, 9};
+    rdrawlinemesh(2, v, 5, pairs, c);
+    EXPECT_EQ(recorder::calls("draw").size(), 1u);
+}

@@ -124,3 +124,53 @@ TEST(MeshTransform, Mat3RoutinesInPlace) {
     mat3transpose(m, out);
     EXPECT_FLOAT_EQ(out[1], 4);
 }
+
+#include "cmn/memory.h"
+
+TEST(MeshTransform, FamilyAndMeshInView) {
+    standardview();
+    const float points[9] = {0, 0, 10, 100, 0, 10, 0, 0, -5};
+    MeshVertex out[3], copies[6];
+    uint8_t codes[3], copycodes[6];
+    const int32_t counts[3] = {2, 0, 1};
+    rtransformpointsrepc(3, points, out, codes, counts, copies, copycodes);
+    EXPECT_EQ(copies[0].x, out[0].x);
+    EXPECT_EQ(copies[1].q, out[0].q);
+    EXPECT_EQ(copies[2].q, out[2].q);   // the point with no copies adds none
+    EXPECT_EQ(copycodes[2], codes[2]);
+    EXPECT_EQ(codes[1], CLIP_RIGHT);
+    uint8_t c;
+    routcodenear(&out[1], &c);
+    EXPECT_EQ(c, 0);   // right of the screen, but only the near bit counts
+    routcodenear(&out[2], &c);
+    EXPECT_EQ(c, CLIP_NEAR);
+    // Camera-space points projected directly land where the transform put them.
+    MeshVertex direct[3];
+    rprojectpoints(3, points, direct);
+    EXPECT_NEAR(direct[1].x, out[1].x, 1e-3);
+
+    EXPECT_EQ(rpointsinview(1, points), 1);
+    EXPECT_EQ(rpointsinview(2, points), 3);
+    EXPECT_EQ(rpointsinview(1, points + 3), 0);
+
+    // A mesh of one quad inside, then one across the left edge, then one wholly right.
+    initdefaultmem();
+    const float quad[12] = {-1, -1, 10, 1, -1, 10, 1, 1, 10, -1, 1, 10};
+    const float across[12] = {-30, -1, 10, 1, -1, 10, 1, 1, 10, -30, 1, 10};
+    const float right[12] = {30, -1, 10, 40, -1, 10, 40, 1, 10, 30, 1, 10};
+    const uint32_t indices[4] = {0, 1, 2, 3};
+    EXPECT_EQ(rquadmeshinview(4, quad, indices, 1), 1);
+    EXPECT_EQ(rquadmeshinview(4, across, indices, 1), 3);
+    EXPECT_EQ(rquadmeshinview(4, right, indices, 1), 0);
+    EXPECT_EQ(validatememory(), 1);
+    deinitmem();
+
+    float m4[16];
+    const float t[3] = {5, 6, 7};
+    mat3tomat4translate(Identity3, t, m4);
+    const float expect[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    EXPECT_EQ(memcmp(m4, expect, sizeof m4), 0);
+    float moved[6] = {};
+    mat3transformtranslatestride(1, t, Identity3, t, moved, 2);
+    EXPECT_FLOAT_EQ(moved[0], 10);
+}
