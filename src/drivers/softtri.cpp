@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "drivers/grodexdriver.h"
@@ -18,6 +19,7 @@ namespace {
 struct Texture {
     int32_t width = 0, height = 0, format = 0, shift = 0;   // sizes are powers of two
     std::vector<uint32_t> texels;   // ARGB
+    std::vector<uint16_t> pixels;   // the same as 5-6-5, 0 where alpha is 0 (unshaded spans)
 };
 
 struct Page {
@@ -63,15 +65,17 @@ inline int32_t iceil(float f) {
     return i + (static_cast<float>(i) < f);
 }
 
-// Fills a run of 16-bit pixels in 64-bit stores.
+// Fills a run of 16-bit pixels two at a time through the C library's wide
+// fill, which picks the machine's widest stores.
 void fill16(uint16_t *p, int32_t n, uint16_t pixel) {
-    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 7)) *p++ = pixel, --n;
-    uint64_t four = pixel * 0x0001000100010001ull;
-    auto *q = reinterpret_cast<uint64_t *>(p);
-    int32_t words = n >> 2;
-    for (int32_t i = 0; i < words; ++i) q[i] = four;
-    p += words * 4;
-    for (n &= 3; n > 0; --n) *p++ = pixel;
+    static_assert(sizeof(wchar_t) == 4);
+    if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 2)) *p++ = pixel, --n;
+    if (n <= 0) return;
+    uint32_t two = pixel * 0x00010001u;
+    wchar_t pattern;
+    memcpy(&pattern, &two, 4);
+    wmemset(reinterpret_cast<wchar_t *>(p), pattern, static_cast<size_t>(n >> 1));
+    if (n & 1) p[n - 1] = pixel;
 }
 
 // A plane a x + b y + c of one attribute over the triangle.
@@ -136,7 +140,7 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
         float fx = static_cast<float>(x0) + 0.5f;
         if (tex && white) {
             // Perspective-correct at every 16th pixel, affine between, in 16.16.
-            const uint32_t *texels = tex->texels.data();
+            const uint16_t *texels = tex->pixels.data();
             const int32_t umask = tex->width - 1, vmask = tex->height - 1, shift = tex->shift;
             const float tw = static_cast<float>(tex->width) * 65536.0f, th = static_cast<float>(tex->height) * 65536.0f;
             float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
@@ -147,11 +151,14 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
                 cq += pq.a * n, cu += pu.a * n, cv += pv.a * n;
                 w = 1.0f / cq;
                 int64_t u1 = static_cast<int64_t>(cu * w * tw), v1 = static_cast<int64_t>(cv * w * th);
-                int64_t du = (u1 - u0) / n, dv = (v1 - v0) / n, u = u0, vv = v0;
+                // Whole sub-spans divide by the constant 16 (a shift); only a row's last one divides.
+                int64_t du = n == 16 ? (u1 - u0) / 16 : (u1 - u0) / n;
+                int64_t dv = n == 16 ? (v1 - v0) / 16 : (v1 - v0) / n;
+                int64_t u = u0, vv = v0;
                 for (int32_t i = 0; i < n; ++i, ++x, u += du, vv += dv) {
-                    uint32_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
+                    uint16_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
                                             (static_cast<int32_t>(u >> 16) & umask)];
-                    if (texel >> 24) row[x] = to565(texel);
+                    if (texel) row[x] = texel;
                 }
                 u0 = u1, v0 = v1;
             }
@@ -252,8 +259,13 @@ EXPORT void GRODEX_tupdate(GrodexValue handle, const void *texels, const void *)
     Texture &t = D.textures[handle - 1];
     size_t n = static_cast<size_t>(t.width) * t.height;
     t.texels.resize(n);
+    t.pixels.resize(n);
     if (t.format == GRODEX_TEX_8888) {
         memcpy(t.texels.data(), texels, n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t p = to565(t.texels[i]);
+            t.pixels[i] = t.texels[i] >> 24 ? (p ? p : 0x0020) : 0;   // opaque black stays drawn
+        }
         return;
     }
     const auto *p = static_cast<const uint16_t *>(texels);
@@ -262,6 +274,7 @@ EXPORT void GRODEX_tupdate(GrodexValue handle, const void *texels, const void *)
         uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
         // 0 is the transparent 5-6-5 pixel.
         t.texels[i] = (c ? 0xFF000000u : 0) | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+        t.pixels[i] = static_cast<uint16_t>(c);
     }
 }
 EXPORT void GRODEX_settexture(GrodexValue handle) { D.texture = static_cast<int32_t>(handle); }
