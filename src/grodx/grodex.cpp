@@ -78,7 +78,12 @@ uint32_t hal_servicetask(uint32_t, uint32_t) {
     return 0;
 }
 
-void hal_atexit() { stophal(1); }
+// Only on the main thread: the exit list can run on the window thread while
+// the main thread still draws through the driver.
+void hal_atexit() {
+    if (exitonmainthread())
+        stophal(1);
+}
 
 int32_t slotnumber(int32_t n) { return n < 0 || n >= GRODEX_SLOTS ? 0 : n; }
 

@@ -39,7 +39,10 @@ void filltables(Window *w) {
     w->columns = getrows(0, columnstep(w->bpp), 0, w->width);
 }
 
-void restoreatexit() { hal_restoregraphics(); }
+void restoreatexit() {
+    if (exitonmainthread())
+        hal_restoregraphics();
+}
 
 }  // namespace
 

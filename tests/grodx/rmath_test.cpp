@@ -174,3 +174,17 @@ TEST(MeshTransform, FamilyAndMeshInView) {
     mat3transformtranslatestride(1, t, Identity3, t, moved, 2);
     EXPECT_FLOAT_EQ(moved[0], 10);
 }
+
+TEST(MeshTransform, ViewMatrix) {
+    rsetview(0, 0, 640, 480, 2.0f, 100.0f, 0.125f, 0.1f);
+    float m[16];
+    rviewmatrix(m);
+    EXPECT_FLOAT_EQ(m[0], MeshView.focalx);
+    EXPECT_FLOAT_EQ(m[5], -MeshView.focaly);
+    EXPECT_FLOAT_EQ(m[10], 100.0f / (98.0f * 2.0f));
+    EXPECT_FLOAT_EQ(m[11], 0.5f);
+    EXPECT_FLOAT_EQ(m[8], 0.5f * MeshView.centrex);   // 1/near times the centre row of the second matrix
+    EXPECT_FLOAT_EQ(m[14], -100.0f / 98.0f);
+    EXPECT_FLOAT_EQ(m[15], 0.0f);
+    EXPECT_FLOAT_EQ(MeshView.centrex, 319.5f);
+}
