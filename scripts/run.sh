@@ -14,4 +14,6 @@ rm -f "$VELMORA_REGISTRY"
 "$build/tools/velmora-data" install "$install" "$here/tools/text"
 # The sound driver library is loaded from the install folder.
 cp "$build/src/drivers/libkxcsnd.so" "$install/"
+# So is the software 3D driver.
+cp "$build/src/drivers/libsofttriz.so" "$install/"
 exec "$build/src/shell/velmora"

@@ -18,6 +18,7 @@
 #include "plat/registry.h"
 #include "saves/slots.h"
 #include "shell/paths.h"
+#include "shell/demo3d.h"
 #include "shell/lang.h"
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -184,6 +185,10 @@ bool windowdemo() {
         plat_headlessclosewhendone(true);
     }
     sounddemo();
+    {
+        char native[PLAT_MAXPATH];
+        DEMO3D_Start(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
+    }
     TestPicture t;
     t.file = loadshapefile(PATH_Data("gfxtest.fsh"), 0);
     if (t.file) {
@@ -206,6 +211,7 @@ bool windowdemo() {
     for (bool last = false; !last; ++frames) {
         last = WindowDemoClosed;
         drawtestpicture(t, frames);
+        DEMO3D_Draw(frames, 420, 300);
         pageflip();
         if (headless)
             threadsleep(10);
@@ -237,6 +243,7 @@ bool windowdemo() {
     AUDIO_Event(2);
     AUDIO_Event(4);
     SNDrestore();
+    DEMO3D_Stop();
     endtextdraw();
     restoregraphics();
     applicationquitfunc = nullptr;

@@ -1,0 +1,351 @@
+// "softtri", the software 3D driver: two 16-bit (5-6-5) pages in memory,
+// window 1 the shown page and window 2 the one drawn into, triangles, quads,
+// meshes and lines rasterised with perspective-correct nearest texels of
+// 5-6-5 or ARGB textures, modulated by the interpolated vertex colour;
+// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024. The page flip copies the drawing page to
+// the shown one, which the program reads back (readrect or a lock) to show.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "drivers/grodexdriver.h"
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Texture {
+    int32_t width = 0, height = 0, format = 0, shift = 0;   // sizes are powers of two
+    std::vector<uint32_t> texels;   // ARGB
+    std::vector<uint16_t> pixels;   // the same as 5-6-5, 0 where alpha is 0 (unshaded spans)
+};
+
+struct Page {
+    std::vector<uint16_t> pixels;
+    GrodexLock lock{};
+};
+
+struct Driver {
+    GrodexCallbackTable *callbacks = nullptr;
+    int32_t width = 640, height = 480;
+    Page pages[3];
+    int32_t window = 0;
+    int32_t clip[4] = {0, 0, 640, 480};
+    std::vector<Texture> textures;
+    int32_t texture = 0;
+    int32_t cull = 0;
+    bool started = false;
+} D;
+
+uint32_t TextureFormats[8] = {0, 0, 0, 0, 1, 0, 1, 0};
+GrodexModeRecord Modes[4] = {{}, {640, 480, 16, 0, 1, {3, 3}, {}}, {800, 600, 16, 0, 1, {3, 3}, {}},
+                             {1024, 768, 16, 0, 1, {3, 3}, {}}};
+GrodexAbout About{};
+
+void setpages(int32_t w, int32_t h) {
+    D.width = w, D.height = h;
+    for (int i = 1; i <= 2; ++i) {
+        D.pages[i].pixels.assign(static_cast<size_t>(w) * h, 0);
+        D.pages[i].lock = {reinterpret_cast<uint8_t *>(D.pages[i].pixels.data()), w * 2, 4, w, h};
+    }
+    D.clip[0] = D.clip[1] = 0, D.clip[2] = w, D.clip[3] = h;
+}
+
+Page &target() { return D.pages[D.window == 1 ? 1 : 2]; }
+
+inline uint16_t to565(uint32_t c) {
+    return static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+}
+
+// ceil without a library call (the build targets plain SSE2).
+inline int32_t iceil(float f) {
+    int32_t i = static_cast<int32_t>(f);
+    return i + (static_cast<float>(i) < f);
+}
+
+// Fills a run of 16-bit pixels two at a time through the C library's wide
+// fill, which picks the machine's widest stores.
+void fill16(uint16_t *p, int32_t n, uint16_t pixel) {
+    static_assert(sizeof(wchar_t) == 4);
+    if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 2)) *p++ = pixel, --n;
+    if (n <= 0) return;
+    uint32_t two = pixel * 0x00010001u;
+    wchar_t pattern;
+    memcpy(&pattern, &two, 4);
+    wmemset(reinterpret_cast<wchar_t *>(p), pattern, static_cast<size_t>(n >> 1));
+    if (n & 1) p[n - 1] = pixel;
+}
+
+// A plane a x + b y + c of one attribute over the triangle.
+struct Plane {
+    float a, b, c;
+    float at(float x, float y) const { return a * x + b * y + c; }
+};
+
+Plane plane(const MeshVertex *v[3], const float f[3], float inv) {
+    float x0 = v[0]->x, y0 = v[0]->y;
+    float dx1 = v[1]->x - x0, dy1 = v[1]->y - y0, dx2 = v[2]->x - x0, dy2 = v[2]->y - y0;
+    float df1 = f[1] - f[0], df2 = f[2] - f[0];
+    float a = (df1 * dy2 - df2 * dy1) * inv, b = (df2 * dx1 - df1 * dx2) * inv;
+    return {a, b, f[0] - a * x0 - b * y0};
+}
+
+void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
+    const MeshVertex *v[3] = {a, b, c};
+    float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+    if (area == 0 || !std::isfinite(area)) return;
+    if ((D.cull == 1 && area > 0) || (D.cull == 2 && area < 0)) return;
+    float inv = 1.0f / area;
+    Page &page = target();
+    const Texture *tex = D.texture > 0 && D.texture <= static_cast<int32_t>(D.textures.size()) &&
+                                 !D.textures[D.texture - 1].texels.empty()
+                             ? &D.textures[D.texture - 1]
+                             : nullptr;
+    bool white = a->colour == 0xFFFFFFFF && b->colour == 0xFFFFFFFF && c->colour == 0xFFFFFFFF;
+    bool flat = !tex && a->colour == b->colour && b->colour == c->colour;
+
+    float q[3], uq[3], vq[3], ch[4][3];
+    for (int i = 0; i < 3; ++i) {
+        q[i] = v[i]->q;
+        uq[i] = v[i]->u * q[i];
+        vq[i] = v[i]->v * q[i];
+        for (int k = 0; k < 4; ++k) ch[k][i] = static_cast<float>((v[i]->colour >> (24 - 8 * k)) & 0xFF);
+    }
+    Plane pq = plane(v, q, inv), pu = plane(v, uq, inv), pv = plane(v, vq, inv);
+    Plane pc[4] = {plane(v, ch[0], inv), plane(v, ch[1], inv), plane(v, ch[2], inv), plane(v, ch[3], inv)};
+    uint16_t flatpixel = to565(a->colour);
+
+    std::sort(v, v + 3, [](const MeshVertex *l, const MeshVertex *r) { return l->y < r->y; });
+    int32_t ystart = std::max(D.clip[1], iceil(v[0]->y - 0.5f));
+    int32_t yend = std::min(D.clip[3], iceil(v[2]->y - 0.5f));
+    // Edge x at a row from each edge's slope, taken once.
+    auto slope = [](const MeshVertex *p, const MeshVertex *r) { return r->y != p->y ? (r->x - p->x) / (r->y - p->y) : 0.0f; };
+    const float s02 = slope(v[0], v[2]), s01 = slope(v[0], v[1]), s12 = slope(v[1], v[2]);
+    auto edgex = [](const MeshVertex *p, float s, float y) { return p->x + s * (y - p->y); };
+    for (int32_t y = ystart; y < yend; ++y) {
+        float fy = static_cast<float>(y) + 0.5f;
+        float xl = edgex(v[0], s02, fy);
+        float xr = fy < v[1]->y ? edgex(v[0], s01, fy) : edgex(v[1], s12, fy);
+        if (xl > xr) std::swap(xl, xr);
+        int32_t x0 = std::max(D.clip[0], iceil(xl - 0.5f));
+        int32_t x1 = std::min(D.clip[2], iceil(xr - 0.5f));
+        if (x0 >= x1) continue;
+        uint16_t *row = page.pixels.data() + static_cast<size_t>(y) * D.width;
+        if (flat) {
+            fill16(row + x0, x1 - x0, flatpixel);
+            continue;
+        }
+        float fx = static_cast<float>(x0) + 0.5f;
+        if (tex && white) {
+            // Perspective-correct at every 16th pixel, affine between, in 16.16.
+            const uint16_t *texels = tex->pixels.data();
+            const int32_t umask = tex->width - 1, vmask = tex->height - 1, shift = tex->shift;
+            const float tw = static_cast<float>(tex->width) * 65536.0f, th = static_cast<float>(tex->height) * 65536.0f;
+            float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
+            float w = 1.0f / cq;
+            int64_t u0 = static_cast<int64_t>(cu * w * tw), v0 = static_cast<int64_t>(cv * w * th);
+            for (int32_t x = x0; x < x1;) {
+                int32_t n = std::min(16, x1 - x);
+                cq += pq.a * n, cu += pu.a * n, cv += pv.a * n;
+                w = 1.0f / cq;
+                int64_t u1 = static_cast<int64_t>(cu * w * tw), v1 = static_cast<int64_t>(cv * w * th);
+                // Whole sub-spans divide by the constant 16 (a shift); only a row's last one divides.
+                int64_t du = n == 16 ? (u1 - u0) / 16 : (u1 - u0) / n;
+                int64_t dv = n == 16 ? (v1 - v0) / 16 : (v1 - v0) / n;
+                int64_t u = u0, vv = v0;
+                for (int32_t i = 0; i < n; ++i, ++x, u += du, vv += dv) {
+                    uint16_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
+                                            (static_cast<int32_t>(u >> 16) & umask)];
+                    if (texel) row[x] = texel;
+                }
+                u0 = u1, v0 = v1;
+            }
+            continue;
+        }
+        float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
+        float cc[4] = {pc[0].at(fx, fy), pc[1].at(fx, fy), pc[2].at(fx, fy), pc[3].at(fx, fy)};
+        for (int32_t x = x0; x < x1; ++x) {
+            uint32_t texel = 0xFFFFFFFF;
+            if (tex) {
+                float w = 1.0f / cq;
+                int32_t tu = static_cast<int32_t>(std::floor(cu * w * static_cast<float>(tex->width)));
+                int32_t tv = static_cast<int32_t>(std::floor(cv * w * static_cast<float>(tex->height)));
+                texel = tex->texels[static_cast<size_t>(tv & (tex->height - 1)) * tex->width + (tu & (tex->width - 1))];
+            }
+            if (texel >> 24) {
+                uint32_t out = texel;
+                if (!white) {
+                    uint32_t r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
+                    r = r * static_cast<uint32_t>(std::clamp(cc[1], 0.0f, 255.0f)) / 255;
+                    g = g * static_cast<uint32_t>(std::clamp(cc[2], 0.0f, 255.0f)) / 255;
+                    b = b * static_cast<uint32_t>(std::clamp(cc[3], 0.0f, 255.0f)) / 255;
+                    out = r << 16 | g << 8 | b;
+                }
+                row[x] = to565(out);
+            }
+            cq += pq.a, cu += pu.a, cv += pv.a;
+            for (int k = 0; k < 4; ++k) cc[k] += pc[k].a;
+        }
+    }
+}
+
+void line(const MeshVertex *a, const MeshVertex *b) {
+    float dx = b->x - a->x, dy = b->y - a->y;
+    int32_t steps = static_cast<int32_t>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    if (steps <= 0 || steps > 1 << 16) return;
+    Page &page = target();
+    uint16_t pixel = to565(a->colour);
+    for (int32_t i = 0; i < steps; ++i) {
+        int32_t x = static_cast<int32_t>(std::floor(a->x + dx * static_cast<float>(i) / steps));
+        int32_t y = static_cast<int32_t>(std::floor(a->y + dy * static_cast<float>(i) / steps));
+        if (x >= D.clip[0] && x < D.clip[2] && y >= D.clip[1] && y < D.clip[3])
+            page.pixels[static_cast<size_t>(y) * D.width + x] = pixel;
+    }
+}
+
+}  // namespace
+
+EXPORT GrodexAbout *GRODEX_about() {
+    memcpy(About.name, "softtri", 8);
+    About.version = GRODEX_VERSION;
+    About.textureformats = TextureFormats;
+    About.modecount = 3;
+    About.modes = Modes;
+    return &About;
+}
+EXPORT int32_t GRODEX_is() { return 1; }
+EXPORT int32_t GRODEX_init() {
+    if (D.pages[1].pixels.empty()) setpages(640, 480);
+    D.started = true;
+    return 1;
+}
+EXPORT void GRODEX_restore() {
+    D.started = false;
+    D.textures.clear();
+    D.texture = 0;
+}
+EXPORT void GRODEX_selectdisplay(int32_t) {}
+EXPORT int32_t GRODEX_setvideomode(int32_t mode, int32_t, int32_t) {
+    if (mode < 1 || mode > 3) mode = 1;
+    setpages(Modes[mode].width, Modes[mode].height);
+    return 1;
+}
+EXPORT int32_t GRODEX_setstate(int32_t id, GrodexValue value) {
+    switch (id) {
+    case GRODEX_STATE_CALLBACKS: D.callbacks = reinterpret_cast<GrodexCallbackTable *>(value); return 1;
+    case GRODEX_STATE_SERVICE: return 0;   // never polled
+    case GRODEX_STATE_CULL: D.cull = static_cast<int32_t>(value); return 1;
+    default: return 1;
+    }
+}
+EXPORT GrodexValue GRODEX_talloc(int32_t w, int32_t h, int32_t format, int32_t, int32_t) {
+    auto power = [](int32_t n) { return n > 0 && n <= 1024 && (n & (n - 1)) == 0; };
+    if (!power(w) || !power(h) || (format != GRODEX_TEX_565 && format != GRODEX_TEX_8888))
+        return 0;
+    Texture t;
+    t.width = w, t.height = h, t.format = format;
+    while ((1 << t.shift) < w) ++t.shift;
+    D.textures.push_back(std::move(t));
+    return static_cast<GrodexValue>(D.textures.size());
+}
+EXPORT void GRODEX_treset() {
+    D.textures.clear();
+    D.texture = 0;
+}
+EXPORT void GRODEX_tupdate(GrodexValue handle, const void *texels, const void *) {
+    if (handle <= 0 || handle > static_cast<GrodexValue>(D.textures.size()) || !texels) return;
+    Texture &t = D.textures[handle - 1];
+    size_t n = static_cast<size_t>(t.width) * t.height;
+    t.texels.resize(n);
+    t.pixels.resize(n);
+    if (t.format == GRODEX_TEX_8888) {
+        memcpy(t.texels.data(), texels, n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t p = to565(t.texels[i]);
+            t.pixels[i] = t.texels[i] >> 24 ? (p ? p : 0x0020) : 0;   // opaque black stays drawn
+        }
+        return;
+    }
+    const auto *p = static_cast<const uint16_t *>(texels);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = p[i];
+        uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+        // 0 is the transparent 5-6-5 pixel.
+        t.texels[i] = (c ? 0xFF000000u : 0) | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+        t.pixels[i] = static_cast<uint16_t>(c);
+    }
+}
+EXPORT void GRODEX_settexture(GrodexValue handle) { D.texture = static_cast<int32_t>(handle); }
+EXPORT void GRODEX_window(int32_t n) { D.window = n; }
+EXPORT void GRODEX_clearwindow() {
+    Page &p = target();
+    std::fill(p.pixels.begin(), p.pixels.end(), 0);
+}
+EXPORT void GRODEX_flushwindow() {}
+EXPORT void GRODEX_pageflip() { D.pages[1].pixels = D.pages[2].pixels; }
+EXPORT void GRODEX_sync(int32_t) {}
+EXPORT void GRODEX_clip(int32_t l, int32_t t, int32_t r, int32_t b) {
+    D.clip[0] = std::clamp(l, 0, D.width), D.clip[1] = std::clamp(t, 0, D.height);
+    D.clip[2] = std::clamp(r, 0, D.width), D.clip[3] = std::clamp(b, 0, D.height);
+}
+EXPORT GrodexLock *GRODEX_lockwindow() {
+    if (D.window < 1 || D.window > 2 || D.pages[D.window].pixels.empty()) return nullptr;
+    if (D.callbacks) D.callbacks->lock(1);
+    Page &p = D.pages[D.window];
+    p.lock.pixels = reinterpret_cast<uint8_t *>(p.pixels.data());
+    return &p.lock;
+}
+EXPORT void GRODEX_unlockwindow(GrodexLock *) {
+    if (D.callbacks) D.callbacks->lock(0);
+}
+EXPORT void GRODEX_readrect(int32_t x, int32_t y, int32_t w, int32_t h, void *out) {
+    Page &p = target();
+    if (!out || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > D.width || y + h > D.height || p.pixels.empty()) return;
+    for (int32_t r = 0; r < h; ++r)
+        memcpy(static_cast<uint16_t *>(out) + static_cast<size_t>(r) * w,
+               p.pixels.data() + static_cast<size_t>(y + r) * D.width + x, static_cast<size_t>(w) * 2);
+}
+EXPORT void GRODEX_writerect(int32_t x, int32_t y, int32_t w, int32_t h, const void *in) {
+    Page &p = target();
+    if (!in || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > D.width || y + h > D.height || p.pixels.empty()) return;
+    for (int32_t r = 0; r < h; ++r)
+        memcpy(p.pixels.data() + static_cast<size_t>(y + r) * D.width + x,
+               static_cast<const uint16_t *>(in) + static_cast<size_t>(r) * w, static_cast<size_t>(w) * 2);
+}
+EXPORT void GRODEX_drawtri(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) { triangle(a, b, c); }
+EXPORT void GRODEX_drawquad(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c, const MeshVertex *d) {
+    triangle(a, b, c);
+    triangle(a, c, d);
+}
+EXPORT void GRODEX_drawtrimesh(int32_t n, const MeshVertex *v, const uint32_t *index) {
+    for (int32_t i = 0; i < n; ++i, index += 3) triangle(&v[index[0]], &v[index[1]], &v[index[2]]);
+}
+EXPORT void GRODEX_drawquadmesh(int32_t n, const MeshVertex *v, const uint32_t *index) {
+    for (int32_t i = 0; i < n; ++i, index += 4) GRODEX_drawquad(&v[index[0]], &v[index[1]], &v[index[2]], &v[index[3]]);
+}
+EXPORT void GRODEX_drawtristrip(int32_t n, const MeshVertex *v) {
+    for (int32_t i = 0; i < n; ++i) triangle(&v[i], &v[i + 1], &v[i + 2]);
+}
+EXPORT void GRODEX_drawtrifan(int32_t n, const MeshVertex *v) {
+    for (int32_t i = 1; i <= n; ++i) triangle(&v[0], &v[i], &v[i + 1]);
+}
+EXPORT void GRODEX_drawline(const MeshVertex *a, const MeshVertex *b) { line(a, b); }
+EXPORT void GRODEX_drawlinemesh(int32_t n, const MeshVertex *v, const uint32_t *index) {
+    for (int32_t i = 0; i < n; ++i, index += 2) line(&v[index[0]], &v[index[1]]);
+}
+EXPORT void GRODEX_drawlinestrip(int32_t n, const MeshVertex *v) {
+    for (int32_t i = 0; i < n; ++i) line(&v[i], &v[i + 1]);
+}
+EXPORT void GRODEX_drawpoint(const MeshVertex *v) {
+    int32_t x = static_cast<int32_t>(std::floor(v->x)), y = static_cast<int32_t>(std::floor(v->y));
+    if (x >= D.clip[0] && x < D.clip[2] && y >= D.clip[1] && y < D.clip[3])
+        target().pixels[static_cast<size_t>(y) * D.width + x] = to565(v->colour);
+}
+EXPORT void GRODEX_drawpointmesh(int32_t n, const MeshVertex *v, const uint32_t *index) {
+    for (int32_t i = 0; i < n; ++i) GRODEX_drawpoint(&v[index[i]]);
+}
+EXPORT void GRODEX_drawpointstrip(int32_t n, const MeshVertex *v) {
+    for (int32_t i = 0; i < n; ++i) GRODEX_drawpoint(&v[i]);
+}

@@ -1,0 +1,245 @@
+#include "grodx/hal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cmn/abort.h"
+#include "cmn/memory.h"
+#include "grodx/grodex.h"
+#include "win/display.h"
+#include "win/files.h"
+#include "win/mainwin.h"
+
+HalHooksRecord HalHooks{};
+
+namespace {
+
+GrodexLock *HeldLock = nullptr;
+Window *LockedWindow = nullptr;
+bool ExitRegistered = false;
+
+constexpr int32_t GRAPHICS_UP = 7;
+
+void installhooks(bool on) {
+    HalHooks = on ? HalHooksRecord{hal_restoregraphics, fxinitgraphics, hal_selectwindow, hal_pageflip,
+                                   hal_setupwindow}
+                  : HalHooksRecord{};
+    HalRestoreGraphics = HalHooks.restoregraphics;
+    HalInitGraphics = HalHooks.initgraphics;
+    HalSelectWindow = HalHooks.selectwindow;
+    HalPageFlip = HalHooks.pageflip;
+}
+
+int32_t columnstep(int32_t bpp) { return bpp == 15 ? 2 : bpp / 8; }
+
+void filltables(Window *w) {
+    if (w->rows) removerow(w->rows);
+    if (w->columns) removerow(w->columns);
+    w->rows = getrows(0, w->pitch, 0, w->height);
+    w->columns = getrows(0, columnstep(w->bpp), 0, w->width);
+}
+
+void restoreatexit() {
+    if (exitonmainthread())
+        hal_restoregraphics();
+}
+
+}  // namespace
+
+const GrodexLock *hal_heldlock() { return HeldLock; }
+
+int32_t inithal() {
+    if (!GrodexDriverTable.about) {
+        seterrorsite("grodx\\inithal", "inithal", 14);
+        MAIN_FatalExit("inithal - MUST SET GRODEX DRIVER BEFORE CALLING INITHAL.\n");
+    }
+    installhooks(true);
+    return 1;
+}
+
+void restorehal() {
+    if (GraphicsState.load() == GRAPHICS_UP) {
+        seterrorsite("grodx\\inithal", "restorehal", 29);
+        MAIN_FatalExit("restorehal - DO NOT CALL WHILE GRAPHICS INITIALIZED.\n");
+    }
+    installhooks(false);
+}
+
+void hal_setdisplaysize(int32_t width, int32_t height, int32_t depth) {
+    if (width == 0 || height == 0 || depth == 0)
+        width = 640, height = 480, depth = 16;
+    DisplayWidth = width;
+    DisplayHeight = height;
+    DisplayDepth = depth;
+    if (GraphicsState.load() != GRAPHICS_UP)
+        initrow();
+}
+
+int32_t hal_findmode(int32_t width, int32_t height, int32_t depth, int32_t buffers, int32_t field) {
+    if (!GrodexDriverTable.about)
+        return 0;
+    const GrodexAbout *about = GrodexDriverTable.about();
+    if (!about || !about->modes)
+        return 0;
+    auto as16 = [](int32_t d) { return ((d & 0xFFFF) + 1) & ~1; };
+    for (int32_t n = 1; n <= about->modecount; ++n) {
+        const GrodexModeRecord &m = about->modes[n];
+        if (m.width == width && m.height == height && as16(m.depth) == as16(depth) && m.usable &&
+            m.buffers[field ? 1 : 0] > buffers)
+            return n;
+    }
+    return 0;
+}
+
+int32_t fxinitgraphics(int32_t width, int32_t height, int32_t depth) {
+    if (!memisinitialised()) {
+        seterrorsite("grodx\\initgrf", "fxinitgraphics", 61);
+        MAIN_FatalExit("initgraphics - INITMEM REQUIRED BEFORE INITGRAPHICS\n");
+    }
+    width = width == 0 ? 640 : width == -1 ? 1024 : width;
+    int32_t asked = height;
+    height = height == 0 ? 480 : height == -1 ? 768 : height;
+    if (depth == 0 || depth == -1 || depth == 15)
+        depth = 16;
+    hal_setdisplaysize(width, height, depth);
+    if (GraphicsState.load() != GRAPHICS_UP) {
+        if (!starthal(DisplayFlags & 1 ? 0 : 1))
+            return 0;
+        // Registered once: the routine does nothing while graphics is down.
+        if (!ExitRegistered) {
+            ExitRegistered = true;
+            atexit(restoreatexit);
+        }
+    }
+    int32_t m = hal_findmode(width, height, depth, 2, 1);
+    if (asked == 502) m = 17;
+    else if (asked == 822) m = 18;
+    else if (m == 0) m = 1;
+    GrodexDriverTable.setvideomode(m, 2, 1);
+    for (Window *w : {&DisplayWindowRecord, &LibraryWindowRecord}) {
+        if (w->rows) removerow(w->rows);
+        if (w->columns) removerow(w->columns);
+        w->rows = w->columns = nullptr;
+    }
+    GraphicsState = GRAPHICS_UP;
+    hal_setupwindow(1, nullptr, &DisplayWindowRecord);
+    if (DisplayPages > 1)
+        hal_setupwindow(2, nullptr, &LibraryWindowRecord);
+    DisplayWidth = DisplayWindowRecord.width;
+    DisplayHeight = DisplayWindowRecord.height;
+    DisplayDepth = DisplayWindowRecord.bpp;
+    return 1;
+}
+
+void hal_setupwindow(int32_t n, void *surface, Window *w) {
+    // Video windows over display surfaces: the driver's pages are all there is.
+    if (n == 0 || n == 255 || !w)
+        return;
+    auto &t = GrodexDriverTable;
+    t.window(n);
+    if (GrodexLock *record = t.lockwindow()) {
+        w->shape = record->pixels;
+        w->pitch = record->pitch;
+        w->width = record->width;
+        w->height = record->height;
+        w->bpp = static_cast<uint8_t>(grodexformatbits(record->format));
+        t.unlockwindow(record);
+    }
+    t.window(0);
+    w->id = WIN_ID;
+    w->minx = w->miny = 0;
+    w->maxx = w->width;
+    w->maxy = w->height;
+    w->type = windowtypeofdepth(w->bpp);
+    w->kind = static_cast<uint8_t>(n);
+    w->surface = surface;
+    filltables(w);
+}
+
+int32_t hal_lockwindow(Window *w, int32_t n) {
+    auto &t = GrodexDriverTable;
+    t.window(n);
+    HeldLock = t.lockwindow();
+    if (!HeldLock)
+        return 0;
+    w->shape = HeldLock->pixels;
+    w->pitch = HeldLock->pitch;
+    LockedWindow = w;
+    return 1;
+}
+
+void hal_unlockwindow() {
+    auto &t = GrodexDriverTable;
+    if (LockedWindow && HeldLock) {
+        t.unlockwindow(HeldLock);
+        HeldLock = nullptr;
+        LockedWindow = nullptr;
+    } else if (HeldLock) {
+        hal_unlockdisplay();
+    }
+    LockedWindow = nullptr;
+    if (t.window)
+        t.window(0);
+}
+
+int32_t hal_selectwindow(Window *w) {
+    if (HeldLock)
+        hal_unlockwindow();
+    releasesurfacelock();
+    if (!w)
+        return 1;
+    if (w->kind != WIN_MEMORY && w->kind != WIN_VIDEO)
+        return hal_lockwindow(w, w->kind);
+    if (w->surface)
+        return lockwindowsurface(w);
+    return 1;
+}
+
+void hal_pageflip() {
+    hal_unlockwindow();
+    GrodexDriverTable.pageflip();
+}
+
+void hal_restoregraphics() {
+    if (GraphicsState.load() != GRAPHICS_UP)
+        return;
+    hal_selectwindow(nullptr);
+    stophal(1);
+    GraphicsState = 0;
+    // The row space goes with the display, and with it the pages' tables.
+    freerow();
+    for (Window *w : {&DisplayWindowRecord, &LibraryWindowRecord})
+        w->rows = w->columns = nullptr;
+}
+
+void hal_lockdisplay() {
+    GrodexLock *record = GrodexDriverTable.lockwindow();
+    if (!record)
+        return;
+    HeldLock = record;
+    LockedWindow = nullptr;
+    Window &w = CurrentWindow;
+    memset(&w, 0, sizeof w);
+    w.id = WIN_ID;
+    w.width = DisplayWidth;
+    w.height = DisplayHeight;
+    w.maxx = w.width;
+    w.maxy = w.height;
+    w.bpp = static_cast<uint8_t>(DisplayDepth);
+    w.type = windowtypeofdepth(DisplayDepth);
+    w.kind = 1;
+    w.shape = record->pixels;
+    w.pitch = record->pitch;
+    w.rows = getrows(0, w.pitch, 0, w.height);
+    w.columns = getrows(0, columnstep(w.bpp), 0, w.width);
+}
+
+void hal_unlockdisplay() {
+    if (!HeldLock)
+        return;
+    GrodexDriverTable.unlockwindow(HeldLock);
+    HeldLock = nullptr;
+    if (CurrentWindow.rows) removerow(CurrentWindow.rows);
+    if (CurrentWindow.columns) removerow(CurrentWindow.columns);
+    CurrentWindow.rows = CurrentWindow.columns = nullptr;
+}

@@ -1,0 +1,102 @@
+// The software driver loaded from the driver folder runs the display: a lit,
+// textured cube spinning across the left edge and through the near plane,
+// clipped by the library and rasterised by the driver, against its picture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cmn/memory.h"
+#include "grodx/cube.h"
+#include "grodx/grodex.h"
+#include "grodx/hal.h"
+#include "grodx/rdraw.h"
+#include "grodx/rmath.h"
+#include "plat/window.h"
+#include "support/golden.h"
+#include "win/display.h"
+#include "win/files.h"
+#include "win/threads.h"
+
+namespace {
+struct SoftDriver : testing::Test {
+    void SetUp() override {
+        initdefaultmem();
+        initthreads();
+        ASSERT_TRUE(plat_selectwindowbackend("headless"));
+        GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
+        ASSERT_EQ(GRODEX_setdriver("!softtri"), 1);
+        ASSERT_EQ(inithal(), 1);
+        DisplayFlags = 20;
+        DisplayPages = 2;
+    }
+    void TearDown() override {
+        restoregraphics();
+        restorehal();
+        GRODEX_closedll();
+        DisplayFlags = 0;
+        EXPECT_EQ(validatememory(), 1);
+        deinitmem();
+    }
+};
+}  // namespace
+
+TEST_F(SoftDriver, SpinningCubeGolden) {
+    ASSERT_EQ(initgraphics(0, 0, 0), 1);
+    EXPECT_EQ(DisplayWidth.load(), 640);
+    auto &t = GrodexDriverTable;
+    static uint16_t texels[64 * 64];
+    rcubetexture(texels);
+    GrodexValue texture = t.talloc(64, 64, GRODEX_TEX_565, 0, 1);
+    ASSERT_NE(texture, 0);
+    t.tupdate(texture, texels, nullptr);
+
+    ASSERT_EQ(setcurrentwindow(&LibraryWindowRecord), 1);
+    t.clearwindow();
+    rsetviewaspect(0, 0, 640, 480, 1.0f, 10000.0f, 0.125f);
+    rsetvertexformat(0);
+    t.settexture(texture);
+    const float left[3] = {-3.9f, 0.4f, 5.0f}, close[3] = {1.2f, -0.3f, 1.3f};
+    EXPECT_GT(rdrawcube(0.13f, left, 1.0f), 0);
+    EXPECT_GT(rdrawcube(0.37f, close, 0.6f), 0);
+    t.settexture(0);
+    const float flat[3] = {2.5f, 1.8f, 7.0f};
+    EXPECT_GT(rdrawcube(0.61f, flat, 0.7f), 0);   // untextured, lit faces only
+    EXPECT_TRUE(matchesgolden("softtri-cubes"));
+
+    // The flip shows the drawing page in window 1.
+    std::vector<uint16_t> drawn(640 * 480);
+    memcpy(drawn.data(), CurrentWindow.shape, drawn.size() * 2);
+    pageflip();
+    ASSERT_EQ(setcurrentwindow(&DisplayWindowRecord), 1);
+    EXPECT_EQ(memcmp(drawn.data(), CurrentWindow.shape, drawn.size() * 2), 0);
+}
+
+TEST_F(SoftDriver, EdgesAndClip) {
+    ASSERT_EQ(initgraphics(0, 0, 0), 1);
+    auto &t = GrodexDriverTable;
+    t.window(2);
+    t.clearwindow();
+    // Two triangles sharing an edge cover each pixel once: a square of 10..19.
+    MeshVertex a{10, 10, 0, 1, 0xFFFF0000, 0, 0, 0}, b{20, 10, 0, 1, 0xFFFF0000, 0, 0, 0},
+        c{20, 20, 0, 1, 0xFFFF0000, 0, 0, 0}, d{10, 20, 0, 1, 0xFFFF0000, 0, 0, 0};
+    t.drawquad(&a, &b, &c, &d);
+    std::vector<uint16_t> out(30 * 30);
+    t.readrect(0, 0, 30, 30, out.data());
+    int count = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
+            EXPECT_EQ(out[y * 30 + x], inside ? 0xF800 : 0) << x << "," << y;
+            count += out[y * 30 + x] != 0;
+        }
+    EXPECT_EQ(count, 100);
+    // The clip rectangle bounds drawing.
+    t.clearwindow();
+    t.clip(0, 0, 15, 15);
+    t.drawquad(&a, &b, &c, &d);
+    t.readrect(0, 0, 30, 30, out.data());
+    EXPECT_EQ(out[14 * 30 + 14], 0xF800);
+    EXPECT_EQ(out[15 * 30 + 15], 0);
+    t.clip(0, 0, 640, 480);
+    t.window(0);
+}
