@@ -135,7 +135,7 @@ struct ClassLock {
 // headers and the list are exactly what the walk would leave; a class whose
 // table could not be had walks, and the walk is also the reference that
 // tests hold the index to.
-constexpr uint32_t MAXSTRETCHES = 8192;
+constexpr uint32_t MAXSTRETCHES = 32768;
 constexpr int32_t QUICKLOOKS = 4;
 constexpr uint32_t MINSTRETCHSHIFT = 8;
 
@@ -189,15 +189,29 @@ uint32_t groupmost(const uint32_t *group) {
     return most;
 }
 
+// A room that grows only raises the entries above it while they are smaller;
+// one that shrinks changes an entry above only where it was that entry's
+// largest, and only there is a group of 16 looked at again.
 void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t i = stretch;
+    uint32_t old = x.level[0][i];
     x.level[0][i] = room;
-    for (uint32_t k = 1; k < x.levels; ++k) {
+    if (room > old) {
+        for (uint32_t k = 1; k < x.levels; ++k) {
+            i /= FANOUT;
+            if (x.level[k][i] >= room)
+                break;
+            x.level[k][i] = room;
+        }
+        return;
+    }
+    for (uint32_t k = 1; k < x.levels && room < old; ++k) {
         uint32_t g = i / FANOUT;
-        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
-        if (x.level[k][g] == most)
+        if (x.level[k][g] != old)
             break;
+        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
         x.level[k][g] = most;
+        room = most;
         i = g;
     }
 }
@@ -527,7 +541,8 @@ void absorbnext(MemClass *c, MemBlock *b) {
 }
 
 // --- trailers -----------------------------------------------------------------
-void writetrailer(MemClass *c, MemBlock *b, const char *name) {
+// namebytes is the name's length with its zero, measured once by the caller.
+void writetrailer(MemClass *c, MemBlock *b, const char *name, uint32_t namebytes) {
     uint8_t *t = dataof(b) + b->size;
     if (b->flags & MB_GUARD)
         memcpy(t, "BEND", 4);
@@ -540,7 +555,7 @@ void writetrailer(MemClass *c, MemBlock *b, const char *name) {
     if ((b->flags & MEM_ZEROWORD) && c->trailersize >= 16)
         memset(t + 12, 0, 4);
     if (b->flags & MB_NAMED)
-        memcpy(t + c->trailersize, name, namelength(name));
+        memcpy(t + c->trailersize, name, namebytes);
 }
 
 // Overhead of a block in use: its trailer and its stored name. The name is
@@ -725,7 +740,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     first->next = static_cast<uint32_t>(freeoffset);
     first->prev = MEM_NONE;
     snprintf(boundaryname, sizeof boundaryname, "%s LOW", c->name);
-    writetrailer(c, first, boundaryname);
+    writetrailer(c, first, boundaryname, namelength(boundaryname));
 
     MemBlock *last = blockat(c, c->last);
     setsignature(last, 'M');
@@ -734,7 +749,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     last->next = MEM_NONE;
     last->prev = static_cast<uint32_t>(freeoffset);
     snprintf(boundaryname, sizeof boundaryname, "%s HIGH", c->name);
-    writetrailer(c, last, boundaryname);
+    writetrailer(c, last, boundaryname, namelength(boundaryname));
 
     MemBlock *space = blockat(c, first->next);
     space->flags = static_cast<uint16_t>(options);
@@ -837,7 +852,8 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     }
     bool named = name && (c->options & MB_NAMED);
     uint64_t room = size < int32_t(MINROOM) ? MINROOM : uint32_t(size);
-    uint64_t need = needfor(c, room, c->trailersize + (named ? namelength(name) : 0));
+    uint32_t namebytes = named ? namelength(name) : 0;
+    uint64_t need = needfor(c, room, c->trailersize + namebytes);
 
     bool high = type & MEM_HIGH;
     uint32_t found = findfree(c, need, high, type & MEM_LARGEST);
@@ -885,7 +901,7 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     setsignature(b, 'M');
     b->flags = static_cast<uint16_t>(flags);
     b->size = static_cast<uint32_t>(size);
-    writetrailer(c, b, name);
+    writetrailer(c, b, name, namebytes);
     return dataof(b);
 }
 
