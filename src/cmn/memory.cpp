@@ -164,7 +164,7 @@ struct ClassLock {
 // Beside its list, a class keeps an index of its free blocks in a table from
 // the runtime heap, so that the first, last or largest block that fits, and
 // the list position of a block being freed, are found without walking the
-// list. The class's range is cut into at most 8,192 equal stretches; the
+// list. The class's range is cut into at most 32,768 equal stretches; the
 // index holds the first and last free block starting in each and, in a
 // tree over the stretches, the largest room in each stretch and each run of
 // stretches. A search goes down the tree to the stretch and then
