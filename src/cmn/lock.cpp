@@ -59,8 +59,6 @@ void freelock(LockRecord *lock) {
     g_free = lock;
 }
 
-void enterlock(LockRecord *lock) { plat_entercritsec(&lock->section); }
-void leavelock(LockRecord *lock) { plat_leavecritsec(&lock->section); }
 
 uint32_t lockpoolrecords() {
     std::lock_guard guard(g_poolmutex);

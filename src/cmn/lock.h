@@ -17,8 +17,8 @@ constexpr uint32_t LOCK_FREE_TAG = 0x46524545;   // the bytes 'E','E','R','F' in
 LockRecord *alloclock();
 // Deletes the section and returns its record to the pool; null is ignored.
 void freelock(LockRecord *lock);
-void enterlock(LockRecord *lock);
-void leavelock(LockRecord *lock);
+inline void enterlock(LockRecord *lock) { plat_entercritsec(&lock->section); }
+inline void leavelock(LockRecord *lock) { plat_leavecritsec(&lock->section); }
 
 // Pool bookkeeping, for tests: records made so far and the next refill size.
 uint32_t lockpoolrecords();

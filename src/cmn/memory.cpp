@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "cmn/abort.h"
 #include "cmn/lock.h"
@@ -98,27 +99,63 @@ uint64_t needfor(MemClass *c, uint64_t room, uint64_t overhead) {
     return roundup(room + overhead + HEADER, c->granularity) - HEADER;
 }
 
+// The class's lock. A class is taken twice for every reservation and purge
+// and is almost never contended, so it is held through one word per class
+// rather than the lock record's re-entrant section, whose library calls
+// cost more than the list work of a small reservation: 0 free, 1 held,
+// 2 held with a thread asleep on it. The owner and depth keep it re-entrant
+// for the thread holding it. The record stays the class's mark of being
+// locked; it is what the class was made with and what it gives back.
+struct ClassGate {
+    std::atomic<uint32_t> state{0};
+    std::atomic<const void *> owner{nullptr};
+    uint32_t depth = 0;
+};
+ClassGate g_gate[MEM_CLASSES];
+thread_local char t_self;
+
 struct ClassLock {
-    LockRecord *lock;
+    ClassGate *gate;
     // A class is held for a fraction of a microsecond, so a thread that
     // finds it taken tries again for a moment before it sleeps on it.
-    explicit ClassLock(MemClass *c) : lock(c->lock) {
-        if (!lock)
+    explicit ClassLock(MemClass *c) : gate(c->lock ? &g_gate[c->options & MEM_CLASSMASK] : nullptr) {
+        if (!gate)
             return;
-        for (int32_t i = 0; i < SPINS; ++i) {
-            if (plat_tryentercritsec(&lock->section))
-                return;
-            __builtin_ia32_pause();
+        if (gate->owner.load(std::memory_order_relaxed) == &t_self) {
+            gate->depth++;
+            return;
         }
-        enterlock(lock);
+        uint32_t expected = 0;
+        if (!gate->state.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+            wait();
+        gate->owner.store(&t_self, std::memory_order_relaxed);
+        gate->depth = 1;
     }
     static constexpr int32_t SPINS = 256;
+    void wait() {
+        for (int32_t i = 0; i < SPINS; ++i) {
+            __builtin_ia32_pause();
+            uint32_t expected = 0;
+            if (gate->state.load(std::memory_order_relaxed) == 0 &&
+                gate->state.compare_exchange_weak(expected, 1, std::memory_order_acquire))
+                return;
+        }
+        // Marked as slept on, so that the holder wakes a sleeper as it leaves.
+        while (gate->state.exchange(2, std::memory_order_acquire) != 0)
+            gate->state.wait(2, std::memory_order_relaxed);
+    }
     // Reports are made with the lock released, so a fatal-exit routine that
     // looks at memory does not find the class held.
     void leave() {
-        if (lock)
-            leavelock(lock);
-        lock = nullptr;
+        if (!gate)
+            return;
+        ClassGate *g = gate;
+        gate = nullptr;
+        if (--g->depth)
+            return;
+        g->owner.store(nullptr, std::memory_order_relaxed);
+        if (g->state.exchange(0, std::memory_order_release) == 2)
+            g->state.notify_one();
     }
     ~ClassLock() { leave(); }
 };
@@ -127,7 +164,7 @@ struct ClassLock {
 // Beside its list, a class keeps an index of its free blocks in a table from
 // the runtime heap, so that the first, last or largest block that fits, and
 // the list position of a block being freed, are found without walking the
-// list. The class's range is cut into at most 8,192 equal stretches; the
+// list. The class's range is cut into at most 32,768 equal stretches; the
 // index holds the first and last free block starting in each and, in a
 // tree over the stretches, the largest room in each stretch and each run of
 // stretches. A search goes down the tree to the stretch and then
@@ -135,7 +172,7 @@ struct ClassLock {
 // headers and the list are exactly what the walk would leave; a class whose
 // table could not be had walks, and the walk is also the reference that
 // tests hold the index to.
-constexpr uint32_t MAXSTRETCHES = 8192;
+constexpr uint32_t MAXSTRETCHES = 32768;
 constexpr int32_t QUICKLOOKS = 4;
 constexpr uint32_t MINSTRETCHSHIFT = 8;
 
@@ -161,6 +198,11 @@ struct MemIndex {
     // list at WAKEAT.
     uint32_t freeblocks;
     bool dormant;
+    // The owner while the index answers searches, and while it counts free
+    // blocks (dormant or not); null otherwise. Every operation asks, so the
+    // answers are kept ready by settle.
+    MemClass *searching;
+    MemClass *counted;
 };
 constexpr uint32_t SLEEPAT = 32;
 constexpr uint32_t WAKEAT = 96;
@@ -171,7 +213,12 @@ MemIndex g_index[MEM_CLASSES];
 // The class's index, or null when it walks.
 MemIndex *indexof(MemClass *c) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.owner == c && !x.walk && x.table && !x.dormant ? &x : nullptr;
+    return x.searching == c ? &x : nullptr;
+}
+
+void settle(MemIndex &x) {
+    x.counted = !x.walk && x.table ? x.owner : nullptr;
+    x.searching = x.dormant ? nullptr : x.counted;
 }
 
 void dropindex(MemIndex &x) {
@@ -182,22 +229,48 @@ void dropindex(MemIndex &x) {
 uint32_t stretchof(const MemIndex &x, uint32_t offset) { return offset >> x.shift; }
 uint32_t classlargest(const MemIndex &x) { return x.level[x.levels - 1][0]; }
 
+// The largest of a group of 16, four at a time. SSE2 compares signed words,
+// so each is taken with its top bit flipped, which orders unsigned words
+// the same way.
 uint32_t groupmost(const uint32_t *group) {
-    uint32_t most = 0;
-    for (uint32_t j = 0; j < FANOUT; ++j)
-        most = group[j] > most ? group[j] : most;
-    return most;
+    static_assert(FANOUT == 16);
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    auto load = [&](uint32_t j) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j)), flip);
+    };
+    auto most = [](__m128i a, __m128i b) {
+        __m128i greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+    };
+    __m128i m = most(most(load(0), load(4)), most(load(8), load(12)));
+    m = most(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = most(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(m)) ^ 0x80000000u;
 }
 
+// A room that grows only raises the entries above it while they are smaller;
+// one that shrinks changes an entry above only where it was that entry's
+// largest, and only there is a group of 16 looked at again.
 void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t i = stretch;
+    uint32_t old = x.level[0][i];
     x.level[0][i] = room;
-    for (uint32_t k = 1; k < x.levels; ++k) {
+    if (room > old) {
+        for (uint32_t k = 1; k < x.levels; ++k) {
+            i /= FANOUT;
+            if (x.level[k][i] >= room)
+                break;
+            x.level[k][i] = room;
+        }
+        return;
+    }
+    for (uint32_t k = 1; k < x.levels && room < old; ++k) {
         uint32_t g = i / FANOUT;
-        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
-        if (x.level[k][g] == most)
+        if (x.level[k][g] != old)
             break;
+        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
         x.level[k][g] = most;
+        room = most;
         i = g;
     }
 }
@@ -273,6 +346,7 @@ void fillindex(MemClass *c, MemIndex &x) {
     for (uint32_t i = 0; i < x.stretches; ++i)
         x.first[i] = x.last[i] = MEM_NONE;
     x.dormant = false;
+    settle(x);
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         indexinsert(c, x, at);
 }
@@ -280,7 +354,7 @@ void fillindex(MemClass *c, MemIndex &x) {
 // The class's index, dormant or not, or null when it has none.
 MemIndex *counting(MemClass *c) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.owner == c && !x.walk && x.table ? &x : nullptr;
+    return x.counted == c ? &x : nullptr;
 }
 
 // A free block has just gone on the list.
@@ -305,6 +379,7 @@ void indexout(MemClass *c, uint32_t offset) {
         return;
     if (x->freeblocks <= SLEEPAT) {
         x->dormant = true;
+        settle(*x);
         return;
     }
     uint32_t s = stretchof(*x, offset);
@@ -369,6 +444,7 @@ bool buildindex(MemClass *c, uint64_t range) {
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         x.freeblocks++;
     x.dormant = true;
+    settle(x);
     if (x.freeblocks >= WAKEAT)
         fillindex(c, x);
     return true;
@@ -527,7 +603,8 @@ void absorbnext(MemClass *c, MemBlock *b) {
 }
 
 // --- trailers -----------------------------------------------------------------
-void writetrailer(MemClass *c, MemBlock *b, const char *name) {
+// namebytes is the name's length with its zero, measured once by the caller.
+void writetrailer(MemClass *c, MemBlock *b, const char *name, uint32_t namebytes) {
     uint8_t *t = dataof(b) + b->size;
     if (b->flags & MB_GUARD)
         memcpy(t, "BEND", 4);
@@ -540,7 +617,7 @@ void writetrailer(MemClass *c, MemBlock *b, const char *name) {
     if ((b->flags & MEM_ZEROWORD) && c->trailersize >= 16)
         memset(t + 12, 0, 4);
     if (b->flags & MB_NAMED)
-        memcpy(t + c->trailersize, name, namelength(name));
+        memcpy(t + c->trailersize, name, namebytes);
 }
 
 // Overhead of a block in use: its trailer and its stored name. The name is
@@ -725,7 +802,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     first->next = static_cast<uint32_t>(freeoffset);
     first->prev = MEM_NONE;
     snprintf(boundaryname, sizeof boundaryname, "%s LOW", c->name);
-    writetrailer(c, first, boundaryname);
+    writetrailer(c, first, boundaryname, namelength(boundaryname));
 
     MemBlock *last = blockat(c, c->last);
     setsignature(last, 'M');
@@ -734,7 +811,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     last->next = MEM_NONE;
     last->prev = static_cast<uint32_t>(freeoffset);
     snprintf(boundaryname, sizeof boundaryname, "%s HIGH", c->name);
-    writetrailer(c, last, boundaryname);
+    writetrailer(c, last, boundaryname, namelength(boundaryname));
 
     MemBlock *space = blockat(c, first->next);
     space->flags = static_cast<uint16_t>(options);
@@ -837,7 +914,8 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     }
     bool named = name && (c->options & MB_NAMED);
     uint64_t room = size < int32_t(MINROOM) ? MINROOM : uint32_t(size);
-    uint64_t need = needfor(c, room, c->trailersize + (named ? namelength(name) : 0));
+    uint32_t namebytes = named ? namelength(name) : 0;
+    uint64_t need = needfor(c, room, c->trailersize + namebytes);
 
     bool high = type & MEM_HIGH;
     uint32_t found = findfree(c, need, high, type & MEM_LARGEST);
@@ -885,7 +963,7 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     setsignature(b, 'M');
     b->flags = static_cast<uint16_t>(flags);
     b->size = static_cast<uint32_t>(size);
-    writetrailer(c, b, name);
+    writetrailer(c, b, name, namebytes);
     return dataof(b);
 }
 
@@ -1061,6 +1139,7 @@ void setmemclasswalk(int32_t classnumber, int32_t walk) {
     else if (!indexof(c))
         buildindex(c, classend(c));
     x.walk = walk != 0;
+    settle(x);
 }
 
 int32_t getlargestfree() { return getlargestfreeinclass(DefaultMemType); }

@@ -354,6 +354,3 @@ void plat_initcritsec(PlatCritSec *cs) {
 }
 
 void plat_deletecritsec(PlatCritSec *cs) { pthread_mutex_destroy(&cs->mutex); }
-void plat_entercritsec(PlatCritSec *cs) { pthread_mutex_lock(&cs->mutex); }
-bool plat_tryentercritsec(PlatCritSec *cs) { return pthread_mutex_trylock(&cs->mutex) == 0; }
-void plat_leavecritsec(PlatCritSec *cs) { pthread_mutex_unlock(&cs->mutex); }

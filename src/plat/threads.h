@@ -60,6 +60,8 @@ struct PlatCritSec {
 };
 void plat_initcritsec(PlatCritSec *cs);
 void plat_deletecritsec(PlatCritSec *cs);
-void plat_entercritsec(PlatCritSec *cs);
-bool plat_tryentercritsec(PlatCritSec *cs);
-void plat_leavecritsec(PlatCritSec *cs);
+// Entering and leaving are inline: the memory classes take a section on every
+// reservation and purge, where a call layer costs as much as the lock itself.
+inline void plat_entercritsec(PlatCritSec *cs) { pthread_mutex_lock(&cs->mutex); }
+inline bool plat_tryentercritsec(PlatCritSec *cs) { return pthread_mutex_trylock(&cs->mutex) == 0; }
+inline void plat_leavecritsec(PlatCritSec *cs) { pthread_mutex_unlock(&cs->mutex); }
