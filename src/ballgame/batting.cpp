@@ -124,10 +124,10 @@ int32_t BATTING_Swing() {
     s.swing = 1;
     // Contact or a miss: the batter's contact against the pitch's rating.
     int32_t ct = step(15), rating = g.timing.pitch.rating;
-    int32_t chance = (inzone(b.plate) ? 62 : 30) + ct * 3 - rating / 16;
+    int32_t chance = (inzone(b.plate) ? 58 : 28) + ct * 3 - rating / 16;
     if (draw(100) >= clampi(chance, 10, 95)) return -1;
     // The computer batter's samples: spread around the middle by skill.
-    int32_t spread = 26000 - ct * 1500;
+    int32_t spread = 34000 - ct * 1500;
     BattingSamples.lateral = HALF + draw(2 * spread + 1) - spread;
     BattingSamples.vertical = HALF + draw(2 * spread + 1) - spread;
     BattingSamples.timing = HALF + draw(2 * spread + 1) - spread;
