@@ -14,6 +14,9 @@
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
+#include "ballgame/tossedbat.h"
+#include "audio/gamesound.h"
+#include <cstdlib>
 #include "data/playerdb.h"
 
 namespace {
@@ -176,6 +179,47 @@ TEST(StandInOutcome, KindsAndDistancesGiveTheirResults) {
     EXPECT_EQ(PLAY_StandInOutcome(BATTED_LINE, 3000, 0, 50), EVT_SINGLE);
     EXPECT_EQ(PLAY_StandInOutcome(BATTED_FLY, 6000, 0, 99), EVT_HOMERUN);
     EXPECT_EQ(PLAY_StandInOutcome(BATTED_FLY, 3000, 0, 99), EVT_DOUBLE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
+    memset(&GameArea, 0, sizeof GameArea);
+    BAT_TossClear();
+    FieldActor &batter = GameArea.actors[3];
+    batter.anim.pos[1] = 48;   // no skeleton: the bat joint is the figure's point
+    // Not holding the bat: no toss.
+    BAT_TossStart(&batter);
+    EXPECT_EQ(BAT_Record().state, 0);
+    batter.anim.animFlags |= 0x40;
+    BAT_TossStart(&batter);
+    ASSERT_EQ(BAT_Record().state, 1);
+    EXPECT_EQ(BAT_TossActor(), &batter);
+    int32_t ticks = 0;
+    while (BAT_Record().state == 1 && ticks < 10) BAT_TossUpdate(), ++ticks;
+    EXPECT_EQ(ticks, 4);   // released after 4 ticks of an unmoving hand
+    EXPECT_EQ(BAT_TossFlying(), 1);
+    uint32_t clatters = SOUND_EffectCount;
+    int32_t fallen = 0;
+    while (BAT_Record().rest == 0 && fallen < 2000) BAT_TossUpdate(), ++fallen;
+    EXPECT_LT(fallen, 2000) << "the bat never came to rest";
+    EXPECT_GT(SOUND_EffectCount, clatters);
+    EXPECT_EQ(BAT_Record().pos[1], 0);
+    int32_t tip[3];
+    BAT_TossPoint(tip);
+    EXPECT_NEAR(std::abs(tip[0] - (BAT_Record().pos[0] >> 16)), 32, 1);
+    for (int32_t k = 0; k < 179; ++k) BAT_TossUpdate();   // three seconds at rest
+    EXPECT_EQ(BAT_Record().state, 2);
+    BAT_TossUpdate();
+    EXPECT_EQ(BAT_Record().state, 0);
+    // A new toss waits for the last to end; clearing ends it.
+    BAT_TossStart(&batter);
+    EXPECT_EQ(BAT_Record().state, 1);
+    BAT_TossClear();
+    EXPECT_EQ(BAT_Record().state, 0);
+    memset(&GameArea, 0, sizeof GameArea);
 }
 
 }  // namespace
