@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -94,7 +95,10 @@ int main(int argc, char **argv) {
         return usage();
     }
     if (seed < 0 || home == away) return usage();
-    std::string data = install + "/Data";
+    // The drive root must be absolute: the game's paths are looked up from it.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(install, ec);
+    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
     std::vector<uint8_t> players, lineup[2];
     if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
         !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
