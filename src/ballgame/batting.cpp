@@ -81,7 +81,7 @@ uint8_t decide() {
     const GameStatus &s = GameArea.status;
     bool zone = inzone(GameArea.ball.plate);
     int32_t chance;   // of 100
-    if (zone) chance = s.strikes == 2 ? 88 : (s.balls == 3 && s.strikes == 0) ? 25 : 68;
+    if (zone) chance = s.strikes == 2 ? 86 : (s.balls == 3 && s.strikes == 0) ? 20 : (s.balls + s.strikes == 0) ? 45 : 64;
     else chance = s.strikes == 2 ? 38 : s.balls == 3 ? 12 : 24;
     return draw(100) < chance ? 1 : 0;
 }
