@@ -3,6 +3,7 @@
 #include "ballgame/actors.h"
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/playratings.h"
 #include "ballgame/random.h"
 #include "cmn/fixmath.h"
 #include "data/playerdb.h"
@@ -116,7 +117,11 @@ void ATBAT_ChoosePitch() {
 int32_t ATBAT_Update() {
     GameState &g = GameArea;
     if (g.status.nextpitch == ATBAT_NOPITCH) ATBAT_ChoosePitch();
-    return g.timing.clock >= g.timing.pitchDeadline[fieldingside()] ? 1 : 0;
+    if (g.timing.clock < g.timing.pitchDeadline[fieldingside()]) return 0;
+    // The release: each pitch costs the arm its type's energy.
+    g.status.newpitcher = 0;
+    RATING_DrainPitchEnergy(GAME_Actor(g.roles.pitcher), g.status.nextpitch);
+    return 1;
 }
 
 void ATBAT_ComputePitch(PitchOrder *o) {

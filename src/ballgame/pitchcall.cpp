@@ -47,7 +47,7 @@ void ballToCatcher() {
 void placeBatter() {
     FieldActor *b = role(GameArea.roles.batter);
     if (!b) return;
-    int32_t d = st().battinghand == 1 ? 50 : -50;
+    int32_t d = st().battinghand == 1 ? 56 : -56;
     b->anim.pos[0] = d;
     b->anim.pos[1] = 0;
     b->anim.pos[2] = d;

@@ -13,6 +13,7 @@
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
 #include "ballgame/pitchcall.h"
+#include "ballgame/playratings.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
@@ -94,6 +95,9 @@ void PLAY_Go(uint32_t state) {
 }
 
 void PLAY_Start() {
+    // The energy fraction every pitcher's drain carries starts each game
+    // afresh, so a game from the same random state plays the same.
+    EnergyFraction = 0;
     PLAY_Go(PS_INTRO);
     IntroTicks = 0;
     IntroCountdown = 0;

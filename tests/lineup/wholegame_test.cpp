@@ -11,6 +11,7 @@
 #include "ballgame/atbat.h"
 #include "ballgame/batting.h"
 #include "ballgame/eventlog.h"
+#include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/pitchcall.h"
@@ -30,6 +31,7 @@ struct Tally {
             fouls = 0, hitbatters = 0;
     int32_t home = 0, visitors = 0, inning = 0, ticks = 0;
     bool finished = false;
+    int32_t energybefore[2] = {}, energyafter[2] = {};
     std::vector<uint8_t> log;
 };
 
@@ -44,6 +46,12 @@ Tally playgame(uint32_t seed) {
     PLAY_InstallStates();
     SETUP_StartGame(3, 20);
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
+    auto energy = [](int32_t side) {
+        const FieldActor &p = GameArea.actors[side * GAME_FIELDSLOTS + 1];
+        uint32_t k = GameArea.status.pitchermap[side][ACTOR_RosterSlot(&p) % GAME_ROSTER];
+        return k < GAME_PITCHERS ? int32_t(GameArea.pitchingcards[side][k].energy) : -1;
+    };
+    for (int32_t side = 0; side < 2; ++side) t.energybefore[side] = energy(side);
     if (!GAME_Begin(0, 0)) return t;
     GameArea.timing.frameTicks = 1;
     for (; t.ticks < 3000000 && GameArea.status.runstate == 1; ++t.ticks) GAME_LogicTick();
@@ -64,6 +72,7 @@ Tally playgame(uint32_t seed) {
         if (code == EVT_FOUL) ++t.fouls;
     }
     t.finished = GameArea.status.runstate == 5;
+    for (int32_t side = 0; side < 2; ++side) t.energyafter[side] = energy(side);
     GAME_End(0);
     return t;
 }
@@ -106,6 +115,11 @@ TEST_F(WholeGameTest, NineInningsPlayTheSameTwiceFromOneRandomState) {
     EXPECT_GT(a.strikeouts, 0);
     EXPECT_GT(a.walks + a.hitbatters, 0);
     EXPECT_GT(a.hits, 0);
+    // Every pitch cost the starters energy (nobody relieves them yet).
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_GE(a.energybefore[side], 0);
+        EXPECT_LT(a.energyafter[side], a.energybefore[side]) << side;
+    }
     RecordProperty("pitches", a.pitches);
     std::printf("game: %d-%d in %d innings, %d appearances, %d pitches, %d strikeouts, %d walks, %d hit batters, %d hits "
                 "(%d home runs), %d fouls, %d ticks\n",
