@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bench deps release asan fuzz sound-test
+.PHONY: run test bench deps release asan fuzz sound-test sim
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,11 @@ asan: deps
 
 run: release
 	bash scripts/run.sh build/release
+
+# One headless computer game on the default install: make sim ARGS='game --seed 7'
+sim: release
+	VELMORA_REGISTRY=$(CURDIR)/build/release/install.registry build/release/tools/velmora-data install build/release/install tools/text
+	build/release/tools/velmora-sim $(ARGS)
 
 # A generated scale through the sound library and its driver on the sound device.
 sound-test: release

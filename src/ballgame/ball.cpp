@@ -97,8 +97,5 @@ void BALL_CarryHeld() {
     b.vel[0] = b.vel[2] = 0;
 }
 
-void BAT_TossClear() { memset(GameArea.tossedbat, 0, sizeof GameArea.tossedbat); }
-void BAT_TossUpdate() {}
-void BAT_TossStart(FieldActor *) {}
 int32_t BALL_FlightTicks() { return GameArea.ball.moving ? GameArea.ball.countdown : 0; }
 void BALL_CatchPoint(int32_t out[3]) { memcpy(out, GameArea.ball.catchpt, sizeof GameArea.ball.catchpt); }

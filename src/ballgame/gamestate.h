@@ -254,7 +254,14 @@ struct GameStatus {
     int16_t atbatlead;                   // home minus visitors' runs when the at-bat began
     uint8_t newbatterswing;              // the swing code's new-batter flag
     int8_t momentum;
-    uint8_t rest[256 - 200];
+    // Bytes of the pitch and the call.
+    uint8_t bases;                       // the stand-in play's runners: bit 0 first, 1 second, 2 third
+    uint8_t pitchreleased;               // the pitch has left the pitcher's hand
+    uint16_t pitchwait;                  // ticks the pitch state has waited (release, plate, settling)
+    uint8_t swingplan;                   // the computer batter: 0 take, 1 swing, 2 bunt
+    uint8_t contactquality;              // 0..255 of the swing that met the ball
+    int8_t aimx, aimy;                   // the computer pitcher's aim offsets
+    uint8_t rest[256 - 208];
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);

@@ -12,6 +12,8 @@
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
+#include "ballgame/pitchcall.h"
+#include "ballgame/playratings.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
@@ -24,12 +26,15 @@ const uint8_t PlayPhases[PS_MACHINE] = {
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 3,
 };
 
-// The pitch, the call, the ball in play and the scoring of a play (states
-// 3..21) come with their own code; until then their entries are empty.
+// The pitch and the call (states 3..10) are pitchcall's; the ball in play,
+// the walk and the end of a play (11, 16, 17, 19) its stand-in until
+// fielding and running come; the home run and the scoring of a play
+// (12..15, 18, 20, 21) come with their own code.
 PlayStateHandler PlayStates[PLAY_STATES] = {
     PLAY_GameIntro, PLAY_HalfInningStart, PLAY_BatterUp,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    PLAY_PrePitch, PLAY_PitchSelect, PLAY_Windup, PLAY_PickoffThrow, PLAY_PitchInFlight, PLAY_CallStrike,
+    PLAY_CallBall, PLAY_AfterCall, PLAY_SettleBallInPlay, nullptr, nullptr, nullptr, nullptr,
+    PLAY_StandInWalk, PLAY_StandInWalk, nullptr, PLAY_StandInPlayOver, nullptr, nullptr,
     PLAY_NextPitchOrBatter, PLAY_HalfInningEnd, PLAY_ChangeSides, PLAY_GameOver, PLAY_GameOverWait,
     PLAY_FinalScene, PLAY_EndGame, PLAY_WaitReplayEnd,
 };
@@ -90,6 +95,9 @@ void PLAY_Go(uint32_t state) {
 }
 
 void PLAY_Start() {
+    // The energy fraction every pitcher's drain carries starts each game
+    // afresh, so a game from the same random state plays the same.
+    EnergyFraction = 0;
     PLAY_Go(PS_INTRO);
     IntroTicks = 0;
     IntroCountdown = 0;
@@ -115,12 +123,11 @@ void PLAY_InstallStates() {
     PlayStates[PS_FINALSCENE] = PLAY_FinalScene;
     PlayStates[PS_ENDGAME] = PLAY_EndGame;
     PlayStates[PS_WAITREPLAY] = PLAY_WaitReplayEnd;
+    PLAY_InstallPitchStates();
 }
 
 // The statistics trackers come with the statistics bookkeeping.
 void STATS_ResetTrackers() {}
-// The pitch and its release come with the pitch's own code.
-void PLAY_ReleasePitch(const int32_t[3]) {}
 
 
 // ---- the innings ----

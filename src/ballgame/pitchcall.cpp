@@ -1,0 +1,484 @@
+#include "ballgame/pitchcall.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/gamesound.h"
+#include "ballgame/actors.h"
+#include "ballgame/atbat.h"
+#include "ballgame/ball.h"
+#include "ballgame/batting.h"
+#include "ballgame/eventlog.h"
+#include "ballgame/fielding.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/playstate.h"
+#include "ballgame/random.h"
+#include "ballgame/runners.h"
+#include "ballgame/services.h"
+#include "cmn/fixmath.h"
+#include "data/nvram.h"
+#include "motion/anim.h"
+
+namespace {
+
+constexpr int32_t OVERLAY_PITCH = 1, OVERLAY_BATTER = 8, OVERLAY_COUNT = 15, OVERLAY_CALL = 13,
+                  OVERLAY_SPEED = 12, OVERLAY_INFLIGHT = 19, OVERLAY_DELIVERY = 17;
+constexpr uint8_t NORUNNER = 19;
+// Ticks a state waits for a motion's release or a ball's landing before it
+// goes on by itself, so a motion set without the event cannot stall a game.
+constexpr uint16_t RELEASE_WAIT = 240, SETTLE_WAIT = 600;
+
+GameStatus &st() { return GameArea.status; }
+FieldActor *role(uint32_t offset) { return GAME_Actor(offset); }
+int32_t fieldingside() { return (st().battingside ^ 1) & 1; }
+
+void ballToCatcher() {
+    GameState &g = GameArea;
+    FieldActor *c = role(g.roles.catcher);
+    BALL_ClearMotion();
+    BALL_GiveTo(c);
+    if (c) Services.inputattachfielding(c);
+    g.throwtarget = 0;
+    g.status.ballphysics = 0;
+}
+
+// The batter stands in beside the plate, on his side of it (he stays
+// inactive: the batter's own motions come with the batter actions).
+void placeBatter() {
+    FieldActor *b = role(GameArea.roles.batter);
+    if (!b) return;
+    int32_t d = st().battinghand == 1 ? 56 : -56;
+    b->anim.pos[0] = d;
+    b->anim.pos[1] = 0;
+    b->anim.pos[2] = d;
+}
+
+// The fielders' spots, in field units, until fielding lays them out: the
+// catcher behind the plate, the pitcher on the rubber 60.5 ft out toward
+// second, the infielders and outfielders at their usual depths.
+constexpr int32_t StandInSpots[10][3] = {
+    {40, 0, -40}, {-684, 0, 684}, {-100, 0, 1250}, {-700, 0, 1260}, {-1260, 0, 700}, {-1250, 0, 100},
+    {-3300, 0, 1300}, {-2600, 0, 2600}, {-1300, 0, 3300}, {0, 0, 0},
+};
+
+void placeStandInFielders() {
+    GameState &g = GameArea;
+    bool empty = true;
+    for (int32_t k = 0; k < 3; ++k) empty = empty && g.homepositions[1][k] == 0;
+    if (!empty) return;
+    memcpy(g.homepositions, StandInSpots, sizeof StandInSpots);
+    int32_t field = fieldingside();
+    for (int32_t slot = 0; slot < 9; ++slot) {
+        FieldActor *f = &g.actors[field * GAME_FIELDSLOTS + slot];
+        memcpy(f->anim.pos, StandInSpots[slot], sizeof f->anim.pos);
+    }
+}
+
+void logPitch() {
+    GameState &g = GameArea;
+    int32_t mph = g.timing.pitchMph + 16;
+    EVENTLOG_Add(EVT_PITCH + (st().lastpitch <= 8 ? st().lastpitch : 0));
+    EVENTLOG_Add(mph < 0 ? 0 : mph > 254 ? 254 : mph);
+    EVENTLOG_Add(PLAY_StrikeZoneCell());
+}
+
+void score(int32_t n) {
+    GameStatus &s = st();
+    int32_t side = s.battingside & 1;
+    s.runs[side] += n;
+    if (s.inning >= 1 && s.inning <= LINESCORE_INNINGS) {
+        int32_t v = s.linescore.runs[side][s.inning - 1] + n;
+        s.linescore.runs[side][s.inning - 1] = uint8_t(v > 255 ? 255 : v);
+    }
+}
+
+// Runners forced along by a batter who takes first.
+void forceRunners() {
+    GameStatus &s = st();
+    uint8_t b = s.bases;
+    if ((b & 7) == 7) score(1);
+    if (b & 1) {
+        if (b & 2) b |= 4;
+        b |= 2;
+    }
+    s.bases = uint8_t((b | 1) & 7);
+}
+
+// Every runner moves up n bases and the batter takes base n (4: home).
+void advanceAll(int32_t n) {
+    GameStatus &s = st();
+    int32_t scored = 0;
+    uint32_t b = s.bases & 7u;
+    for (int32_t base = 2; base >= 0; --base)
+        if (b & (1u << base)) {
+            b &= ~(1u << base);
+            if (base + n >= 3) ++scored;
+            else b |= 1u << (base + n);
+        }
+    if (n >= 4) ++scored;
+    else b |= 1u << (n - 1);
+    s.bases = uint8_t(b);
+    if (scored) score(scored);
+}
+
+void endAtBat(uint8_t code) {
+    GameStatus &s = st();
+    EVENTLOG_Add(code);
+    s.atbatover = 1;
+    if (s.outs >= 3) s.bases = 0;
+}
+
+}  // namespace
+
+// ---- the pitch ----
+
+void PLAY_CpuPitchOrder() {
+    // The computer manager's pitch-out and intentional-walk rules are his
+    // own module's; with none of them firing there is no order.
+    if (Services.inputsidehuman(fieldingside())) return;
+    GameArea.pitchorder = 0;
+}
+
+void PLAY_ResetPitch() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    s.fieldingresult = s.contactkind = s.foul = s.strikeout = s.homerun = s.groundruledouble = 0;
+    s.swing = s.strikecalled = s.ballcalled = s.hitbypitch = 0;
+    s.throwpending = 0;
+    s.runnerselection = NORUNNER;
+    s.battedkind = 0;
+    s.pitchreleased = 0;
+    s.pitchwait = 0;
+    s.swingplan = 0xFF;
+    s.contactquality = 0;
+    g.ball.foul = 0;
+    g.ball.pastbases = 0;
+    g.timing.pitch.zonepassed = 0;
+    g.timing.pitch.hitbypitch = 0;
+    if (FieldActor *b = role(g.roles.batter)) b->action &= ~0x40000u;
+    s.newbatterswing = 1;
+    BATTING_ClearSwing();
+    PLAY_CpuPitchOrder();
+    Services.overlayshow(OVERLAY_PITCH);
+    Services.overlayshow(OVERLAY_BATTER);
+    Services.overlayshow(OVERLAY_COUNT);
+    ATBAT_ResetPitchChoice();
+    ATBAT_SetPitchDelay(1);
+}
+
+void PLAY_StartDelivery(int32_t windup) {
+    GameState &g = GameArea;
+    FieldActor *p = role(g.roles.pitcher);
+    if (p) {
+        ANIM_Play(&p->anim, windup ? 0x1000 : 0x1001, 0x280, 0);
+        p->anim.queuedSeq = 9999;
+    }
+    g.timing.pitch.zonepassed = 0;
+    Services.overlayinfo(0);
+}
+
+void PLAY_ReleasePitch(const int32_t release[3]) {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (s.pitchreleased || g.playstate != PS_PITCHINFLIGHT) return;
+    if (!s.contest) {
+        Services.overlayclosepanel();
+    }
+    PitchOrder order = {};
+    ATBAT_ComputePitch(&order);
+    // The target on the plate line (the diagonal between the foul lines),
+    // the height the middle of the zone, then the aim.
+    int32_t a = g.timing.targetX;
+    int32_t target[3] = {-32, (s.zone[0] + s.zone[1]) / 2, 32};
+    if (s.nextpitch == 8) {
+        int32_t away = s.battinghand == 1 ? -48 : 48;
+        target[0] += away;
+        target[2] += away;
+    } else {
+        target[0] += a;
+        target[2] += a;
+        target[1] += g.timing.targetY;
+    }
+    memcpy(g.pitchtarget, target, sizeof target);
+    s.ballphysics = 1;
+    BALL_StartPitch(release, target, order);
+    s.pitchreleased = 1;
+    s.pitchwait = 0;
+    g.thrower = g.roles.pitcher;
+    g.throwtarget = g.roles.catcher;
+}
+
+uint8_t PLAY_StrikeZoneCell() {
+    const GameStatus &s = st();
+    const int32_t *p = GameArea.ball.plate;
+    int32_t u = int32_t((int64_t(p[0] + p[2]) * 0xB504) >> 16), y = p[1];
+    int32_t left = s.zone[2], right = s.zone[3], bottom = s.zone[1], top = s.zone[0];
+    int32_t width = right - left, height = top - bottom;
+    if (width <= 0) width = 1;
+    if (height <= 0) height = 1;
+    int32_t cu = u - left, cy = y - bottom;
+    cu = cu < 0 ? 0 : cu > width - 1 ? width - 1 : cu;
+    cy = cy < 0 ? 0 : cy > height - 1 ? height - 1 : cy;
+    return uint8_t((cu * 16 / width) << 4 | (cy * 16 / height));
+}
+
+void PLAY_ShowPitchSpeed() {
+    if (!(GameSetupBlock.options & 0x08)) return;
+    Services.overlayshow(OVERLAY_SPEED);
+}
+
+void PLAY_CallReaction() {
+    const GameStatus &s = st();
+    if (s.hitbypitch) AUDIO_Event(0x3F0, 0, 0, -1);
+    else if (s.strikeout) AUDIO_Event(0x3F1, s.swing, 0, -1);
+    else if (s.balls >= 4) AUDIO_Event(0x3F2, 0, 0, -1);
+}
+
+void PLAY_Contact() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    Services.replaydirmark(-20);
+    ++s.strikes;
+    BATTING_ContactLaunch();
+    Services.overlayhideallbutcall();
+    s.firstcontrol = 0;
+    g.previousbatter = g.roles.batter;
+}
+
+// ---- the states ----
+
+void PLAY_PrePitch() {
+    GameState &g = GameArea;
+    if (Services.overlayshown(3) || Services.overlayshown(9)) return;
+    Services.replaydirmark(-14);
+    placeStandInFielders();
+    placeBatter();
+    BAT_TossClear();
+    g.throwtarget = 0;
+    BALL_GiveTo(role(g.roles.pitcher));
+    g.status.ballphysics = 0;
+    PLAY_Go(PS_PITCHSELECT);
+}
+
+void PLAY_PitchSelect() {
+    GameState &g = GameArea;
+    PLAY_ResetPitch();
+    if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
+    PLAY_Go(PS_WINDUP);
+}
+
+void PLAY_Windup() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    Services.overlayshow(OVERLAY_BATTER);
+    int32_t r = ATBAT_Update();
+    s.halfover = 0;
+    if (r != 1) return;
+    s.lastpitch = s.nextpitch;
+    bool bases = (s.bases & 7) != 0;
+    PLAY_StartDelivery(bases ? 0 : 1);
+    Services.overlayshow(OVERLAY_DELIVERY);
+    Services.replaymarkstart();
+    int32_t side = fieldingside();
+    if (s.pitchcount[side] < 0xFFFF) ++s.pitchcount[side];
+    PLAY_Go(PS_PITCHINFLIGHT);
+    Services.overlayshow(OVERLAY_INFLIGHT);
+}
+
+void PLAY_PickoffThrow() { PLAY_Go(PS_AFTERCALL); }
+
+void PLAY_PitchInFlight() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (!s.pitchreleased) {
+        // The release comes with the delivery's event; a figure that never
+        // reaches it lets go at his place, hand high.
+        if (++s.pitchwait < RELEASE_WAIT) return;
+        FieldActor *p = role(g.roles.pitcher);
+        int32_t release[3] = {p ? p->anim.pos[0] : -720, 96, p ? p->anim.pos[2] : 720};
+        PLAY_ReleasePitch(release);
+        return;
+    }
+    BALL_PitchSteer();
+    if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
+        s.hitbypitch = 1;
+        BALL_Rebound();
+        logPitch();
+        PLAY_CallReaction();
+        PLAY_Go(PS_WALK);
+        return;
+    }
+    int32_t r = BATTING_Swing();
+    if (r == 0) {
+        if (++s.pitchwait > SETTLE_WAIT) r = -1;   // a ball that never reaches the plate is taken
+        else return;
+    }
+    logPitch();
+    if (r < 0) {
+        uint32_t &cmd = g.timing.tickCommand;
+        bool zone = false;
+        {
+            const int32_t *p = g.ball.plate;
+            int32_t u = FX_Mul(p[0] + p[2], 46341);
+            zone = u >= s.zone[2] && u <= s.zone[3] && p[1] >= s.zone[1] && p[1] <= s.zone[0];
+        }
+        if (cmd == 1) cmd = 0;
+        if (s.swing || cmd == 2 || zone) PLAY_Go(PS_CALLSTRIKE);
+        else PLAY_Go(PS_CALLBALL);
+        return;
+    }
+    PLAY_Contact();
+    s.pitchwait = 0;
+    PLAY_Go(PS_BALLINPLAY);
+}
+
+void PLAY_CallStrike() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    Services.replaydirmark(-17);
+    s.strikecalled = 1;
+    PLAY_ShowPitchSpeed();
+    if (g.timing.tickCommand == 2) {
+        s.strikes = 2;
+        g.timing.tickCommand = 0;
+    }
+    ++s.strikes;
+    UmpireActor &ump = g.umpires[0];
+    if (s.strikes < 3) {
+        ANIM_Play(&ump.anim, 0xA2, ump.anim.facing, 0);
+    } else {
+        s.strikeout = 1;
+        ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
+        ++s.outs;
+        int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
+        int32_t m = s.momentum + step;
+        s.momentum = int8_t(m > 100 ? 100 : m < -100 ? -100 : m);
+        endAtBat(s.swing ? EVT_STRUCKSWINGING : EVT_STRUCKLOOKING);
+    }
+    ballToCatcher();
+    PLAY_CallReaction();
+    PLAY_Go(PS_AFTERCALL);
+    Services.overlayshow(OVERLAY_CALL);
+}
+
+void PLAY_CallBall() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    Services.replaydirmark(-17);
+    s.ballcalled = 1;
+    ++s.balls;
+    Services.overlayshow(OVERLAY_CALL);
+    PLAY_ShowPitchSpeed();
+    ballToCatcher();
+    PLAY_CallReaction();
+    PLAY_Go(s.balls >= 4 ? PS_BALLFOUR : PS_AFTERCALL);
+}
+
+void PLAY_AfterCall() {
+    // Steals and pitch-outs come with the runners; every call ends the play.
+    RUNNER_Reset();
+    PLAY_Go(PS_PLAYOVER);
+}
+
+// ---- the stand-in for the ball in play, the walk and the end of a play ----
+
+uint8_t PLAY_StandInOutcome(uint8_t kind, int32_t distance, int32_t overwall, uint32_t draw) {
+    uint32_t d = draw % 100;
+    if (overwall) return EVT_HOMERUN;
+    switch (kind) {
+    case BATTED_POPUP: return d < 95 ? EVT_FLYOUT : EVT_SINGLE;
+    case BATTED_FLY:
+        if (distance > 5600) return d < 45 ? EVT_FLYOUT : d < 80 ? EVT_DOUBLE : d < 88 ? EVT_TRIPLE : EVT_HOMERUN;
+        return d < 84 ? EVT_FLYOUT : d < 96 ? EVT_SINGLE : EVT_DOUBLE;
+    case BATTED_LINE: return d < 40 ? EVT_LINEOUT : d < 80 ? EVT_SINGLE : d < 96 ? EVT_DOUBLE : EVT_TRIPLE;
+    case BATTED_BUNT: return d < 80 ? EVT_OTHEROUT : EVT_SINGLE;
+    default: return d < 78 ? EVT_OTHEROUT : d < 97 ? EVT_SINGLE : EVT_DOUBLE;   // ground ball, chopper
+    }
+}
+
+void PLAY_SettleBallInPlay() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    const BallState &b = g.ball;
+    ++s.pitchwait;
+    bool landed = b.landings > 0 || !b.moving || b.overwall || b.foul || s.pitchwait >= SETTLE_WAIT;
+    if (!landed) return;
+    int32_t u = FX_Mul(b.pos[0] + b.pos[2], 46341);
+    (void)u;
+    bool foul = b.foul || b.pos[0] > 0 || b.pos[2] < 0;   // behind the foul lines
+    uint32_t draw = RAND_Get();
+    BALL_ClearMotion();
+    if (foul && !(b.overwall && !b.foul && b.pos[0] <= 0 && b.pos[2] >= 0)) {
+        // A foul pop-up is caught now and then; else strike three stays two.
+        if ((s.contactkind == BATTED_POPUP || s.contactkind == BATTED_FLY) && draw % 100 < 30) {
+            ++s.outs;
+            endAtBat(EVT_FLYOUT);
+        } else {
+            s.foul = 1;
+            if (s.strikes > 2) s.strikes = 2;
+            EVENTLOG_Add(EVT_FOUL);
+        }
+        PLAY_Go(PS_PLAYOVER);
+        return;
+    }
+    // A fair ball: the strike the contact counted is undone.
+    if (s.strikes > 0) --s.strikes;
+    int32_t distance = length2d(b.catchpt[0], b.catchpt[2]);
+    uint8_t code = PLAY_StandInOutcome(s.contactkind, distance, b.overwall, draw);
+    uint32_t second = RAND_Get() % 100;
+    switch (code) {
+    case EVT_SINGLE: advanceAll(1); break;
+    case EVT_DOUBLE: advanceAll(2); break;
+    case EVT_TRIPLE: advanceAll(3); break;
+    case EVT_HOMERUN:
+        s.homerun = 1;
+        advanceAll(4);
+        break;
+    default:
+        ++s.outs;
+        if (s.outs < 3) {
+            if (code == EVT_FLYOUT && (s.bases & 4) && second < 60) {
+                s.bases &= ~4;   // a sacrifice fly
+                score(1);
+            } else if (code == EVT_OTHEROUT && (s.bases & 1) && second < 45) {
+                ++s.outs;        // a double play
+                s.bases &= ~1;
+            }
+        }
+        break;
+    }
+    if (code >= EVT_SINGLE && code <= EVT_HOMERUN) s.battersthishalf |= 0x80;
+    endAtBat(code);
+    PLAY_Go(PS_PLAYOVER);
+}
+
+void PLAY_StandInWalk() {
+    GameStatus &s = st();
+    forceRunners();
+    endAtBat(s.hitbypitch ? EVT_HITBYPITCH : EVT_WALK);
+    ballToCatcher();
+    PLAY_Go(PS_PLAYOVER);
+}
+
+void PLAY_StandInPlayOver() {
+    GameState &g = GameArea;
+    BALL_ClearMotion();
+    BALL_GiveTo(role(g.roles.pitcher));
+    g.status.ballphysics = 0;
+    PLAY_Go(PS_NEXTPITCH);
+}
+
+void PLAY_InstallPitchStates() {
+    PlayStates[PS_PREPITCH] = PLAY_PrePitch;
+    PlayStates[PS_PITCHSELECT] = PLAY_PitchSelect;
+    PlayStates[PS_WINDUP] = PLAY_Windup;
+    PlayStates[PS_PICKOFF] = PLAY_PickoffThrow;
+    PlayStates[PS_PITCHINFLIGHT] = PLAY_PitchInFlight;
+    PlayStates[PS_CALLSTRIKE] = PLAY_CallStrike;
+    PlayStates[PS_CALLBALL] = PLAY_CallBall;
+    PlayStates[PS_AFTERCALL] = PLAY_AfterCall;
+    PlayStates[PS_BALLINPLAY] = PLAY_SettleBallInPlay;
+    PlayStates[PS_BALLFOUR] = PLAY_StandInWalk;
+    PlayStates[PS_WALK] = PLAY_StandInWalk;
+    PlayStates[PS_PLAYOVER] = PLAY_StandInPlayOver;
+}

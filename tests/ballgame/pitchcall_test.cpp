@@ -1,0 +1,225 @@
+// The pitch and the call: the strike-zone cell, the pitcher's fatigue and
+// speed range, the contact's kinds and headings, and the calls through the
+// states (ball four, strike three, a foul with two strikes).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ballgame/atbat.h"
+#include "ballgame/ball.h"
+#include "ballgame/batting.h"
+#include "ballgame/eventlog.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/pitchcall.h"
+#include "ballgame/playstate.h"
+#include "ballgame/random.h"
+#include "ballgame/services.h"
+#include "ballgame/tossedbat.h"
+#include "audio/gamesound.h"
+#include <cstdlib>
+#include "data/playerdb.h"
+
+namespace {
+
+struct PitchCallTest : ::testing::Test {
+    std::array<uint32_t, 6> savedrandom = GameRandomState;
+    void SetUp() override {
+        memset(&GameArea, 0, sizeof GameArea);
+        GAME_SetServices(nullptr);
+        const int16_t zone[6] = {69, 32, -16, 16, 48, -16};
+        memcpy(GameArea.status.zone, zone, sizeof zone);
+    }
+    void TearDown() override {
+        GameRandomState = savedrandom;
+        memset(&GameArea, 0, sizeof GameArea);
+    }
+    // A plate point at lateral u (x = z = u / sqrt 2) and height y.
+    static void plate(int32_t u, int32_t y) {
+        int32_t x = u * 46341 / 65536;
+        GameArea.ball.plate[0] = x;
+        GameArea.ball.plate[2] = x;
+        GameArea.ball.plate[1] = y;
+    }
+};
+
+TEST_F(PitchCallTest, StrikeZoneCellColumnsAndRowsClampToTheZone) {
+    struct Case { int32_t u, y; uint8_t cell; } cases[] = {
+        {-16, 32, 0x00},    // the low inside corner
+        {15, 68, 0xFF},     // the far high corner
+        {-200, -50, 0x00},  // far outside clamps to the corner
+        {300, 400, 0xFF},
+        {0, 50, 0x77},      // the middle
+    };
+    for (const Case &c : cases) {
+        plate(c.u, c.y);
+        uint8_t got = PLAY_StrikeZoneCell();
+        // The plate point goes through the 1/sqrt 2 scale twice: allow a unit.
+        EXPECT_NEAR(got >> 4, c.cell >> 4, 1) << c.u << "," << c.y;
+        EXPECT_NEAR(got & 15, c.cell & 15, 1) << c.u << "," << c.y;
+    }
+    // A zone of no width or height answers without dividing by zero.
+    GameArea.status.zone[3] = GameArea.status.zone[2];
+    GameArea.status.zone[0] = GameArea.status.zone[1];
+    plate(0, 50);
+    EXPECT_EQ(PLAY_StrikeZoneCell(), 0x00);
+}
+
+TEST_F(PitchCallTest, FatigueFromEnergyAndStaminaWithoutDividingByZero) {
+    PitchingCard card = {};
+    card.role = uint32_t(99) << 12;   // stamina 99
+    card.energy = 255;
+    EXPECT_GT(ATBAT_FatigueFactor(&card), 60000);
+    EXPECT_LE(ATBAT_FatigueFactor(&card), 65536);
+    card.energy = 0;
+    int32_t spent = ATBAT_FatigueFactor(&card);
+    EXPECT_NEAR(spent, 65536 - 59650, 400);   // 1 - 0.97^3
+    card.role = 0;                           // stamina 0
+    card.energy = 100;
+    EXPECT_EQ(ATBAT_FatigueFactor(&card), 0);
+    EXPECT_EQ(ATBAT_FatigueFactor(nullptr), 65536);
+    // A tired arm throws slower; the range stays a range of real speeds.
+    card.role = uint32_t(99) << 12;
+    int32_t lo, hi, tlo, thi;
+    card.energy = 255;
+    ATBAT_PitchSpeedRange(&card, 0, &lo, &hi);
+    card.energy = 0;
+    ATBAT_PitchSpeedRange(&card, 0, &tlo, &thi);
+    EXPECT_LE(lo, hi);
+    EXPECT_LT(thi, hi);
+    EXPECT_GE(tlo, 50);
+    EXPECT_LE(hi, 120);
+}
+
+TEST_F(PitchCallTest, ContactKindsFollowTheVerticalSampleAndTimingSendsTheBallRound) {
+    GameArea.status.battinghand = 0;
+    struct Case { int32_t vertical; uint8_t kind; } cases[] = {
+        {32768, BATTED_LINE}, {2000, BATTED_CHOPPER}, {12000, BATTED_GROUND}, {55000, BATTED_FLY}, {64000, BATTED_POPUP},
+    };
+    for (const Case &c : cases) {
+        BattingSamples = {32768, c.vertical, 32768};
+        int32_t speed, heading, elevation;
+        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), c.kind) << c.vertical;
+        EXPECT_GT(speed, 0);
+        EXPECT_LE(speed, 55);
+        if (c.kind == BATTED_LINE) {
+            EXPECT_GE(int16_t(elevation), 0);
+            EXPECT_LE(int16_t(elevation), 4004);
+            EXPECT_GE(speed, 20);
+        }
+        // Perfect timing: a right-handed batter to left-centre (55 degrees), within the control spread.
+        EXPECT_NEAR(heading, 10012, 8 * 273) << c.vertical;
+    }
+    GameArea.status.battinghand = 1;
+    BattingSamples = {32768, 32768, 32768};
+    int32_t speed, heading, elevation;
+    BATTING_Contact(&speed, &heading, &elevation);
+    EXPECT_NEAR(heading, 6371, 8 * 273);
+    // Fully early pulls a right-handed batter's ball 115 degrees further round: foul.
+    GameArea.status.battinghand = 0;
+    BattingSamples = {32768, 32768, 65535};
+    BATTING_Contact(&speed, &heading, &elevation);
+    EXPECT_NEAR(heading, 10012 + 20935, 8 * 273 + 2);
+    // A forced fly is consumed.
+    GameArea.timing.tickCommand = 3;
+    EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), BATTED_FLY);
+    EXPECT_EQ(elevation, 8192);
+    EXPECT_GE(speed, 60);
+    EXPECT_EQ(GameArea.timing.tickCommand, 0u);
+}
+
+TEST_F(PitchCallTest, CallsCountBallsStrikesAndEndTheAtBat) {
+    GameStatus &s = GameArea.status;
+    GameArea.status.outs = 0;
+    // Ball four goes to the walk.
+    s.balls = 3;
+    PLAY_Go(PS_CALLBALL);
+    PLAY_RunState();
+    EXPECT_EQ(s.balls, 4);
+    EXPECT_EQ(GameArea.playstate, PS_BALLFOUR);
+    PLAY_RunState();
+    EXPECT_EQ(s.atbatover, 1);
+    EXPECT_EQ(s.bases, 1);
+    int32_t data;
+    EXPECT_EQ(EVENTLOG_Last(&data), EVT_WALK);
+    // A walk with the bases loaded scores a run.
+    s.bases = 7;
+    s.balls = 3;
+    s.atbatover = 0;
+    s.inning = 1;
+    s.battingside = 1;
+    PLAY_Go(PS_CALLBALL);
+    PLAY_RunState();
+    PLAY_RunState();
+    EXPECT_EQ(s.runs[1], 1);
+    EXPECT_EQ(s.linescore.runs[1][0], 1);
+    // Strike three swinging is an out; the tick command 2 makes it strike three at once.
+    s.strikes = 0;
+    s.swing = 1;
+    s.atbatover = 0;
+    GameArea.timing.tickCommand = 2;
+    PLAY_Go(PS_CALLSTRIKE);
+    PLAY_RunState();
+    EXPECT_EQ(s.strikes, 3);
+    EXPECT_EQ(s.strikeout, 1);
+    EXPECT_EQ(s.outs, 1);
+    EXPECT_EQ(s.atbatover, 1);
+    EXPECT_EQ(EVENTLOG_Last(&data), EVT_STRUCKSWINGING);
+    EXPECT_EQ(GameArea.playstate, PS_AFTERCALL);
+    PLAY_RunState();
+    EXPECT_EQ(GameArea.playstate, PS_PLAYOVER);
+    PLAY_RunState();
+    EXPECT_EQ(GameArea.playstate, PS_NEXTPITCH);
+}
+
+TEST(StandInOutcome, KindsAndDistancesGiveTheirResults) {
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_GROUND, 1000, 1, 0), EVT_HOMERUN);   // over the wall is a home run
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_POPUP, 500, 0, 10), EVT_FLYOUT);
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_GROUND, 1500, 0, 10), EVT_OTHEROUT);
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_GROUND, 1500, 0, 90), EVT_SINGLE);
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_LINE, 3000, 0, 50), EVT_SINGLE);
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_FLY, 6000, 0, 99), EVT_HOMERUN);
+    EXPECT_EQ(PLAY_StandInOutcome(BATTED_FLY, 3000, 0, 99), EVT_DOUBLE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
+    memset(&GameArea, 0, sizeof GameArea);
+    BAT_TossClear();
+    FieldActor &batter = GameArea.actors[3];
+    batter.anim.pos[1] = 48;   // no skeleton: the bat joint is the figure's point
+    // Not holding the bat: no toss.
+    BAT_TossStart(&batter);
+    EXPECT_EQ(BAT_Record().state, 0);
+    batter.anim.animFlags |= 0x40;
+    BAT_TossStart(&batter);
+    ASSERT_EQ(BAT_Record().state, 1);
+    EXPECT_EQ(BAT_TossActor(), &batter);
+    int32_t ticks = 0;
+    while (BAT_Record().state == 1 && ticks < 10) BAT_TossUpdate(), ++ticks;
+    EXPECT_EQ(ticks, 4);   // released after 4 ticks of an unmoving hand
+    EXPECT_EQ(BAT_TossFlying(), 1);
+    uint32_t clatters = SOUND_EffectCount;
+    int32_t fallen = 0;
+    while (BAT_Record().rest == 0 && fallen < 2000) BAT_TossUpdate(), ++fallen;
+    EXPECT_LT(fallen, 2000) << "the bat never came to rest";
+    EXPECT_GT(SOUND_EffectCount, clatters);
+    EXPECT_EQ(BAT_Record().pos[1], 0);
+    int32_t tip[3];
+    BAT_TossPoint(tip);
+    EXPECT_NEAR(std::abs(tip[0] - (BAT_Record().pos[0] >> 16)), 32, 1);
+    for (int32_t k = 0; k < 179; ++k) BAT_TossUpdate();   // three seconds at rest
+    EXPECT_EQ(BAT_Record().state, 2);
+    BAT_TossUpdate();
+    EXPECT_EQ(BAT_Record().state, 0);
+    // A new toss waits for the last to end; clearing ends it.
+    BAT_TossStart(&batter);
+    EXPECT_EQ(BAT_Record().state, 1);
+    BAT_TossClear();
+    EXPECT_EQ(BAT_Record().state, 0);
+    memset(&GameArea, 0, sizeof GameArea);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// velmora-sim: plays ball games headless on a default install, for tests,
+// benchmarks and anyone curious; not a game feature.
+//
+//   velmora-sim game --seed N [--home T --away T] [--install FOLDER]
+//
+// plays one computer-against-computer game and prints the line score and
+// each plate appearance's result. FOLDER is the install that `make run`
+// builds (by default the one beside this program's build: ../install).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ballgame/eventlog.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/loop.h"
+#include "ballgame/playstate.h"
+#include "ballgame/random.h"
+#include "ballgame/services.h"
+#include "cmn/abort.h"
+#include "cmn/memory.h"
+#include "data/nvram.h"
+#include "data/playerdb.h"
+#include "lineup/setup.h"
+#include "plat/files.h"
+#include "shell/paths.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--install FOLDER]\n"
+                         "       teams 0..29; the install is the one `make run` builds\n");
+    return 2;
+}
+
+bool readfile(const std::string &path, std::vector<uint8_t> &out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool number(const char *text, long lo, long hi, long *out) {
+    char *end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+const char *resultname(int32_t code) {
+    switch (code) {
+    case EVT_SINGLE: return "single";
+    case EVT_DOUBLE: return "double";
+    case EVT_TRIPLE: return "triple";
+    case EVT_HOMERUN: return "home run";
+    case EVT_WALK: return "walk";
+    case EVT_HITBYPITCH: return "hit by pitch";
+    case EVT_STRUCKLOOKING: return "struck out looking";
+    case EVT_STRUCKSWINGING: return "struck out swinging";
+    case EVT_FLYOUT: return "flied out";
+    case EVT_LINEOUT: return "lined out";
+    case EVT_OTHEROUT: return "grounded out";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || std::strcmp(argv[1], "game") != 0) return usage();
+    long seed = -1, home = 3, away = 20;
+    std::string install;
+    {
+        std::string self = argv[0];
+        size_t cut = self.rfind('/');
+        std::string dir = cut == std::string::npos ? std::string(".") : self.substr(0, cut);
+        install = dir + "/../install";
+    }
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char *v = argv[++i];
+        if (a == "--seed" && number(v, 0, 0x7FFFFFFF, &seed)) continue;
+        if (a == "--home" && number(v, 0, 29, &home)) continue;
+        if (a == "--away" && number(v, 0, 29, &away)) continue;
+        if (a == "--install") {
+            install = v;
+            continue;
+        }
+        return usage();
+    }
+    if (seed < 0 || home == away) return usage();
+    // The drive root must be absolute: the game's paths are looked up from it.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(install, ec);
+    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
+    std::vector<uint8_t> players, lineup[2];
+    if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
+        !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
+        std::fprintf(stderr, "velmora-sim: no default install in %s (make run builds one, or name it with --install)\n",
+                     install.c_str());
+        return 1;
+    }
+    if (!memisinitialised()) initdefaultmem();
+    if (!PLAYERDB_LoadBuffer(players.data(), uint32_t(players.size()))) {
+        std::fprintf(stderr, "velmora-sim: %s\n", PLAYERDB_Error);
+        return 1;
+    }
+    NVRAM_Init();
+    for (int32_t dh = 0; dh < 2; ++dh)
+        if (!NVRAM_ApplyLineupFile(lineup[dh].data(), uint32_t(lineup[dh].size()), dh)) {
+            std::fprintf(stderr, "velmora-sim: the line-up file %d of %s was refused\n", dh, data.c_str());
+            return 1;
+        }
+    plat_setdriveroot('M', data.c_str());
+    std::strcpy(DataFolder, "M:");
+    static std::string fatal;
+    setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
+
+    memset(&GameArea, 0, sizeof GameArea);
+    GameSetupBlock.mode = 0;
+    GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
+    GameSetupBlock.options = 0x40;
+    GameLoop.innings = 4;
+    GAME_SetServices(nullptr);
+    PLAY_InstallStates();
+    SETUP_StartGame(int32_t(home), int32_t(away));
+    for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = uint32_t(seed) * 2654435761u + uint32_t(k) * 40503u + 1;
+    if (!GAME_Begin(0, 0)) {
+        std::fprintf(stderr, "velmora-sim: the game did not start: %s\n", fatal.c_str());
+        return 1;
+    }
+    GameArea.timing.frameTicks = 1;
+    uint32_t ticks = 0;
+    for (; ticks < 5000000 && GameArea.status.runstate == 1; ++ticks) GAME_LogicTick();
+    const GameStatus &s = GameArea.status;
+
+    // Each plate appearance: the batter's record, then its result; each
+    // half-inning's end carries the score after it.
+    int32_t at = 0, batter = -1, pitches = 0;
+    std::printf("team %ld at team %ld, seed %ld\n-- top 1\n", away, home, seed);
+    for (int32_t code = EVENTLOG_First(&at); code != EVENTLOG_END; code = EVENTLOG_Next(&at)) {
+        if (code == EVT_BATTER) {
+            batter = EVENTLOG_Byte(at);
+            pitches = 0;
+        } else if (code >= EVT_PITCH && code <= EVT_PITCH + 8) {
+            ++pitches;
+        } else if (code == EVT_HALFINNING) {
+            int32_t next = EVENTLOG_Byte(at) + 1;
+            std::printf("   visitors %d, home %d\n", EVENTLOG_Byte(at + 1), EVENTLOG_Byte(at + 2));
+            int32_t peek = at + 3;
+            if (EVENTLOG_Byte(peek) != EVT_GAMEOVER)
+                std::printf("-- %s %d\n", next % 2 ? "bottom" : "top", next / 2 + 1);
+        } else if (const char *what = resultname(code)) {
+            int32_t side = (batter >> 7) & 1, slot = batter & 0x7F;
+            const char *name = batter >= 0 && slot < GAME_ROSTER ? GameArea.names[side][slot] : "?";
+            std::printf("   %-24.24s %s (%d pitch%s)\n", name, what, pitches, pitches == 1 ? "" : "es");
+        }
+    }
+    std::printf("\n%-10s", "");
+    int32_t shown = s.inning < LINESCORE_INNINGS ? s.inning : LINESCORE_INNINGS;
+    for (int32_t i = 0; i < shown; ++i) std::printf("%3d", i + 1);
+    std::printf("   R\n");
+    const char *label[2] = {"home", "visitors"};
+    for (int32_t side : {1, 0}) {
+        std::printf("%-10s", label[side]);
+        for (int32_t i = 0; i < shown; ++i) {
+            bool unplayed = side == 0 && i == s.inning - 1 && s.battingside == 1;
+            if (unplayed) std::printf("  x");
+            else std::printf("%3d", s.linescore.runs[side][i]);
+        }
+        std::printf("%4d\n", s.runs[side]);
+    }
+    std::printf("%u logic ticks (%.1f minutes of play)\n", ticks, ticks / 3600.0);
+    bool finished = s.runstate == 5;
+    GAME_End(0);
+    PLAYERDB_Free();
+    if (!finished) {
+        std::fprintf(stderr, "velmora-sim: the game did not finish\n");
+        return 1;
+    }
+    return 0;
+}
