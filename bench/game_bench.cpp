@@ -45,14 +45,7 @@ void prepare() {
 }
 
 uint32_t playgame(uint32_t seed) {
-    memset(&GameArea, 0, sizeof GameArea);
-    GameSetupBlock.mode = 0;
-    GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
-    GameSetupBlock.options = 0x40;
-    GameLoop.innings = 4;
-    GAME_SetServices(nullptr);
-    PLAY_InstallStates();
-    SETUP_StartGame(3, 20);
+    SETUP_StartCpuExhibition(3, 20);
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
     if (!GAME_Begin(0, 0)) return 0;
     GameArea.timing.frameTicks = 1;

@@ -122,14 +122,7 @@ int main(int argc, char **argv) {
     static std::string fatal;
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
 
-    memset(&GameArea, 0, sizeof GameArea);
-    GameSetupBlock.mode = 0;
-    GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
-    GameSetupBlock.options = 0x40;
-    GameLoop.innings = 4;
-    GAME_SetServices(nullptr);
-    PLAY_InstallStates();
-    SETUP_StartGame(int32_t(home), int32_t(away));
+    SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = uint32_t(seed) * 2654435761u + uint32_t(k) * 40503u + 1;
     if (!GAME_Begin(0, 0)) {
         std::fprintf(stderr, "velmora-sim: the game did not start: %s\n", fatal.c_str());

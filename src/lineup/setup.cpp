@@ -10,6 +10,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/loop.h"
+#include "ballgame/playstate.h"
 #include "ballgame/services.h"
 #include "cmn/bytes.h"
 #include "cmn/random.h"
@@ -311,6 +312,17 @@ void SETUP_StartingLineups(int32_t teama, int32_t teamb) {
     GameSetupBlock.dhflag = uint8_t(dh);
     ROSTER_ExpandChart(0, teama, dh);
     ROSTER_ExpandChart(1, teamb, dh);
+}
+
+void SETUP_StartCpuExhibition(int32_t home, int32_t visitors) {
+    memset(&GameArea, 0, sizeof GameArea);
+    GameSetupBlock.mode = 0;
+    GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
+    GameSetupBlock.options = 0x40;   // game speed 1
+    GameLoop.innings = 4;
+    GAME_SetServices(nullptr);
+    PLAY_InstallStates();
+    SETUP_StartGame(home, visitors);
 }
 
 void SETUP_StartGame(int32_t home, int32_t visitors) {

@@ -21,6 +21,12 @@ extern SetupInfo GameSetupInfo;
 constexpr int32_t SETUP_POSITIONS = 10;
 
 void SETUP_StartGame(int32_t home, int32_t visitors);
+// A computer-against-computer exhibition of nine innings with no one at the
+// controls and headless services: the area cleared,
+// the play states installed and both teams set up, ready for GAME_Begin.
+// What headless runs (tests, benchmarks, velmora-sim) start from; the caller
+// chooses the random state after it.
+void SETUP_StartCpuExhibition(int32_t home, int32_t visitors);
 void SETUP_StartingLineups(int32_t teama, int32_t teamb);
 void SETUP_BindActors();
 void SETUP_BuildLineups();

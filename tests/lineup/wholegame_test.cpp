@@ -37,14 +37,7 @@ struct Tally {
 
 Tally playgame(uint32_t seed) {
     Tally t;
-    memset(&GameArea, 0, sizeof GameArea);
-    GameSetupBlock.mode = 0;
-    GameSetupBlock.gametype = GAMETYPE_EXHIBITION;
-    GameSetupBlock.options = 0x40;
-    GameLoop.innings = 4;
-    GAME_SetServices(nullptr);
-    PLAY_InstallStates();
-    SETUP_StartGame(3, 20);
+    SETUP_StartCpuExhibition(3, 20);
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
     auto energy = [](int32_t side) {
         const FieldActor &p = GameArea.actors[side * GAME_FIELDSLOTS + 1];
