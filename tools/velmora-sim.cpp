@@ -2,10 +2,15 @@
 // benchmarks and anyone curious; not a game feature.
 //
 //   velmora-sim game --seed N [--home T --away T] [--install FOLDER]
+//   velmora-sim games --seed N --count C [--install FOLDER]
+//   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //
-// plays one computer-against-computer game and prints the line score and
-// each plate appearance's result. FOLDER is the install that `make run`
-// builds (by default the one beside this program's build: ../install).
+// game plays one computer-against-computer game and prints the line score,
+// each plate appearance's result and what the computer managers did; games
+// plays C of them (teams in turn) and prints the managers' totals; contest
+// runs a home-run contest of two computer contestants to its winner. FOLDER
+// is the install that `make run` builds (by default the one beside this
+// program's build: ../install).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
+#include "ballgame/manager.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
@@ -33,7 +40,9 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--install FOLDER]\n"
-                         "       teams 0..29; the install is the one `make run` builds\n");
+                         "       velmora-sim games --seed N --count C [--install FOLDER]\n"
+                         "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
+                         "       teams 0..29, 1..1000 games, 0..4 (1, 3 .. 9 rounds); the install is the one `make run` builds\n");
     return 2;
 }
 
@@ -69,70 +78,35 @@ const char *resultname(int32_t code) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    if (argc < 2 || std::strcmp(argv[1], "game") != 0) return usage();
-    long seed = -1, home = 3, away = 20;
-    std::string install;
-    {
-        std::string self = argv[0];
-        size_t cut = self.rfind('/');
-        std::string dir = cut == std::string::npos ? std::string(".") : self.substr(0, cut);
-        install = dir + "/../install";
-    }
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) return usage();
-        const char *v = argv[++i];
-        if (a == "--seed" && number(v, 0, 0x7FFFFFFF, &seed)) continue;
-        if (a == "--home" && number(v, 0, 29, &home)) continue;
-        if (a == "--away" && number(v, 0, 29, &away)) continue;
-        if (a == "--install") {
-            install = v;
-            continue;
-        }
-        return usage();
-    }
-    if (seed < 0 || home == away) return usage();
-    // The drive root must be absolute: the game's paths are looked up from it.
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(install, ec);
-    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
-    std::vector<uint8_t> players, lineup[2];
-    if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
-        !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
-        std::fprintf(stderr, "velmora-sim: no default install in %s (make run builds one, or name it with --install)\n",
-                     install.c_str());
-        return 1;
-    }
-    if (!memisinitialised()) initdefaultmem();
-    if (!PLAYERDB_LoadBuffer(players.data(), uint32_t(players.size()))) {
-        std::fprintf(stderr, "velmora-sim: %s\n", PLAYERDB_Error);
-        return 1;
-    }
-    NVRAM_Init();
-    for (int32_t dh = 0; dh < 2; ++dh)
-        if (!NVRAM_ApplyLineupFile(lineup[dh].data(), uint32_t(lineup[dh].size()), dh)) {
-            std::fprintf(stderr, "velmora-sim: the line-up file %d of %s was refused\n", dh, data.c_str());
-            return 1;
-        }
-    plat_setdriveroot('M', data.c_str());
-    std::strcpy(DataFolder, "M:");
-    static std::string fatal;
-    setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
-
-    SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
+void seedgame(long seed) {
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = uint32_t(seed) * 2654435761u + uint32_t(k) * 40503u + 1;
+}
+
+std::string fatal;
+
+// One game from the set-up to its end: whether it finished, and its ticks.
+bool playgame(long home, long away, long seed, uint32_t *ticks) {
+    SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
+    seedgame(seed);
     if (!GAME_Begin(0, 0)) {
         std::fprintf(stderr, "velmora-sim: the game did not start: %s\n", fatal.c_str());
-        return 1;
+        return false;
     }
     GameArea.timing.frameTicks = 1;
-    uint32_t ticks = 0;
-    for (; ticks < 5000000 && GameArea.status.runstate == 1; ++ticks) GAME_LogicTick();
-    const GameStatus &s = GameArea.status;
+    *ticks = 0;
+    for (; *ticks < 5000000 && GameArea.status.runstate == 1; ++*ticks) GAME_LogicTick();
+    return true;
+}
 
+void printmanagers(const CpuMgrCounts &c, int32_t games) {
+    std::printf("managers over %d game%s: %d pitching changes, %d pinch hitters, %d pinch runners, %d fielders "
+                "replaced, %d steal orders, %d bunt orders, %d hit-and-runs, %d pitch-outs, %d intentional walks\n",
+                games, games == 1 ? "" : "s", c.pitchingchanges, c.pinchhitters, c.pinchrunners, c.fielderchanges,
+                c.steals, c.bunts, c.hitandruns, c.pitchouts, c.walks);
+}
+
+void printgame(long home, long away, long seed, uint32_t ticks) {
+    const GameStatus &s = GameArea.status;
     // Each plate appearance: the batter's record, then its result; each
     // half-inning's end carries the score after it.
     int32_t at = 0, batter = -1, pitches = 0;
@@ -170,12 +144,128 @@ int main(int argc, char **argv) {
         std::printf("%4d\n", s.runs[side]);
     }
     std::printf("%u logic ticks (%.1f minutes of play)\n", ticks, ticks / 3600.0);
-    bool finished = s.runstate == 5;
-    GAME_End(0);
-    PLAYERDB_Free();
-    if (!finished) {
-        std::fprintf(stderr, "velmora-sim: the game did not finish\n");
+    printmanagers(CpuMgrTally, 1);
+}
+
+int contest(long seed, long rounds) {
+    uint8_t d[SETUP_CONTESTBYTES] = {};
+    d[1] = 2;
+    d[4] = uint8_t(seed % 30), d[6] = uint8_t(seed % 9);
+    d[5] = uint8_t((seed + 7) % 30), d[7] = uint8_t((seed + 3) % 9);
+    d[8] = d[9] = 0xFF;   // both batted by the computer
+    std::memset(&GameArea, 0, sizeof GameArea);
+    GAME_SetServices(nullptr);
+    PLAY_InstallStates();
+    SETUP_StartHomeRunContest(d);
+    GameLoop.innings = uint8_t(rounds);
+    seedgame(seed);
+    uint32_t ticks = GAME_RunHeadless(1, 5000000);
+    const GameStatus &s = GameArea.status;
+    std::printf("home-run contest, seed %ld, %d round%s played\n", seed, s.inning, s.inning == 1 ? "" : "s");
+    for (int32_t i = 0; i < GameArea.contestblock.setup[1]; ++i) {
+        int32_t longest = 0, total = HRD_Distances(i, &longest);
+        std::printf("   %-24.24s %3d home runs, longest %d ft, best streak %d, %d ft in all\n", GameArea.names[0][i],
+                    HRD_TotalHomeRuns(i), longest, HRD_Streak(i), total);
+    }
+    int32_t w = HRD_Winner();
+    if (s.runstate != 5 || w < 0) {
+        std::fprintf(stderr, "velmora-sim: the contest did not finish (%u ticks)\n", ticks);
         return 1;
     }
+    std::printf("winner: %s (%u logic ticks)\n", GameArea.names[0][w], ticks);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    if (command != "game" && command != "games" && command != "contest") return usage();
+    long seed = -1, home = 3, away = 20, count = 0, rounds = 1;
+    std::string install;
+    {
+        std::string self = argv[0];
+        size_t cut = self.rfind('/');
+        std::string dir = cut == std::string::npos ? std::string(".") : self.substr(0, cut);
+        install = dir + "/../install";
+    }
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char *v = argv[++i];
+        if (a == "--seed" && number(v, 0, 0x7FFFFFFF, &seed)) continue;
+        if (a == "--home" && number(v, 0, 29, &home)) continue;
+        if (a == "--away" && number(v, 0, 29, &away)) continue;
+        if (a == "--count" && number(v, 1, 1000, &count)) continue;
+        if (a == "--rounds" && number(v, 0, 4, &rounds)) continue;
+        if (a == "--install") {
+            install = v;
+            continue;
+        }
+        return usage();
+    }
+    if (seed < 0 || home == away || (command == "games") != (count > 0)) return usage();
+    // The drive root must be absolute: the game's paths are looked up from it.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(install, ec);
+    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
+    std::vector<uint8_t> players, lineup[2];
+    if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
+        !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
+        std::fprintf(stderr, "velmora-sim: no default install in %s (make run builds one, or name it with --install)\n",
+                     install.c_str());
+        return 1;
+    }
+    if (!memisinitialised()) initdefaultmem();
+    if (!PLAYERDB_LoadBuffer(players.data(), uint32_t(players.size()))) {
+        std::fprintf(stderr, "velmora-sim: %s\n", PLAYERDB_Error);
+        return 1;
+    }
+    NVRAM_Init();
+    for (int32_t dh = 0; dh < 2; ++dh)
+        if (!NVRAM_ApplyLineupFile(lineup[dh].data(), uint32_t(lineup[dh].size()), dh)) {
+            std::fprintf(stderr, "velmora-sim: the line-up file %d of %s was refused\n", dh, data.c_str());
+            return 1;
+        }
+    plat_setdriveroot('M', data.c_str());
+    std::strcpy(DataFolder, "M:");
+    setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
+
+    int rc = 0;
+    if (command == "contest") {
+        rc = contest(seed, rounds);
+    } else if (command == "game") {
+        uint32_t ticks = 0;
+        if (!playgame(home, away, seed, &ticks)) return 1;
+        printgame(home, away, seed, ticks);
+        bool finished = GameArea.status.runstate == 5;
+        GAME_End(0);
+        if (!finished) {
+            std::fprintf(stderr, "velmora-sim: the game did not finish\n");
+            rc = 1;
+        }
+    } else {
+        CpuMgrCounts sum = {};
+        int32_t unfinished = 0;
+        for (long k = 0; k < count; ++k) {
+            long h = (seed + k) % 30, v = (seed + 11 * k + 7) % 30;
+            if (v == h) v = (v + 1) % 30;
+            uint32_t ticks = 0;
+            if (!playgame(h, v, seed + k, &ticks)) return 1;
+            unfinished += GameArea.status.runstate != 5;
+            const CpuMgrCounts &c = CpuMgrTally;
+            sum.pitchingchanges += c.pitchingchanges, sum.pinchhitters += c.pinchhitters;
+            sum.pinchrunners += c.pinchrunners, sum.fielderchanges += c.fielderchanges, sum.steals += c.steals;
+            sum.bunts += c.bunts, sum.hitandruns += c.hitandruns, sum.pitchouts += c.pitchouts, sum.walks += c.walks;
+            GAME_End(0);
+        }
+        printmanagers(sum, int32_t(count));
+        if (unfinished) {
+            std::fprintf(stderr, "velmora-sim: %d game%s did not finish\n", unfinished, unfinished == 1 ? "" : "s");
+            rc = 1;
+        }
+    }
+    PLAYERDB_Free();
+    return rc;
 }

@@ -1,5 +1,318 @@
-// Until the contest is built it starts and ends with nothing in between.
 #include "ballgame/contest.h"
 
-void HRD_Start() {}
-void HRD_End() {}
+#include <cstring>
+
+#include "audio/gamesound.h"
+#include "ballgame/batmath.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/loop.h"
+#include "ballgame/playstate.h"
+#include "ballgame/random.h"
+#include "ballgame/services.h"
+#include "cmn/bytes.h"
+#include "data/nvram.h"
+#include "data/playerdb.h"
+
+namespace {
+
+constexpr int32_t SKIP_BUTTON = 27;   // the controllers' skip condition
+constexpr int32_t OVERLAY_TURN = 11, OVERLAY_SCORES = 20;
+constexpr int32_t LINE_ROUNDS = 26;   // rounds the line score counts
+// The settings' defaults until the contest set-up screen gives them.
+constexpr uint32_t PITCH_RANDOM = 13, PITCH_CONTROLLED = 14, HAND_RANDOM = 2;
+
+GameState &g() { return GameArea; }
+GameStatus &st() { return GameArea.status; }
+ContestState &cs() { return GameArea.contestblock.state; }
+uint8_t *result() { return GameArea.contestblock.result; }
+int32_t count() {
+    int32_t n = cs().contestants;
+    return n < 1 ? 1 : n > 2 ? 2 : n;
+}
+int32_t who(int32_t i) { return i & 1; }
+
+uint32_t homers(int32_t i) { return get_le16(result() + 8 + 2 * who(i)); }
+uint32_t longest(int32_t i) { return get_le16(result() + 12 + 2 * who(i)); }
+uint32_t best(int32_t i) { return get_le16(result() + 16 + 2 * who(i)); }
+uint32_t distance(int32_t i) { return get_le32(result() + 20 + 4 * who(i)); }
+void sethomers(int32_t i, uint32_t v) { put_le16(result() + 8 + 2 * who(i), v > 0xFFFF ? 0xFFFF : v); }
+void setlongest(int32_t i, uint32_t v) { put_le16(result() + 12 + 2 * who(i), v > 0xFFFF ? 0xFFFF : v); }
+void setbest(int32_t i, uint32_t v) { put_le16(result() + 16 + 2 * who(i), v > 0xFFFF ? 0xFFFF : v); }
+void setdistance(int32_t i, uint32_t v) { put_le32(result() + 20 + 4 * who(i), v); }
+
+void go(uint8_t phase) { PLAY_SetState(HRD_STATEBASE + phase, phase); }
+
+// Contestant i bats as side 0's actor i with roster slot i.
+FieldActor *batterof(int32_t i) { return &g().actors[who(i)]; }
+FieldActor *contestpitcher() { return &g().actors[GAME_FIELDSLOTS + 1]; }
+
+// A home run of the contestant now batting: counted, its distance added,
+// his longest and streaks raised.
+void homer(int32_t i, uint32_t feet) {
+    ContestState &c = cs();
+    if (homers(i) == 0) setlongest(i, 0);
+    HRD_CountHomer(i);
+    setdistance(i, distance(i) + feet);
+    if (feet > longest(i)) setlongest(i, feet);
+    if (c.streak < 0xFFFF) ++c.streak;
+    if (c.streak > best(i)) setbest(i, c.streak);
+    if (c.mode == 1) ++c.outs;
+}
+
+// A ball that is not a home run: before his first home run its distance may
+// be his longest; the swing is an out and the streak ends.
+void nohomer(int32_t i, uint32_t feet, bool out) {
+    ContestState &c = cs();
+    if (homers(i) == 0 && feet > longest(i)) setlongest(i, feet);
+    if (out || c.mode == 1) {
+        ++c.outs;
+        c.streak = 0;
+    }
+}
+
+// The winner by the totals, then the longer ball, then the better streak,
+// then the first contestant.
+int32_t decide() {
+    if (count() < 2) return 0;
+    if (homers(0) != homers(1)) return homers(0) > homers(1) ? 0 : 1;
+    if (longest(0) != longest(1)) return longest(0) > longest(1) ? 0 : 1;
+    if (best(0) != best(1)) return best(0) > best(1) ? 0 : 1;
+    return 0;
+}
+
+void endturn() {
+    ContestState &c = cs();
+    c.endticks = 0;
+    Services.overlayshow(OVERLAY_SCORES);
+    go(HRD_BETWEEN);
+}
+
+}  // namespace
+
+void HRD_InstallStates() {
+    PlayStates[HRD_STATEBASE + HRD_SETUP] = HRD_Setup;
+    PlayStates[HRD_STATEBASE + HRD_NEXTBATTER] = HRD_NextBatter;
+    PlayStates[HRD_STATEBASE + HRD_SIMULATE] = HRD_SimulateTurn;
+    PlayStates[HRD_STATEBASE + HRD_ENDTURN] = HRD_EndTurnState;
+    PlayStates[HRD_STATEBASE + HRD_BETWEEN] = HRD_BetweenTurns;
+    PlayStates[HRD_STATEBASE + HRD_FINISH] = HRD_Finish;
+}
+
+void HRD_Start() {
+    GameState &a = g();
+    GameStatus &s = a.status;
+    ContestState &c = cs();
+    HRD_InstallStates();
+    s.inning = 1;
+    s.innings = uint8_t(2 * GameLoop.innings + 1);
+    c.mode = 2;
+    c.contestants = uint8_t(a.contestblock.setup[1] >= 2 ? 2 : 1);
+    if (c.outsperturn == 0) c.outsperturn = 3;
+    s.runstate = 1;
+    c.current = c.streak = c.outs = 0;
+    c.turnhomeruns = 0;
+    c.winner = 0;
+    c.extrarounds = 0;
+    c.lasthand = 2;
+    memset(a.contestblock.result, 0, sizeof a.contestblock.result);
+    if (c.settings[1] == 0 && c.settings[2] == 0) {
+        c.settings[1] = PITCH_RANDOM;
+        c.settings[2] = HAND_RANDOM;
+    }
+    memset(a.runners, 0, sizeof a.runners);
+    // Who bats for each contestant: the entry flag of the set-up (a
+    // controller number, or negative for the computer).
+    for (int32_t i = 0; i < 2; ++i) {
+        int8_t flag = int8_t(a.contestblock.setup[8 + i]);
+        c.controller[i] = flag >= 0 && flag < 8 ? flag : -1;
+    }
+    memset(s.controllersides, 2, sizeof s.controllersides);
+    for (int32_t i = 0; i < count(); ++i)
+        if (c.controller[i] >= 0) s.controllersides[c.controller[i]] = 0;
+    go(HRD_SETUP);
+}
+
+void HRD_End() { HRD_SaveSettings(); }
+
+void HRD_SaveSettings() {
+    // The contest set-up screen keeps its own copy; nothing to hand back
+    // until it exists.
+}
+
+// ---- queries ----
+
+int32_t HRD_Mode() { return cs().mode; }
+int32_t HRD_CurrentIndex() { return cs().current; }
+int32_t HRD_Outs() { return cs().outs; }
+int32_t HRD_TotalHomeRuns(int32_t i) { return int32_t(homers(i)); }
+int32_t HRD_Streak(int32_t i) { return int32_t(best(i)); }
+int32_t HRD_Longest(int32_t i) { return int32_t(longest(i)); }
+int32_t HRD_BatterIsHuman() { return cs().controller[who(cs().current)] >= 0; }
+int32_t HRD_Distances(int32_t i, int32_t *out) {
+    if (out) *out = int32_t(longest(i));
+    return int32_t(distance(i));
+}
+int32_t HRD_InningHomeRuns() { return int32_t(cs().turnhomeruns); }
+int32_t HRD_Winner() { return cs().winner ? cs().winner - 1 : -1; }
+
+void HRD_CountHomer(int32_t i) {
+    GameStatus &s = st();
+    ++cs().turnhomeruns;
+    sethomers(i, homers(i) + 1);
+    // The scoreboard shows contestant 0 as side 1, the other as side 0.
+    int32_t side = who(i) == 0 ? 1 : 0;
+    s.runs[side] = int32_t(homers(i));
+    if (s.inning >= 1 && s.inning < LINE_ROUNDS && s.inning <= LINESCORE_INNINGS) {
+        uint8_t &line = s.linescore.runs[side][s.inning - 1];
+        if (line < 255) ++line;
+    }
+}
+
+// ---- the pitcher ----
+
+int32_t HRD_PitchSpeed(int32_t type) {
+    static constexpr uint8_t speeds[8] = {95, 82, 82, 73, 85, 83, 83, 91};
+    return type >= 0 && type < 8 ? speeds[type] : speeds[0];
+}
+
+void HRD_BuildPitcherCard(PitchingCard *card, int32_t type) {
+    if (!card) return;
+    type = type >= 0 && type < 8 ? type : 0;
+    card->mask = uint8_t(1u << type);
+    uint8_t mph = uint8_t(HRD_PitchSpeed(type));
+    for (int32_t k = 0; k < 4; ++k) {
+        card->ratinga[k] = 99;
+        card->ratingb[k] = mph;   // the lowest speed
+        card->ratingc[k] = mph;   // the top speed
+    }
+    card->energy = 255;
+}
+
+int32_t HRD_SetPitcherHand() {
+    ContestState &c = cs();
+    uint32_t setting = c.settings[2];
+    int32_t left = setting == HAND_RANDOM ? ((RAND_Get() & 0x40) == 0 ? 1 : 0) : int32_t(setting & 1);
+    FieldActor *p = contestpitcher();
+    int32_t slot = ACTOR_RosterSlot(p) % GAME_ROSTER;
+    PLAYERDB_SetCardField(&g().cards[1][slot], 11, uint32_t(left));
+    c.lasthand = uint8_t(left);
+    return left;
+}
+
+// ---- the simulated turn ----
+
+int32_t HRD_HomerChance(const PlayerCard *card) {
+    auto r = [&](int32_t field) {
+        int32_t v = card ? int32_t(PLAYERDB_CardField(card, field) * 255 / 99) : 0;
+        return v < 5 ? 5 : v;
+    };
+    int32_t a = r(15), p = r(17), c = r(16);
+    int32_t t = int32_t(int64_t(a + 5 * (p - 82) + c / 2) * 65536 / 1247);
+    return BATTING_Lerp(t, -6554, 29491);   // -0.1 + 0.55 t
+}
+
+void HRD_SimulateTurnOf(const PlayerCard *card) {
+    ContestState &c = cs();
+    int32_t i = who(c.current);
+    int32_t q = HRD_HomerChance(card);
+    int32_t p = card ? int32_t(PLAYERDB_CardField(card, 17) * 255 / 99) : 0;
+    if (p < 5) p = 5;
+    uint32_t reach = uint32_t(p * 753 / 1000), shorter = uint32_t(p / 2 + 20);
+    for (int32_t swings = 0; c.outs < c.outsperturn && swings < HRD_MAXSWINGS; ++swings) {
+        if (q > 0 && int32_t(RAND_Get()) < q) {
+            homer(i, 330 + RAND_Get() % (reach ? reach : 1));
+        } else {
+            nohomer(i, 10 + RAND_Get() % shorter, true);
+        }
+    }
+}
+
+// ---- the states ----
+
+void HRD_Setup() {
+    GameState &a = g();
+    GameStatus &s = a.status;
+    s.battingside = 0;
+    a.roles.batting = GAME_ActorOffset(&a.actors[0]);
+    a.roles.fielding = GAME_ActorOffset(&a.actors[GAME_FIELDSLOTS]);
+    a.roles.pitcher = GAME_ActorOffset(contestpitcher());
+    a.roles.catcher = GAME_ActorOffset(&a.actors[GAME_FIELDSLOTS]);
+    // The catcher behind the plate and the pitcher on the rubber, both
+    // facing home.
+    FieldActor *catcher = &a.actors[GAME_FIELDSLOTS], *pitcher = contestpitcher();
+    const int32_t behind[3] = {40, 0, -40}, rubber[3] = {-684, 0, 684};
+    memcpy(catcher->anim.pos, behind, sizeof behind);
+    memcpy(pitcher->anim.pos, rubber, sizeof rubber);
+    catcher->anim.facing = pitcher->anim.facing = 0x80;
+    pitcher->action = 0x200;
+    for (int32_t i = 0; i < 2; ++i) ACTOR_SetSideSlot(batterof(i), 0, i);
+    go(HRD_NEXTBATTER);
+}
+
+void HRD_NextBatter() {
+    GameState &a = g();
+    ContestState &c = cs();
+    FieldActor *b = batterof(c.current);
+    a.roles.batter = GAME_ActorOffset(b);
+    b->card = uint32_t(reinterpret_cast<const uint8_t *>(&a.cards[0][who(c.current)]) -
+                       reinterpret_cast<const uint8_t *>(&a));
+    c.turnhomeruns = 0;
+    c.outflag = 0;
+    // Turns batted at the controls come with the contest's pitched states;
+    // until then every contestant's turn is simulated.
+    go(HRD_SIMULATE);
+}
+
+void HRD_SimulateTurn() {
+    HRD_SimulateTurnOf(&g().cards[0][who(cs().current)]);
+    HRD_EndTurnState();
+}
+
+void HRD_EndTurnState() {
+    if (FieldActor *b = batterof(cs().current)) b->flagsA &= ~0x100u;
+    Services.camerarequest(0, 0);
+    Services.overlayshow(OVERLAY_TURN);
+    endturn();
+}
+
+void HRD_BetweenTurns() {
+    GameStatus &s = st();
+    ContestState &c = cs();
+    if (c.endticks < 0xFFFF) ++c.endticks;
+    if (c.endticks <= HRD_BETWEENTICKS && !(c.endticks > HRD_SKIPTICKS && Services.inputanyside(SKIP_BUTTON)))
+        return;
+    c.outs = c.streak = 0;
+    ++c.current;
+    if (c.current < count()) {
+        go(HRD_NEXTBATTER);
+        return;
+    }
+    bool over = c.mode == 1;
+    if (!over) {
+        // Another round while rounds remain, or while the two are tied
+        // (at most HRD_MAXEXTRA more: two who cannot hit a home run must
+        // not keep the contest going). A lone contestant is never tied.
+        ++s.inning;
+        bool tied = count() == 2 && homers(0) == homers(1);
+        if (s.inning > s.innings && tied) {
+            if (c.extrarounds < HRD_MAXEXTRA) ++c.extrarounds;
+            else tied = false;
+        }
+        over = s.inning > s.innings && !tied;
+        if (!over) {
+            c.current = 0;
+            go(HRD_NEXTBATTER);
+            return;
+        }
+        --s.inning;   // the last round played
+    }
+    c.winner = uint8_t(1 + decide());
+    s.gameover = 1;
+    go(HRD_FINISH);
+}
+
+void HRD_Finish() {
+    if (AUDIO_SpeechIdle() == 0) return;   // the last line is still being spoken
+    st().runstate = 5;
+    st().gameover = 0;
+}

@@ -261,17 +261,50 @@ struct GameStatus {
     uint8_t swingplan;                   // the computer batter: 0 take, 1 swing, 2 bunt
     uint8_t contactquality;              // 0..255 of the swing that met the ball
     int8_t aimx, aimy;                   // the computer pitcher's aim offsets
-    uint8_t rest[256 - 208];
+    // Bytes of the computer manager (manager.h).
+    uint8_t hitsallowed[GAME_SIDES];     // hits off each side's current pitcher; 0 when a new one comes in
+    uint8_t halfhits;                    // hits of this half-inning
+    uint8_t halfstartruns;               // low byte of the batting side's runs as the half-inning began
+    uint8_t mgrorder;                    // the batting side's order for the coming pitch (MGR_...)
+    uint8_t mgrswing;                    // swing kind: 1 normal, 2 power, 3 bunt
+    uint8_t mgraimv, mgraimh;            // the computer batter's aim: vertical 1..3, lateral 1..8
+    uint8_t rest[256 - 216];
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
 static_assert(sizeof(GameStatus) == 256);
 
+// The home-run contest's running state (contest.h), inside the block so a
+// saved contest goes on where it stood.
+struct ContestState {
+    uint8_t mode;               // 2: outs end a turn and rounds repeat; 1: every swing counts, one round
+    uint8_t contestants;        // 1 or 2
+    uint8_t outsperturn;        // outs (or swings) that end a turn
+    int8_t controller[2];       // the controller batting for each, -1 the computer
+    uint8_t homerunflag;        // this swing's ball went over the wall
+    uint8_t outflag;            // this swing is an out
+    uint8_t winner;             // 1 + the winner once the contest is decided, 0 before
+    uint16_t current;           // the contestant now batting
+    uint16_t lastdistance;      // feet
+    uint16_t streak, outs;      // of the turn
+    uint16_t flightticks;       // ticks since the batted ball stopped
+    uint16_t endticks;          // ticks since the turn ended
+    uint32_t turnhomeruns;
+    uint32_t settings[3];       // the spare value, the pitch type (0..7, 13 random, 14 controlled), the hand
+    uint8_t lasthand;           // the pitcher's hand of the last pitch (2 none yet)
+    uint8_t extrarounds;        // rounds played past the set number to break a tie
+    uint8_t spare[2];
+};
+static_assert(sizeof(ContestState) == 40);
+
 struct ContestBlock {
     uint8_t setup[16];          // byte 1 contestants; 4 + i team, 6 + i slot, 8 + i signed entry flag
-    uint8_t result[32];         // u16 at 8 + 2i home runs, 12 + 2i and 16 + 2i counters, u32 at 20 + 4i
+    // The result: u16 at 8 + 2i home runs, at 12 + 2i the longest and at
+    // 16 + 2i the best streak, u32 at 20 + 4i the total distance (feet).
+    uint8_t result[32];
     char names[2][32];
-    uint8_t rest[144];
+    ContestState state;
+    uint8_t rest[144 - 40];
 };
 static_assert(sizeof(ContestBlock) == 256);
 

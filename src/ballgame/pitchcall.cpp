@@ -11,6 +11,7 @@
 #include "ballgame/eventlog.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/manager.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -124,6 +125,7 @@ void advanceAll(int32_t n) {
 void endAtBat(uint8_t code) {
     GameStatus &s = st();
     EVENTLOG_Add(code);
+    CPUMGR_PlayBooked(code);
     s.atbatover = 1;
     if (s.outs >= 3) s.bases = 0;
 }
@@ -133,10 +135,9 @@ void endAtBat(uint8_t code) {
 // ---- the pitch ----
 
 void PLAY_CpuPitchOrder() {
-    // The computer manager's pitch-out and intentional-walk rules are his
-    // own module's; with none of them firing there is no order.
-    if (Services.inputsidehuman(fieldingside())) return;
-    GameArea.pitchorder = 0;
+    // The computer manager's calls before the pitch: the hook, pitch-outs
+    // and walks, the batting side's orders and steals (manager.h).
+    CPUMGR_BeforePitch();
 }
 
 void PLAY_ResetPitch() {

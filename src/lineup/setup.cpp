@@ -10,6 +10,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/loop.h"
+#include "ballgame/manager.h"
 #include "ballgame/playstate.h"
 #include "ballgame/services.h"
 #include "cmn/bytes.h"
@@ -20,6 +21,7 @@
 #include "data/playerdb.h"
 #include "data/roster.h"
 #include "league/schedule.h"
+#include "lineup/lineup.h"
 #include "league/season.h"
 
 SetupInfo GameSetupInfo;
@@ -327,6 +329,7 @@ void SETUP_StartCpuExhibition(int32_t home, int32_t visitors) {
 
 void SETUP_StartGame(int32_t home, int32_t visitors) {
     GameStatus &s = g().status;
+    CpuMgrHooks.substitute = LINEUP_SetPosition;   // the computer manager's changes go through the line-up rules
     GameSetupInfo.gameday = SCHEDULE_GameDay();
     GameSetupInfo.restdays[0] = SCHEDULE_DaysSinceLastGame(home);
     GameSetupInfo.restdays[1] = SCHEDULE_DaysSinceLastGame(visitors);

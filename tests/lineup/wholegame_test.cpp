@@ -39,9 +39,10 @@ Tally playgame(uint32_t seed) {
     Tally t;
     SETUP_StartCpuExhibition(3, 20);
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
-    auto energy = [](int32_t side) {
-        const FieldActor &p = GameArea.actors[side * GAME_FIELDSLOTS + 1];
-        uint32_t k = GameArea.status.pitchermap[side][ACTOR_RosterSlot(&p) % GAME_ROSTER];
+    // The starters' own cards (relievers may take the mound later).
+    int32_t starters[2] = {ACTOR_RosterSlot(&GameArea.actors[1]), ACTOR_RosterSlot(&GameArea.actors[GAME_FIELDSLOTS + 1])};
+    auto energy = [&](int32_t side) {
+        uint32_t k = GameArea.status.pitchermap[side][starters[side] % GAME_ROSTER];
         return k < GAME_PITCHERS ? int32_t(GameArea.pitchingcards[side][k].energy) : -1;
     };
     for (int32_t side = 0; side < 2; ++side) t.energybefore[side] = energy(side);
@@ -108,7 +109,7 @@ TEST_F(WholeGameTest, NineInningsPlayTheSameTwiceFromOneRandomState) {
     EXPECT_GT(a.strikeouts, 0);
     EXPECT_GT(a.walks + a.hitbatters, 0);
     EXPECT_GT(a.hits, 0);
-    // Every pitch cost the starters energy (nobody relieves them yet).
+    // Every pitch cost the starters energy.
     for (int32_t side = 0; side < 2; ++side) {
         EXPECT_GE(a.energybefore[side], 0);
         EXPECT_LT(a.energyafter[side], a.energybefore[side]) << side;

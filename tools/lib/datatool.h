@@ -181,6 +181,8 @@ ToolBytes GEN_MorphFile();
 // The whole motion set: "ymotdata.mot", the slot banks, the 35 matchup
 // banks and "yMdlAnim.ma", named as the game reads them.
 std::vector<ToolEntry> GEN_MotionSet();
+// The computer managers' twelve decision tables (".AIT"), from managertable.cpp.
+std::vector<ToolEntry> GEN_ManagerTables();
 
 // ---- ballparks ----
 

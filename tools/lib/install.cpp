@@ -70,6 +70,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
                                     {"smooth.ffn", GEN_SmoothFont()}};
     for (ToolEntry &e : GEN_AllScheduleFiles()) files.push_back(std::move(e));
     for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
+    for (ToolEntry &table : GEN_ManagerTables()) files.push_back(std::move(table));
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {

@@ -1,0 +1,471 @@
+// The computer manager on a set-up game of the generated league: the
+// decision tables' loading, the layout each rule reads (one-hot tables: a
+// single entry of 100 makes exactly the entries a situation reads fire), the
+// rules' own limits, the substitutions through the line-up rules, and the
+// home-run contest run headless to its winner.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "ballgame/atbat.h"
+#include "ballgame/contest.h"
+#include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
+#include "ballgame/loop.h"
+#include "ballgame/manager.h"
+#include "ballgame/playstate.h"
+#include "ballgame/random.h"
+#include "ballgame/services.h"
+#include "cmn/abort.h"
+#include "data/leaguefixture.h"
+#include "data/nvram.h"
+#include "data/playerdb.h"
+#include "datatool.h"
+#include "lineup/setup.h"
+#include "support/motionset.h"
+
+namespace {
+
+GameState &g() { return GameArea; }
+GameStatus &st() { return GameArea.status; }
+FieldActor *actor(int32_t side, int32_t slot) { return &GameArea.actors[side * GAME_FIELDSLOTS + slot]; }
+PlayerCard *cardof(const FieldActor *a) { return &GameArea.cards[ACTOR_Side(a)][ACTOR_RosterSlot(a)]; }
+PitchingCard *pitchcardof(int32_t side, int32_t slot) {
+    int32_t p = GameArea.status.pitchermap[side][slot];
+    return p < GAME_PITCHERS ? &GameArea.pitchingcards[side][p] : nullptr;
+}
+
+struct ManagerTest : ::testing::Test {
+    LeagueArea league;
+    MotionSet set;
+    FatalExitHandler savedfatal = nullptr;
+    std::array<uint32_t, 6> savedrandom = GameRandomState;
+    void SetUp() override {
+        savedfatal = setfatalexithandler([](const char *) {});
+        SETUP_StartCpuExhibition(3, 20);
+        CPUMGR_ClearTables();
+        CpuMgrTally = {};
+        for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = 12345u + uint32_t(k) * 777u;
+        GameStatus &s = st();
+        s.innings = 9;
+        s.inning = 3;
+        s.battingside = 1;   // the visitors (team 20) bat
+        s.runstate = 1;
+        PLAY_SetRoles();
+        PLAY_SetBatter();
+    }
+    void TearDown() override {
+        CPUMGR_ClearTables();
+        GAME_SetServices(nullptr);
+        setfatalexithandler(savedfatal);
+        GameRandomState = savedrandom;
+        memset(&GameArea, 0, sizeof GameArea);
+    }
+    static void situation(int32_t balls, int32_t strikes, int32_t outs, int32_t bases) {
+        GameStatus &s = st();
+        s.balls = uint8_t(balls);
+        s.strikes = uint8_t(strikes);
+        s.outs = uint8_t(outs);
+        s.bases = uint8_t(bases);
+    }
+    // One entry of the batting team's record (or of the single record) set.
+    static void onehot(int32_t table, int32_t offset, int8_t value = 100) {
+        std::vector<uint8_t> bytes(CPUMGR_TableSize(table), 0);
+        int32_t record = CpuMgrTableList[table].records == AIT_TEAMS ? CPUMGR_RecordOf(st().teams[1]) : 0;
+        bytes[size_t(record) * CpuMgrTableList[table].record + size_t(offset)] = uint8_t(value);
+        ASSERT_EQ(CPUMGR_InstallTable(table, bytes.data(), uint32_t(bytes.size())), 1);
+    }
+    // How often of 40 tries the decision fires.
+    template <typename F> static int32_t fires(F decide) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < 40; ++i) n += decide() ? 1 : 0;
+        return n;
+    }
+    // The offsets of the table's record whose one-hot entry makes the
+    // decision fire in the situation set up now.
+    template <typename F> static std::set<int32_t> reads(int32_t table, F decide) {
+        std::set<int32_t> out;
+        for (int32_t o = 0; o < CpuMgrTableList[table].record; ++o) {
+            onehot(table, o, 127);
+            if (fires(decide) > 8) out.insert(o);
+        }
+        CPUMGR_InstallTable(table, nullptr, 0);
+        return out;
+    }
+};
+
+TEST_F(ManagerTest, TablesLoadOnlyAtTheirExactSizes) {
+    std::vector<ToolEntry> tables = GEN_ManagerTables();
+    ASSERT_EQ(tables.size(), size_t(AIT_TABLES));
+    static constexpr uint32_t sizes[AIT_TABLES] = {510, 1050, 1170, 1110, 1110, 1140, 1110, 930, 450, 90, 108, 27};
+    for (int32_t t = 0; t < AIT_TABLES; ++t) {
+        EXPECT_EQ(tables[size_t(t)].name, CpuMgrTableList[t].file);
+        EXPECT_EQ(tables[size_t(t)].data.size(), sizes[t]) << CpuMgrTableList[t].file;
+        EXPECT_EQ(CPUMGR_TableSize(t), sizes[t]);
+        set.folder.write(tables[size_t(t)].name, tables[size_t(t)].data);
+    }
+    EXPECT_EQ(CPUMGR_LoadTables(), AIT_TABLES);
+    EXPECT_NE(CPUMGR_Entry(AIT_HOOKSTARTER, 0, 0), 0);
+    // One byte short, one too many, missing: refused, the table all zeros.
+    ToolBytes shortfile = tables[AIT_BUNT].data, longfile = tables[AIT_IBB].data;
+    shortfile.pop_back();
+    longfile.push_back(0);
+    set.folder.write(CpuMgrTableList[AIT_BUNT].file, shortfile);
+    set.folder.write(CpuMgrTableList[AIT_IBB].file, longfile);
+    std::filesystem::remove(set.folder.nativepath(CpuMgrTableList[AIT_STEAL].file));
+    EXPECT_EQ(CPUMGR_LoadTables(), AIT_TABLES - 3);
+    for (int32_t t : {AIT_BUNT, AIT_IBB, AIT_STEAL})
+        for (int32_t o = 0; o < CpuMgrTableList[t].record; ++o) EXPECT_EQ(CPUMGR_Entry(t, 0, o), 0);
+    EXPECT_NE(std::strstr(CPUMGR_Error, "ZSTEAL.AIT"), nullptr) << CPUMGR_Error;
+    EXPECT_EQ(CPUMGR_InstallTable(AIT_STEAL, tables[AIT_STEAL].data.data(), 26), 0);
+    EXPECT_EQ(CPUMGR_InstallTable(AIT_TABLES, tables[AIT_STEAL].data.data(), 27), 0);
+}
+
+TEST_F(ManagerTest, TeamsReadTheirRecordsAndTheAllStarsTheMean) {
+    std::vector<uint8_t> bytes(CPUMGR_TableSize(AIT_PITCHOUT));
+    for (int32_t r = 0; r < 30; ++r) bytes[size_t(r) * 17] = uint8_t(r);
+    ASSERT_EQ(CPUMGR_InstallTable(AIT_PITCHOUT, bytes.data(), uint32_t(bytes.size())), 1);
+    EXPECT_EQ(CPUMGR_RecordOf(0), 3);
+    EXPECT_EQ(CPUMGR_RecordOf(29), 21);
+    std::set<int32_t> records;
+    for (int32_t t = 0; t < 30; ++t) records.insert(CPUMGR_RecordOf(t));
+    EXPECT_EQ(records.size(), 30u);
+    for (int32_t team : {30, 31, 32, 35, 255, -1}) {
+        EXPECT_EQ(CPUMGR_RecordOf(team), AIT_ALLSTAR);
+        EXPECT_EQ(CPUMGR_Entry(AIT_PITCHOUT, CPUMGR_RecordOf(team), 0), 435 / 30);
+    }
+    // Outside the record or the table: nothing read.
+    EXPECT_EQ(CPUMGR_Entry(AIT_PITCHOUT, 0, 17), 0);
+    EXPECT_EQ(CPUMGR_Entry(AIT_PITCHOUT, 31, 0), 0);
+    EXPECT_EQ(CPUMGR_Entry(AIT_STEAL, 1, 0), 0);
+    // An All-Star side at bat decides from the mean record.
+    st().teams[1] = 31;
+    situation(0, 1, 0, 1);
+    bytes.assign(bytes.size(), 0);
+    for (int32_t r = 0; r < 30; ++r) bytes[size_t(r) * 17 + 1] = 100;
+    CPUMGR_InstallTable(AIT_PITCHOUT, bytes.data(), uint32_t(bytes.size()));
+    EXPECT_GT(fires(CPUMGR_PitchOut), 35);
+}
+
+TEST_F(ManagerTest, EachRuleReadsTheEntriesOfItsSituation) {
+    // With all tables zero nothing fires.
+    situation(1, 1, 1, 1);
+    EXPECT_EQ(fires(CPUMGR_PitchOut) + fires(CPUMGR_HitAndRun) + fires(CPUMGR_Bunt) + fires([] { return CPUMGR_Steal(1); }),
+              0);
+    int32_t runner = CPUMGR_Bucket(50, 3), arm = CPUMGR_Bucket(PLAYERDB_CardField(cardof(actor(0, 0)), 19), 3);
+    // Pitch-out, a lone runner on first, 0-1: count, runner, catcher, score.
+    situation(0, 1, 0, 1);
+    EXPECT_EQ(reads(AIT_PITCHOUT, CPUMGR_PitchOut), (std::set<int32_t>{1, 4 + runner, 8 + arm, 12}));
+    // Never with 2 balls, nor with a runner on second.
+    situation(2, 2, 0, 1);
+    EXPECT_TRUE(reads(AIT_PITCHOUT, CPUMGR_PitchOut).empty());
+    situation(0, 1, 0, 3);
+    EXPECT_TRUE(reads(AIT_PITCHOUT, CPUMGR_PitchOut).empty());
+
+    // Bunt, 1 out, runner on first, third inning: inning, bases+outs, score, place.
+    situation(1, 0, 1, 1);
+    int32_t place = st().battingindex[1] % 9;
+    EXPECT_EQ(reads(AIT_BUNT, CPUMGR_Bunt), (std::set<int32_t>{1, 6 + 1 + 8, 22, 28 + place}));
+    situation(1, 2, 0, 1);
+    EXPECT_TRUE(reads(AIT_BUNT, CPUMGR_Bunt).count(27));
+    situation(1, 0, 2, 1);
+    EXPECT_TRUE(reads(AIT_BUNT, CPUMGR_Bunt).empty());   // never with 2 outs
+
+    // Hit-and-run, 1-0, runner on first, no out: a negative count entry vetoes.
+    situation(1, 0, 0, 1);
+    const PlayerCard *b = cardof(GAME_Actor(g().roles.batter));
+    std::set<int32_t> want = {3, 12 + CPUMGR_Bucket(PLAYERDB_CardField(b, 15), 4),
+                              17 + CPUMGR_Bucket(PLAYERDB_CardField(b, 16), 4), 22 + CPUMGR_Bucket(50, 4), 27, 32};
+    EXPECT_EQ(reads(AIT_HITNRUN, CPUMGR_HitAndRun), want);
+    std::vector<uint8_t> full(CPUMGR_TableSize(AIT_HITNRUN), 100);
+    int32_t record = CPUMGR_RecordOf(st().teams[1]);
+    full[size_t(record) * 35 + 3] = uint8_t(int8_t(-1));
+    CPUMGR_InstallTable(AIT_HITNRUN, full.data(), uint32_t(full.size()));
+    EXPECT_EQ(fires(CPUMGR_HitAndRun), 0);
+    CPUMGR_InstallTable(AIT_HITNRUN, nullptr, 0);
+    // Two outs and a full count with anyone on: on, whatever the table.
+    situation(3, 2, 2, 4);
+    EXPECT_EQ(fires(CPUMGR_HitAndRun), 40);
+    situation(3, 2, 2, 0);
+    EXPECT_EQ(fires(CPUMGR_HitAndRun), 0);
+
+    // Steal of second, 2-1, 1 out: the team part and the common part.
+    situation(2, 1, 1, 1);
+    int32_t carm = CPUMGR_Bucket(PLAYERDB_CardField(cardof(actor(0, 0)), 19), 5);
+    EXPECT_EQ(reads(AIT_STEALTEAM, [] { return CPUMGR_Steal(1); }), (std::set<int32_t>{7, 12}));
+    std::set<int32_t> common = {0, 5 + 3 + 1, 15 + carm, 21 + CPUMGR_Bucket(50, 5)};
+    if (CPUMGR_BatterValue(1, ACTOR_RosterSlot(GAME_Actor(g().roles.batter))) > 300) common.insert(14);
+    EXPECT_EQ(reads(AIT_STEAL, [] { return CPUMGR_Steal(1); }), common);
+    // Never the runner on third, nor on 3-0, nor the runner on second with third taken.
+    situation(3, 0, 0, 1);
+    EXPECT_TRUE(reads(AIT_STEALTEAM, [] { return CPUMGR_Steal(1); }).empty());
+    situation(0, 0, 0, 6);
+    EXPECT_TRUE(reads(AIT_STEALTEAM, [] { return CPUMGR_Steal(2); }).empty());
+    EXPECT_TRUE(reads(AIT_STEALTEAM, [] { return CPUMGR_Steal(3); }).empty());
+    // A steal of third reads its own entry.
+    situation(0, 0, 0, 2);
+    EXPECT_TRUE(reads(AIT_STEALTEAM, [] { return CPUMGR_Steal(2); }).count(14));
+}
+
+TEST_F(ManagerTest, WalksPinchHittersAndHooks) {
+    // The walk: 2-0, runner on second, 2 outs, ninth inning, on-deck batter
+    // replaced by a weak one so the difference is large.
+    situation(2, 0, 2, 2);
+    st().inning = 9;
+    FieldActor *ondeck = GAME_Actor(g().ondeck);
+    ASSERT_NE(ondeck, nullptr);
+    PlayerCard weak = *cardof(ondeck);
+    for (int32_t f : {15, 16, 17}) PLAYERDB_SetCardField(cardof(ondeck), f, 0);
+    int32_t d = CPUMGR_BatterValue(1, ACTOR_RosterSlot(GAME_Actor(g().roles.batter))) - 50;
+    if (d >= 0) {
+        int32_t k = d >= 200 ? 0 : (200 - d) / 67 + 1;
+        int32_t p = PLAYERDB_CardField(cardof(GAME_Actor(g().roles.pitcher)), 11) == st().battinghand ? 0 : 1;
+        auto walk = [&] { return CPUMGR_IntentionalWalk(ondeck); };
+        EXPECT_EQ(reads(AIT_IBB, walk), (std::set<int32_t>{k, 4 + p, 6, 11 + 2 + 16, 35 + 2}));
+        situation(0, 2, 2, 2);   // not at 0-2
+        EXPECT_TRUE(reads(AIT_IBB, walk).empty());
+        situation(2, 0, 2, 7);   // not with the bases loaded
+        EXPECT_TRUE(reads(AIT_IBB, walk).empty());
+    }
+    *cardof(ondeck) = weak;
+
+    // The pinch hitter: no one before the fifth (scaled to nine innings).
+    situation(0, 0, 1, 0);
+    st().runs[1] = 3;   // the batting side leads: the table decides
+    int32_t bench = -1;
+    for (int32_t s = 0; s < st().playercount[1]; ++s)
+        if (!STATS_HasAppeared(1, s) && PLAYERDB_CardField(&g().cards[1][s], 9) != 1) bench = s;
+    ASSERT_GE(bench, 0);
+    for (int32_t k = 0; k < 37; ++k) {
+        onehot(AIT_PINCHHIT, k, 127);
+        st().inning = 4;
+        ASSERT_EQ(fires([&] { return CPUMGR_PinchHit(bench); }), 0) << k;
+        st().innings = 5, st().inning = 2;   // 2 of 5 is 3.6 of 9
+        ASSERT_EQ(fires([&] { return CPUMGR_PinchHit(bench); }), 0) << k;
+        st().innings = 9;
+    }
+
+    // Hooks: never a pitcher who allowed no hit, whatever the tables.
+    situation(0, 0, 0, 0);
+    for (int32_t t : {AIT_HOOKSTARTER, AIT_HOOKMIDDLE, AIT_HOOKCLOSER}) {
+        std::vector<uint8_t> full(CPUMGR_TableSize(t), 100);
+        CPUMGR_InstallTable(t, full.data(), uint32_t(full.size()));
+    }
+    st().hitsallowed[0] = 0;
+    EXPECT_EQ(fires(CPUMGR_HookStarter) + fires(CPUMGR_HookMiddle) + fires(CPUMGR_HookCloser), 0);
+    st().hitsallowed[0] = 1;
+    EXPECT_EQ(fires(CPUMGR_HookStarter), 40);
+    for (int32_t t : {AIT_HOOKSTARTER, AIT_HOOKMIDDLE, AIT_HOOKCLOSER}) CPUMGR_InstallTable(t, nullptr, 0);
+    // The starter's energy index: a fresh pitcher reads entry 11, a spent one 0.
+    PitchingCard *pc = ATBAT_PitcherCard();
+    ASSERT_NE(pc, nullptr);
+    pc->energy = 255;
+    EXPECT_TRUE(reads(AIT_HOOKSTARTER, CPUMGR_HookStarter).count(11));
+    pc->energy = 0;
+    EXPECT_TRUE(reads(AIT_HOOKSTARTER, CPUMGR_HookStarter).count(0));
+}
+
+TEST_F(ManagerTest, PitchingChangesComeFromTheBullpen) {
+    const int32_t side = 0;   // the home side is in the field
+    FieldActor *mound = actor(side, 1);
+    int32_t starter = ACTOR_RosterSlot(mound);
+    PitchingCard *card = pitchcardof(side, starter);
+    ASSERT_NE(card, nullptr);
+    int32_t stamina = int32_t(PLAYERDB_PitchCardField(card, 53) * 255 / 99);
+    // Above half his stamina with the hook saying no: he stays.
+    card->energy = uint8_t(stamina / 2 + 1);
+    CPUMGR_DecideSubstitution(side);
+    EXPECT_EQ(ACTOR_RosterSlot(mound), starter);
+    // Spent: a fresh reliever comes in, a pitcher who had not appeared.
+    card->energy = 1;
+    int32_t middle = CPUMGR_ChooseReliever(side, 2), closer = CPUMGR_ChooseReliever(side, 3);
+    int32_t last = st().playercount[side] - 1;
+    for (int32_t role : {-1, 1, 2, 3}) EXPECT_NE(CPUMGR_ChooseReliever(side, role), last);
+    st().inning = 5;
+    CPUMGR_DecideSubstitution(side);
+    int32_t first = ACTOR_RosterSlot(mound);
+    EXPECT_NE(first, starter);
+    EXPECT_EQ(PLAYERDB_CardField(&g().cards[side][first], 9), 1u);
+    if (middle >= 0 && middle < 256) { EXPECT_EQ(first, middle); }
+    EXPECT_TRUE(STATS_HasAppeared(side, first));
+    EXPECT_EQ(st().currentpitcher[side], first);
+    EXPECT_EQ(CpuMgrTally.pitchingchanges, 1);
+    // With one inning left the closer is preferred.
+    pitchcardof(side, first)->energy = 1;
+    st().inning = 9;
+    int32_t nextcloser = CPUMGR_ChooseReliever(side, 3);
+    CPUMGR_DecideSubstitution(side);
+    if (nextcloser >= 0 && nextcloser < 256) { EXPECT_EQ(ACTOR_RosterSlot(mound), nextcloser); }
+    (void)closer;
+    // A side at the controls is left alone.
+    static GameServices humans = {};
+    humans.inputsidehuman = [](int32_t) { return 1; };
+    GAME_SetServices(&humans);
+    int32_t now = ACTOR_RosterSlot(mound);
+    pitchcardof(side, now)->energy = 1;
+    CPUMGR_DecideSubstitution(side);
+    EXPECT_EQ(ACTOR_RosterSlot(mound), now);
+    GAME_SetServices(nullptr);
+    // Nobody left in the bullpen: -1, or an unavailable one flagged.
+    for (int32_t s = 0; s < st().playercount[side]; ++s)
+        if (PLAYERDB_CardField(&g().cards[side][s], 9) == 1) {
+            if (s == 3) PLAYERDB_SetCardField(&g().cards[side][s], 25, 20);
+            else if (s != now) g().batting[side][s].flags |= 1;
+        }
+    int32_t r = CPUMGR_ChooseReliever(side, -1);
+    EXPECT_TRUE(r == -1 || r >= 256) << r;
+}
+
+TEST_F(ManagerTest, PinchHittersAndFielders) {
+    // The pitcher bats late in the game with a better bat on the bench.
+    const int32_t side = 1;
+    FieldActor *pitcher = actor(side, 1);
+    for (int32_t k = 0; k < 9; ++k) g().battingorder[side][k] = uint8_t(k);
+    st().battingindex[side] = 1;
+    PLAY_SetBatter();
+    ASSERT_EQ(GAME_Actor(g().roles.batter), pitcher);
+    int32_t before = ACTOR_RosterSlot(pitcher);
+    st().inning = 8;
+    st().runs[1] = 2;   // leading: the table decides
+    onehot(AIT_PINCHHIT, 6 + 3);
+    situation(0, 0, 0, 0);
+    CPUMGR_PinchHitForPitcher();
+    int32_t now = ACTOR_RosterSlot(pitcher);
+    ASSERT_NE(now, before);
+    EXPECT_NE(PLAYERDB_CardField(&g().cards[side][now], 9), 1u);
+    EXPECT_TRUE(STATS_HasAppeared(side, now));
+    EXPECT_EQ(CpuMgrTally.pinchhitters, 1);
+    // The next half-inning the side brings a pitcher back to the mound.
+    st().battingside = 0;
+    PLAY_SetRoles();
+    CPUMGR_DecideSubstitution(side);
+    EXPECT_EQ(PLAYERDB_CardField(&g().cards[side][ACTOR_RosterSlot(pitcher)], 9), 1u);
+
+    // A tired fielder (field 25 at 11 or more) always gives way.
+    FieldActor *shortstop = actor(0, 4);
+    int32_t own = ACTOR_RosterSlot(shortstop);
+    PLAYERDB_SetCardField(&g().cards[0][own], 25, 12);
+    CPUMGR_ReplaceFielder(shortstop);
+    int32_t replaced = ACTOR_RosterSlot(shortstop);
+    EXPECT_NE(replaced, own);
+    EXPECT_NE(PLAYERDB_CardField(&g().cards[0][replaced], 9), 1u);
+    EXPECT_GE(CPUMGR_PlayerValue(0, replaced, 4), 0);
+    // A fresh one stays (before the sixth nobody is taken out for errors).
+    CPUMGR_ReplaceFielder(actor(0, 3));
+    EXPECT_EQ(CpuMgrTally.fielderchanges, 1);
+    // Values: a pitcher is unfit in the field and a fielder on the mound.
+    EXPECT_EQ(CPUMGR_PlayerValue(0, ACTOR_RosterSlot(actor(0, 1)), 4), -1);
+    EXPECT_EQ(CPUMGR_PlayerValue(0, replaced, 1), -1);
+    EXPECT_EQ(CPUMGR_PlayerValue(0, replaced, 10), -1);
+}
+
+TEST_F(ManagerTest, PinchRunnerForASlowRunnerLateInACloseGame) {
+    FieldActor *runner = actor(1, 2);
+    PLAYERDB_SetCardField(cardof(runner), 22, 10);
+    int32_t own = ACTOR_RosterSlot(runner);
+    st().inning = 5;
+    EXPECT_EQ(CPUMGR_PinchRun(runner), 0);   // too early
+    st().inning = 8;
+    st().runs[0] = 5;                        // down by five: no
+    EXPECT_EQ(CPUMGR_PinchRun(runner), 0);
+    st().runs[0] = 1;
+    bool fast = false;
+    for (int32_t s = 0; s < st().playercount[1]; ++s)
+        fast = fast || (!STATS_HasAppeared(1, s) && PLAYERDB_CardField(&g().cards[1][s], 9) != 1 &&
+                        PLAYERDB_CardField(&g().cards[1][s], 22) * 255 / 99 / 32 > 2);
+    EXPECT_EQ(CPUMGR_PinchRun(runner), fast ? 1 : 0);
+    if (fast) { EXPECT_NE(ACTOR_RosterSlot(runner), own); }
+}
+
+// ---- the home-run contest ----
+
+struct ContestTest : ManagerTest {
+    void start(int32_t contestants, int32_t power, int32_t rounds) {
+        uint8_t d[SETUP_CONTESTBYTES] = {};
+        d[1] = uint8_t(contestants);
+        d[4] = 7, d[6] = 2, d[5] = 9, d[7] = 3;
+        d[8] = d[9] = 0xFF;   // both the computer's
+        set.write();
+        memset(&GameArea, 0, sizeof GameArea);
+        PLAY_InstallStates();
+        SETUP_StartHomeRunContest(d);
+        for (int32_t i = 0; i < contestants && power >= 0; ++i) {
+            PLAYERDB_SetCardField(&g().cards[0][i], 17, uint32_t(power));
+            PLAYERDB_SetCardField(&g().cards[0][i], 15, 40);
+            PLAYERDB_SetCardField(&g().cards[0][i], 16, 40);
+        }
+        GameLoop.innings = uint8_t(rounds);
+    }
+    uint32_t run() {
+        return GAME_RunHeadless(1, 200000);
+    }
+};
+
+TEST_F(ContestTest, SimulatedChanceFromTheCard) {
+    PlayerCard c = {};
+    PLAYERDB_SetCardField(&c, 17, 30);
+    PLAYERDB_SetCardField(&c, 15, 40);
+    PLAYERDB_SetCardField(&c, 16, 40);
+    EXPECT_LT(HRD_HomerChance(&c), 0);   // p = 77: never a home run
+    PLAYERDB_SetCardField(&c, 17, 99);
+    PLAYERDB_SetCardField(&c, 15, 99);
+    int32_t q = HRD_HomerChance(&c);
+    EXPECT_GT(q, 0);
+    EXPECT_LE(q, 29491);
+    PitchingCard p = {};
+    HRD_BuildPitcherCard(&p, 3);
+    EXPECT_EQ(p.mask, 1u << 3);
+    EXPECT_EQ(PLAYERDB_PitchCardField(&p, 54 + 0), 0u);   // no other type
+    EXPECT_EQ(PLAYERDB_SlotRatingA(&p, 3), 99u);
+    EXPECT_EQ(PLAYERDB_SlotRatingC(&p, 3), 73u);
+    EXPECT_EQ(HRD_PitchSpeed(0), 95);
+    EXPECT_EQ(HRD_PitchSpeed(7), 91);
+}
+
+TEST_F(ContestTest, TwoComputerContestantsRunToAWinner) {
+    start(2, 99, 1);   // three rounds
+    uint32_t ticks = run();
+    EXPECT_EQ(st().runstate, 5) << ticks;
+    int32_t w = HRD_Winner();
+    ASSERT_TRUE(w == 0 || w == 1);
+    int32_t a = HRD_TotalHomeRuns(0), b = HRD_TotalHomeRuns(1);
+    EXPECT_GT(a + b, 0);
+    EXPECT_GE(HRD_TotalHomeRuns(w), HRD_TotalHomeRuns(1 - w));
+    EXPECT_GE(st().inning, 3);
+    if (st().inning == 3) { EXPECT_NE(a, b); }
+    for (int32_t i = 0; i < 2; ++i) {
+        int32_t longest = 0;
+        int32_t total = HRD_Distances(i, &longest);
+        if (HRD_TotalHomeRuns(i) > 0) {
+            EXPECT_GE(longest, 330);
+            EXPECT_GE(total, 330 * HRD_TotalHomeRuns(i));
+        }
+        EXPECT_LE(HRD_Streak(i), HRD_TotalHomeRuns(i));
+    }
+    // The scoreboard: contestant 0 as side 1.
+    EXPECT_EQ(st().runs[1], a);
+    EXPECT_EQ(st().runs[0], b);
+}
+
+TEST_F(ContestTest, TiesExtendButNeverForEver) {
+    // Neither can hit a home run: the tie runs the extra rounds out, then
+    // the longer ball decides.
+    start(2, 30, 0);   // one round
+    run();
+    EXPECT_EQ(st().runstate, 5);
+    EXPECT_EQ(HRD_TotalHomeRuns(0) + HRD_TotalHomeRuns(1), 0);
+    EXPECT_EQ(st().inning, 1 + HRD_MAXEXTRA);
+    int32_t w = HRD_Winner();
+    ASSERT_TRUE(w == 0 || w == 1);
+    EXPECT_GE(HRD_Longest(w), HRD_Longest(1 - w));
+    // A lone contestant who cannot hit one bats his rounds and wins.
+    start(1, 30, 1);
+    run();
+    EXPECT_EQ(st().runstate, 5);
+    EXPECT_EQ(st().inning, 3);
+    EXPECT_EQ(HRD_Winner(), 0);
+}
+
+}  // namespace
