@@ -80,8 +80,9 @@ FieldActor *catcher() { return GAME_Actor(g().roles.catcher); }
 FieldActor *sideactor(int32_t side, int32_t fieldslot) { return &g().actors[(side & 1) * GAME_FIELDSLOTS + fieldslot]; }
 const PlayerCard *runnercard(int32_t base) { return cardof(GAME_Actor(g().runners[base & 3])); }
 
-int32_t table(int32_t t) { return CPUMGR_RecordOf(st().teams[batside()]); }
-int32_t entry(int32_t t, int32_t offset) { return CPUMGR_Entry(t, table(t), offset); }
+// The side at bat picks the record of every decision, the defensive ones too.
+int32_t record() { return CPUMGR_RecordOf(st().teams[batside()]); }
+int32_t entry(int32_t t, int32_t offset) { return CPUMGR_Entry(t, record(), offset); }
 
 int32_t countindex() {
     int32_t b = st().balls > 3 ? 3 : st().balls, s = st().strikes > 2 ? 2 : st().strikes;
@@ -237,7 +238,7 @@ int32_t CPUMGR_Steal(int32_t base) {
     // The runner on first goes when the runner ahead of him goes.
     if (base == 1 && (bs & 2)) return g().actorplay.stealflags[2] ? 1 : 0;
     int32_t kind = base == 1 ? 1 : (bs & 1) ? 0 : 2;
-    int32_t sum = CPUMGR_Entry(AIT_STEALTEAM, table(AIT_STEALTEAM), countindex());
+    int32_t sum = entry(AIT_STEALTEAM, countindex());
     if (s.outs > 0) sum += entry(AIT_STEALTEAM, 11 + outs());
     if (kind == 2) sum += entry(AIT_STEALTEAM, 14);
     sum += CPUMGR_Entry(AIT_STEAL, 0, CPUMGR_ScoreIndex(-3, 3)) + CPUMGR_Entry(AIT_STEAL, 0, 5 + 3 * kind + outs());

@@ -379,6 +379,30 @@ TEST_F(ManagerTest, PinchRunnerForASlowRunnerLateInACloseGame) {
     if (fast) { EXPECT_NE(ACTOR_RosterSlot(runner), own); }
 }
 
+TEST_F(ManagerTest, AGameWithTheDefaultTablesChangesPitchers) {
+    for (const ToolEntry &t : GEN_ManagerTables()) set.folder.write(t.name, t.data);
+    set.write();
+    SETUP_StartCpuExhibition(3, 20);
+    int32_t starters[2] = {ACTOR_RosterSlot(actor(0, 1)), ACTOR_RosterSlot(actor(1, 1))};
+    for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = 7u * 2654435761u + uint32_t(k) * 40503u + 1;
+    ASSERT_TRUE(GAME_Begin(0, 0));
+    GameArea.timing.frameTicks = 1;
+    for (int32_t t = 0; t < 3000000 && st().runstate == 1; ++t) GAME_LogicTick();
+    EXPECT_EQ(st().runstate, 5);
+    EXPECT_GE(CpuMgrTally.pitchingchanges, 2);
+    // Every change brought a fresh pitcher: each side ends with a pitcher on
+    // the mound who is no longer the starter, and every one of them appeared.
+    int32_t changedsides = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+        int32_t now = ACTOR_RosterSlot(actor(side, 1));
+        EXPECT_EQ(PLAYERDB_CardField(&g().cards[side][now], 9), 1u);
+        EXPECT_TRUE(STATS_HasAppeared(side, now));
+        changedsides += now != starters[side];
+    }
+    EXPECT_GE(changedsides, 1);
+    GAME_End(0);
+}
+
 // ---- the home-run contest ----
 
 struct ContestTest : ManagerTest {

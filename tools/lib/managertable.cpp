@@ -49,14 +49,14 @@ void put(Record r, int32_t at, std::initializer_list<int32_t> values) {
 
 void pitchout(Record r, const Style &s) {
     put(r, 0, {-1, 1, 1, 0});              // balls + strikes 0..3
-    put(r, 4, {1 + s.run / 2, 0, -3, -9});  // the runner on first: fast .. slow
+    put(r, 4, {2 + s.run / 2, 1, 0, -1});   // the runner on first: fast .. slow
     put(r, 8, {0, 0, -1, -2});             // the catcher's arm: strong .. weak
     put(r, 12, {0, 0, 0, 0, 0});           // the score
 }
 
 void hitandrun(Record r, const Style &s) {
     // count 3 x balls + strikes: 0-0 0-1 0-2 1-0 1-1 1-2 2-0 2-1 2-2 3-0 3-1 3-2
-    put(r, 0, {0, 1, -1, 2 + s.small / 2, 1, -1, 1, 2, -1, -1, 2, 1});
+    put(r, 0, {-1, 0, -1, 1 + s.small / 2, 0, -1, 0, 1, -1, -1, 1, 0});
     put(r, 12, {2, 1, 0, -2, -4});      // the batter's contact
     put(r, 17, {0, 0, 0, 0, -1});       // the batter's power
     put(r, 22, {2, 1, 0, -2, -5});      // the runner's speed
@@ -69,11 +69,11 @@ void walk(Record r, const Style &s) {
     put(r, 4, {0, 1});                   // the pitcher has no edge on the batter's side
     put(r, 6, {0, 0, 0, 0, 0});          // the score
     // runners (first 1, second 2, third 4) and outs: only with first base open
-    static constexpr int32_t bases[8] = {-20, -30, 3, -30, 2, -30, 4, -40};
-    static constexpr int32_t outs[3] = {-3, 0, 2};
+    static constexpr int32_t bases[8] = {-20, -30, 5, -30, 4, -30, 7, -40};
+    static constexpr int32_t outs[3] = {-3, 0, 3};
     for (int32_t o = 0; o < 3; ++o)
         for (int32_t b = 0; b < 8; ++b) r[11 + b + 8 * o] = int8_t(bases[b] + outs[o]);
-    put(r, 35, {-12, 0 - s.small, 2, 3});   // innings 1-6, 7-8, 9, extra
+    put(r, 35, {-12, 1 - s.small, 4, 5});   // innings 1-6, 7-8, 9, extra
 }
 
 void bunt(Record r, const Style &s) {
@@ -92,7 +92,7 @@ void bunt(Record r, const Style &s) {
 
 void pinchhit(Record r, const Style &s) {
     put(r, 0, {0, 0, 0, 0, 0, 0});          // the score
-    put(r, 6, {-4, -2, 1, 8, 15 + s.small});   // innings 5, 6, 7, 8, 9 and later
+    put(r, 6, {-4, -1, 5, 12, 25 + s.small});   // innings 5, 6, 7, 8, 9 and later
     put(r, 11, {-6, 0, 5, 8});              // how much better the bat on the bench is
     put(r, 15, {0, 2});                     // the pinch hitter has the edge of the hand
     put(r, 17, {0, 0, 1});                  // outs
@@ -143,7 +143,7 @@ void stealcommon(Record r) {
     put(r, 5, {-3, -3, -2, 0, 1, 0, -2, -1, -4});
     r[14] = -2;                             // a dangerous hitter is up
     put(r, 15, {-4, -2, -1, 0, 1, 3});      // the catcher's arm: strong .. weak
-    put(r, 21, {6, 4, 1, 0, -4, -12});      // the runner: fast .. slow
+    put(r, 21, {8, 5, 2, 0, -1, -8});       // the runner: fast .. slow
 }
 
 // Momentum: outs when the at-bat began, inning bucket, score bucket (the
