@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "audio/gamesound.h"
+#include "ballgame/atbat.h"
+#include "ballgame/ball.h"
+#include "ballgame/batting.h"
+#include "ballgame/pitchcall.h"
 #include "ballgame/batmath.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
@@ -93,6 +97,15 @@ void HRD_InstallStates() {
     PlayStates[HRD_STATEBASE + HRD_SETUP] = HRD_Setup;
     PlayStates[HRD_STATEBASE + HRD_NEXTBATTER] = HRD_NextBatter;
     PlayStates[HRD_STATEBASE + HRD_SIMULATE] = HRD_SimulateTurn;
+    PlayStates[HRD_STATEBASE + HRD_WAITPITCHER] = HRD_WaitPitcher;
+    PlayStates[HRD_STATEBASE + HRD_PITCHSETUP] = HRD_PitchSetup;
+    PlayStates[HRD_STATEBASE + HRD_WINDUP] = HRD_Windup;
+    PlayStates[HRD_STATEBASE + HRD_INFLIGHT] = HRD_PitchInFlight;
+    PlayStates[HRD_STATEBASE + HRD_NOCONTACT] = HRD_NoContact;
+    PlayStates[HRD_STATEBASE + HRD_WAITBACK] = HRD_WaitBack;
+    PlayStates[HRD_STATEBASE + HRD_CONTACT] = HRD_Contact;
+    PlayStates[HRD_STATEBASE + HRD_FLIGHT] = HRD_Flight;
+    PlayStates[HRD_STATEBASE + HRD_ENDSWING] = HRD_EndSwing;
     PlayStates[HRD_STATEBASE + HRD_ENDTURN] = HRD_EndTurnState;
     PlayStates[HRD_STATEBASE + HRD_BETWEEN] = HRD_BetweenTurns;
     PlayStates[HRD_STATEBASE + HRD_FINISH] = HRD_Finish;
@@ -245,6 +258,9 @@ void HRD_Setup() {
     memcpy(pitcher->anim.pos, rubber, sizeof rubber);
     catcher->anim.facing = pitcher->anim.facing = 0x80;
     pitcher->action = 0x200;
+    // The pitcher throws from the side's first pitching card, rebuilt for
+    // each pitch.
+    a.status.pitchermap[1][ACTOR_RosterSlot(pitcher) % GAME_ROSTER] = 0;
     for (int32_t i = 0; i < 2; ++i) ACTOR_SetSideSlot(batterof(i), 0, i);
     go(HRD_NEXTBATTER);
 }
@@ -258,14 +274,196 @@ void HRD_NextBatter() {
                        reinterpret_cast<const uint8_t *>(&a));
     c.turnhomeruns = 0;
     c.outflag = 0;
-    // Turns batted at the controls come with the contest's pitched states;
-    // until then every contestant's turn is simulated.
-    go(HRD_SIMULATE);
+    c.pitches = 0;
+    if (c.controller[who(c.current)] < 0) {
+        go(HRD_SIMULATE);
+        return;
+    }
+    HRD_SetPitcherHand();
+    b->flagsA &= ~(1u << 20);   // the new-batter flag
+    Services.overlayshow(2);
+    go(HRD_WAITPITCHER);
 }
 
 void HRD_SimulateTurn() {
     HRD_SimulateTurnOf(&g().cards[0][who(cs().current)]);
     HRD_EndTurnState();
+}
+
+// ---- a turn at the controls: pitch by pitch ----
+
+namespace {
+
+constexpr uint16_t RELEASE_WAIT = 240, PLATE_WAIT = 600, FLIGHT_WAIT = 900, SETTLE_TICKS = 60;
+
+int32_t isqrt(int64_t v) {
+    if (v <= 0) return 0;
+    int64_t r = 0, bit = int64_t(1) << 62;
+    while (bit > v) bit >>= 2;
+    while (bit) {
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return int32_t(r);
+}
+
+void ballback() {
+    BALL_ClearMotion();
+    BALL_GiveTo(contestpitcher());
+    st().ballphysics = 0;
+}
+
+}  // namespace
+
+void HRD_WaitPitcher() {
+    GameState &a = g();
+    GameStatus &s = a.status;
+    FieldActor *catcher = &a.actors[GAME_FIELDSLOTS], *pitcher = contestpitcher();
+    const int32_t behind[3] = {40, 0, -40}, rubber[3] = {-684, 0, 684};
+    memcpy(catcher->anim.pos, behind, sizeof behind);
+    memcpy(pitcher->anim.pos, rubber, sizeof rubber);
+    ballback();
+    // The batter stands in on his side of the plate; a switch hitter
+    // against the pitcher's hand.
+    FieldActor *b = batterof(cs().current);
+    uint32_t bats = PLAYERDB_CardField(&a.cards[0][who(cs().current)], 7);
+    s.battinghand = uint8_t(bats == 2 ? (cs().lasthand == 1 ? 0 : 1) : bats & 1);
+    int32_t d = s.battinghand == 1 ? 56 : -56;
+    b->anim.pos[0] = d;
+    b->anim.pos[1] = 0;
+    b->anim.pos[2] = d;
+    go(HRD_PITCHSETUP);
+}
+
+void HRD_PitchSetup() {
+    GameState &a = g();
+    ContestState &c = cs();
+    PLAY_ResetPitch();
+    c.lastdistance = 0;
+    c.homerunflag = c.outflag = 0;
+    a.status.hitbypitch = 0;
+    a.timing.pitchDeadline[0] = a.timing.clock + 60;
+    a.timing.pitchDeadline[1] = a.timing.clock + 240;
+    go(HRD_WINDUP);
+}
+
+void HRD_Windup() {
+    GameState &a = g();
+    GameStatus &s = a.status;
+    ContestState &c = cs();
+    if (a.timing.clock < a.timing.pitchDeadline[0]) return;
+    // A fixed type or a new random one each pitch; the pitcher at the
+    // controls is not built, so the controlled setting draws as well.
+    uint32_t setting = c.settings[1];
+    int32_t type = setting < 8 ? int32_t(setting) : int32_t(RAND_Get() % 8);
+    HRD_SetPitcherHand();
+    HRD_BuildPitcherCard(&a.pitchingcards[1][0], type);
+    s.nextpitch = uint8_t(type);
+    s.aimx = s.aimy = 0;
+    a.timing.pitchDeadline[1] = a.timing.clock;
+    if (ATBAT_Update() != 1) return;
+    s.lastpitch = s.nextpitch;
+    PLAY_StartDelivery(1);
+    Services.replaymarkstart();
+    s.pitchreleased = 0;
+    s.pitchwait = 0;
+    if (c.pitches < 0xFFFF) ++c.pitches;
+    go(HRD_INFLIGHT);
+}
+
+void HRD_PitchInFlight() {
+    GameState &a = g();
+    GameStatus &s = a.status;
+    if (!s.pitchreleased) {
+        // The release comes with the delivery's event; a figure that never
+        // reaches it lets go at his place, hand high.
+        if (++s.pitchwait < RELEASE_WAIT) return;
+        FieldActor *p = contestpitcher();
+        int32_t release[3] = {p->anim.pos[0], 96, p->anim.pos[2]};
+        PLAY_ReleasePitch(release);
+        return;
+    }
+    BALL_PitchSteer();
+    int32_t r = BATTING_Swing();
+    if (r == 0 && ++s.pitchwait > PLATE_WAIT) r = -1;
+    if (r == 0) return;
+    s.pitchwait = 0;
+    go(r < 0 ? HRD_NOCONTACT : HRD_CONTACT);
+}
+
+void HRD_NoContact() {
+    // A taken pitch is no out; a swing and a miss is.
+    cs().outflag = st().swing ? 1 : 0;
+    PLAY_ShowPitchSpeed();
+    ballback();
+    go(HRD_WAITBACK);
+}
+
+void HRD_WaitBack() { go(HRD_ENDSWING); }
+
+void HRD_Contact() {
+    GameState &a = g();
+    ContestState &c = cs();
+    Services.replaydirmark(-20);
+    c.outflag = 1;
+    // Launched from the ball's place folded into fair territory.
+    int32_t *p = a.ball.pos;
+    if (p[2] < 0) {
+        p[0] += p[2];
+        p[2] = 0;
+    }
+    if (p[0] > 0) {
+        p[2] += p[0];
+        p[0] = 0;
+    }
+    BATTING_ContactLaunch();
+    c.flightticks = 0;
+    a.status.pitchwait = 0;
+    Services.overlayshow(OVERLAY_TURN);
+    go(HRD_FLIGHT);
+}
+
+void HRD_Flight() {
+    GameState &a = g();
+    ContestState &c = cs();
+    BallState &b = a.ball;
+    if (b.overwall && !b.foul && !c.homerunflag) {
+        Services.replaydirmark(-16);
+        c.homerunflag = 1;
+        c.outflag = 0;
+        Services.overlayshow(0);
+    }
+    bool flying = b.active && b.moving && b.landings == 0 && !c.homerunflag && a.status.pitchwait < FLIGHT_WAIT;
+    if (b.active && (b.airborne || c.homerunflag) && !b.foul) {
+        int32_t feet = (isqrt(int64_t(b.pos[0]) * b.pos[0] + int64_t(b.pos[2]) * b.pos[2]) + 7) / 16;
+        if (feet > c.lastdistance) c.lastdistance = uint16_t(feet > 0xFFFF ? 0xFFFF : feet);
+    }
+    if (flying) {
+        ++a.status.pitchwait;
+        return;
+    }
+    if (++c.flightticks <= SETTLE_TICKS) return;
+    b.overwall = 0;
+    ballback();
+    go(HRD_ENDSWING);
+}
+
+void HRD_EndSwing() {
+    ContestState &c = cs();
+    int32_t i = who(c.current);
+    Services.replaydirmark(-17);
+    Services.replaydirmark(-15);
+    if (c.homerunflag) homer(i, c.lastdistance);
+    else nohomer(i, c.lastdistance, c.outflag != 0);
+    Services.camerarequest(0, 0);
+    // A turn at the controls ends with his outs, or after so many pitches
+    // that a batter who never swings cannot hold the contest up.
+    go(c.outs < c.outsperturn && c.pitches < HRD_MAXSWINGS ? HRD_WAITPITCHER : HRD_ENDTURN);
 }
 
 void HRD_EndTurnState() {

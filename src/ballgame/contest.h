@@ -24,7 +24,8 @@ constexpr uint32_t HRD_STATEBASE = 18;   // 0x1e..0x2c -> states 48..62
 // Rounds played past the set number while the two stay tied, at most; then
 // the longer ball, the better streak, and last the first contestant win.
 constexpr int32_t HRD_MAXEXTRA = 10;
-// Swings a simulated turn takes at most (a sure hitter still ends his turn).
+// Swings a simulated turn takes, and pitches a turn at the controls sees, at
+// most (a sure hitter, or a batter who never swings, still ends his turn).
 constexpr int32_t HRD_MAXSWINGS = 200;
 // Ticks between turns: the scoreboard stays up this long, or a tenth of it
 // once a controller asks to go on.
@@ -61,6 +62,15 @@ int32_t HRD_SetPitcherHand();                   // 1 left
 void HRD_Setup();
 void HRD_NextBatter();
 void HRD_SimulateTurn();
+void HRD_WaitPitcher();
+void HRD_PitchSetup();
+void HRD_Windup();
+void HRD_PitchInFlight();
+void HRD_NoContact();
+void HRD_WaitBack();
+void HRD_Contact();
+void HRD_Flight();
+void HRD_EndSwing();
 void HRD_EndTurnState();
 void HRD_BetweenTurns();
 void HRD_Finish();

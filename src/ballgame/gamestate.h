@@ -293,7 +293,7 @@ struct ContestState {
     uint32_t settings[3];       // the spare value, the pitch type (0..7, 13 random, 14 controlled), the hand
     uint8_t lasthand;           // the pitcher's hand of the last pitch (2 none yet)
     uint8_t extrarounds;        // rounds played past the set number to break a tie
-    uint8_t spare[2];
+    uint16_t pitches;           // pitches of the turn at the controls
 };
 static_assert(sizeof(ContestState) == 40);
 

@@ -8,6 +8,7 @@
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
+#include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
@@ -181,7 +182,8 @@ void PLAY_StartDelivery(int32_t windup) {
 void PLAY_ReleasePitch(const int32_t release[3]) {
     GameState &g = GameArea;
     GameStatus &s = g.status;
-    if (s.pitchreleased || g.playstate != PS_PITCHINFLIGHT) return;
+    bool flight = g.playstate == PS_PITCHINFLIGHT || (s.contest && g.playstate == HRD_STATEBASE + HRD_INFLIGHT);
+    if (s.pitchreleased || !flight) return;
     if (!s.contest) {
         Services.overlayclosepanel();
     }

@@ -406,11 +406,12 @@ TEST_F(ManagerTest, AGameWithTheDefaultTablesChangesPitchers) {
 // ---- the home-run contest ----
 
 struct ContestTest : ManagerTest {
-    void start(int32_t contestants, int32_t power, int32_t rounds) {
+    void start(int32_t contestants, int32_t power, int32_t rounds, int8_t firstcontroller = -1) {
         uint8_t d[SETUP_CONTESTBYTES] = {};
         d[1] = uint8_t(contestants);
         d[4] = 7, d[6] = 2, d[5] = 9, d[7] = 3;
-        d[8] = d[9] = 0xFF;   // both the computer's
+        d[8] = uint8_t(firstcontroller);   // -1: the computer's
+        d[9] = 0xFF;
         set.write();
         memset(&GameArea, 0, sizeof GameArea);
         PLAY_InstallStates();
@@ -490,6 +491,32 @@ TEST_F(ContestTest, TiesExtendButNeverForEver) {
     EXPECT_EQ(st().runstate, 5);
     EXPECT_EQ(st().inning, 3);
     EXPECT_EQ(HRD_Winner(), 0);
+}
+
+TEST_F(ContestTest, ATurnAtTheControlsIsPitchedBallByBall) {
+    // The first contestant bats at controller 0 (the computer batter's
+    // swing stands in for the person's); the second is simulated.
+    start(2, 99, 0, 0);
+    std::set<uint32_t> phases;
+    ASSERT_TRUE(GAME_Begin(1, 0));
+    GameArea.timing.frameTicks = 1;
+    int32_t pitches = 0;
+    for (int32_t t = 0; t < 400000 && st().runstate == 1; ++t) {
+        uint32_t before = g().playstate;
+        GAME_LogicTick();
+        phases.insert(g().playstate);
+        if (before != g().playstate && g().playstate == HRD_STATEBASE + HRD_INFLIGHT) ++pitches;
+    }
+    EXPECT_EQ(st().runstate, 5);
+    EXPECT_GT(pitches, 3);
+    for (uint8_t p : {HRD_WAITPITCHER, HRD_PITCHSETUP, HRD_WINDUP, HRD_INFLIGHT, HRD_ENDSWING, HRD_SIMULATE})
+        EXPECT_TRUE(phases.count(HRD_STATEBASE + p)) << int(p);
+    // Every pitch reached the plate and was released by the contest.
+    EXPECT_TRUE(phases.count(HRD_STATEBASE + HRD_NOCONTACT) || phases.count(HRD_STATEBASE + HRD_CONTACT));
+    EXPECT_GE(HRD_Winner(), 0);
+    std::printf("pitched turn: %d pitches, %d home runs, longest %d ft; simulated: %d home runs\n", pitches,
+                HRD_TotalHomeRuns(0), HRD_Longest(0), HRD_TotalHomeRuns(1));
+    GAME_End(0);
 }
 
 }  // namespace
