@@ -2,6 +2,7 @@
 // the pitcher's strength, the rating cascade, the ball-in-play table, and
 // what each outcome does to the runners, the outs and the statistics.
 #include <algorithm>
+#include <bit>
 
 #include "cmn/random.h"
 #include "data/nvram.h"
@@ -109,8 +110,12 @@ void SIM_SetBaseSlot(int32_t slot, FieldActor *actor) {
 int32_t SIM_BatterStrength(const PlayerCard *b) { return 2 * B(b, 15) + 2 * B(b, 16) + 2 * B(b, 17) + B(b, 23); }
 
 int32_t SIM_PitcherStrength(const PlayerCard *p, const PitchingCard *q) {
+    // The first rating of each pitch held: the held pitches fill the slots
+    // from the first, so this is the sum over fields 54..61 (and a card
+    // claiming more pitches than its four slots counts only those).
     int32_t sum = B(p, 19) + B(p, 20) + B(p, 21);
-    for (int32_t f = 54; f <= 61; ++f) sum += int32_t(PLAYERDB_PitchCardField(q, f));
+    int32_t held = std::min(std::popcount(uint32_t(q->mask)), 4);
+    for (int32_t s = 0; s < held; ++s) sum += q->ratinga[s];
     return std::max(sum, 0);
 }
 

@@ -117,6 +117,16 @@ TEST(SimGame, SetUp) {
             EXPECT_EQ(a->card, offsetof(SimState, cards) + sizeof(PlayerCard) * size_t(side * GAME_ROSTER +
                                                                                        ACTOR_RosterSlot(a)));
         }
+        // The pitcher's strength over the generated pitching cards: his
+        // three ratings and the first rating of each pitch, fields 54..61.
+        for (int32_t slot = 0; slot < SimArea.playercount[side]; ++slot) {
+            const PlayerCard &c = SimArea.cards[side][slot];
+            if (PLAYERDB_CardField(&c, 9) != 1) continue;
+            const PitchingCard *q = pitchingcard(side, slot);
+            int32_t sum = int32_t(PLAYERDB_CardField(&c, 19) + PLAYERDB_CardField(&c, 20) + PLAYERDB_CardField(&c, 21));
+            for (int32_t f = 54; f <= 61; ++f) sum += int32_t(PLAYERDB_PitchCardField(q, f));
+            EXPECT_EQ(SIM_PitcherStrength(&c, q), sum) << side << " " << slot;
+        }
         char name[32];
         ROSTER_PlayerName(SimArea.teams[side], 0, name, sizeof name);
         EXPECT_STREQ(SimArea.names[side][0], name);
