@@ -2,8 +2,11 @@
 // window 1 the shown page and window 2 the one drawn into, triangles, quads,
 // meshes and lines rasterised with perspective-correct nearest texels of
 // 5-6-5 or ARGB textures, modulated by the interpolated vertex colour;
-// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024. The page flip copies the drawing page to
-// the shown one, which the program reads back (readrect or a lock) to show.
+// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024.
+// The page flip copies the drawing page to the shown one and asks the
+// library (notify 3) to present the shown page through the display layer.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -92,6 +95,110 @@ Plane plane(const MeshVertex *v[3], const float f[3], float inv) {
     return {a, b, f[0] - a * x0 - b * y0};
 }
 
+// One row of an unshaded textured span: perspective-correct coordinates at
+// every 16th pixel, stepped affinely between in 16.16. The coordinates wrap
+// in 32 bits: only their bits 16..25 pick a texel (sizes are at most 1024),
+// and those bits are the same whether the sum wraps or not.
+struct TexRow {
+    const uint16_t *texels;   // 5-6-5, 0 transparent; one spare word past the end
+    uint32_t umask, vmask, shift;
+    float tw, th;             // texture size in 16.16
+    float aq, au, av;         // steps per pixel along the row
+};
+
+inline uint16_t texelat(const TexRow &t, uint32_t u, uint32_t v) {
+    return t.texels[(((v >> 16) & t.vmask) << t.shift) | ((u >> 16) & t.umask)];
+}
+
+// A sub-span of n pixels from (u, v) in steps (du, dv), transparent texels left out.
+inline void texrun(uint16_t *out, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexRow &t) {
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv)
+        if (uint16_t texel = texelat(t, u, v)) out[i] = texel;
+}
+
+// The coordinates at the end of the next sub-span of n pixels, and the steps
+// to it. Whole sub-spans divide by the constant 16 (a shift).
+struct SubSpan {
+    float cq, cu, cv;
+    int64_t u, v;
+};
+inline SubSpan subspanstart(float cq, float cu, float cv, const TexRow &t) {
+    float w = 1.0f / cq;
+    return {cq, cu, cv, static_cast<int64_t>(cu * w * t.tw), static_cast<int64_t>(cv * w * t.th)};
+}
+// d / 16 rounded toward zero, as the division rounds, in shifts.
+inline int64_t div16(int64_t d) { return (d + ((d >> 63) & 15)) >> 4; }
+inline void subspanstep(SubSpan &s, int32_t n, const TexRow &t, uint32_t *du, uint32_t *dv) {
+    s.cq += t.aq * n, s.cu += t.au * n, s.cv += t.av * n;
+    float w = 1.0f / s.cq;
+    int64_t u1 = static_cast<int64_t>(s.cu * w * t.tw), v1 = static_cast<int64_t>(s.cv * w * t.th);
+    if (n == 16) {
+        *du = static_cast<uint32_t>(div16(u1 - s.u));
+        *dv = static_cast<uint32_t>(div16(v1 - s.v));
+    } else {
+        *du = static_cast<uint32_t>((u1 - s.u) / n);
+        *dv = static_cast<uint32_t>((v1 - s.v) / n);
+    }
+    s.u = u1, s.v = v1;
+}
+
+void texrowplain(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t) {
+    SubSpan s = subspanstart(cq, cu, cv, t);
+    for (int32_t x = 0; x < count;) {
+        int32_t n = std::min(16, count - x);
+        uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
+        subspanstep(s, n, t, &du, &dv);
+        texrun(row + x, n, u, v, du, dv, t);
+        x += n;
+    }
+}
+
+// The same with 16 pixels at a time in AVX2: the texel indices in two lanes
+// of 8, two gathers (32-bit reads at 16-bit steps, hence the spare word), and
+// one blended store that keeps the page's pixels under transparent texels.
+__attribute__((target("avx2"))) void texrowavx2(uint16_t *row, int32_t count, float cq, float cu, float cv,
+                                                 const TexRow &t) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i umask = _mm256_set1_epi32(static_cast<int32_t>(t.umask));
+    const __m256i vmask = _mm256_set1_epi32(static_cast<int32_t>(t.vmask));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(t.shift));
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const auto *base = reinterpret_cast<const int *>(t.texels);
+    SubSpan s = subspanstart(cq, cu, cv, t);
+    for (int32_t x = 0; x < count;) {
+        int32_t n = std::min(16, count - x);
+        uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
+        subspanstep(s, n, t, &du, &dv);
+        if (n < 16) {
+            texrun(row + x, n, u, v, du, dv, t);
+            break;
+        }
+        __m256i vdu = _mm256_set1_epi32(static_cast<int32_t>(du)), vdv = _mm256_set1_epi32(static_cast<int32_t>(dv));
+        __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), _mm256_mullo_epi32(vdu, steps));
+        __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), _mm256_mullo_epi32(vdv, steps));
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i iu = _mm256_and_si256(_mm256_srli_epi32(uu, 16), umask);
+            __m256i iv = _mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(vv, 16), vmask), shift);
+            half[h] = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_or_si256(iu, iv), 2), low);
+            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(vdu, 3));
+            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(vdv, 3));
+        }
+        __m256i texels = _mm256_permute4x64_epi64(_mm256_packus_epi32(half[0], half[1]), 0xD8);
+        auto *out = reinterpret_cast<__m256i *>(row + x);
+        __m256i keep = _mm256_cmpeq_epi16(texels, _mm256_setzero_si256());
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(texels, _mm256_loadu_si256(out), keep));
+        x += 16;
+    }
+}
+
+using TexRowFn = void (*)(uint16_t *, int32_t, float, float, float, const TexRow &);
+TexRowFn choosetexrow() {
+    __builtin_cpu_init();   // may run before the library's own start-up
+    return __builtin_cpu_supports("avx2") ? texrowavx2 : texrowplain;
+}
+const TexRowFn TexRowRun = choosetexrow();
+
 void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     const MeshVertex *v[3] = {a, b, c};
     float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
@@ -139,29 +246,11 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
         }
         float fx = static_cast<float>(x0) + 0.5f;
         if (tex && white) {
-            // Perspective-correct at every 16th pixel, affine between, in 16.16.
-            const uint16_t *texels = tex->pixels.data();
-            const int32_t umask = tex->width - 1, vmask = tex->height - 1, shift = tex->shift;
-            const float tw = static_cast<float>(tex->width) * 65536.0f, th = static_cast<float>(tex->height) * 65536.0f;
-            float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
-            float w = 1.0f / cq;
-            int64_t u0 = static_cast<int64_t>(cu * w * tw), v0 = static_cast<int64_t>(cv * w * th);
-            for (int32_t x = x0; x < x1;) {
-                int32_t n = std::min(16, x1 - x);
-                cq += pq.a * n, cu += pu.a * n, cv += pv.a * n;
-                w = 1.0f / cq;
-                int64_t u1 = static_cast<int64_t>(cu * w * tw), v1 = static_cast<int64_t>(cv * w * th);
-                // Whole sub-spans divide by the constant 16 (a shift); only a row's last one divides.
-                int64_t du = n == 16 ? (u1 - u0) / 16 : (u1 - u0) / n;
-                int64_t dv = n == 16 ? (v1 - v0) / 16 : (v1 - v0) / n;
-                int64_t u = u0, vv = v0;
-                for (int32_t i = 0; i < n; ++i, ++x, u += du, vv += dv) {
-                    uint16_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
-                                            (static_cast<int32_t>(u >> 16) & umask)];
-                    if (texel) row[x] = texel;
-                }
-                u0 = u1, v0 = v1;
-            }
+            const TexRow t{tex->pixels.data(), static_cast<uint32_t>(tex->width - 1),
+                           static_cast<uint32_t>(tex->height - 1), static_cast<uint32_t>(tex->shift),
+                           static_cast<float>(tex->width) * 65536.0f, static_cast<float>(tex->height) * 65536.0f,
+                           pq.a, pu.a, pv.a};
+            TexRowRun(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
             continue;
         }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
@@ -259,7 +348,7 @@ EXPORT void GRODEX_tupdate(GrodexValue handle, const void *texels, const void *)
     Texture &t = D.textures[handle - 1];
     size_t n = static_cast<size_t>(t.width) * t.height;
     t.texels.resize(n);
-    t.pixels.resize(n);
+    t.pixels.assign(n + 1, 0);   // the spare word the wide reads touch
     if (t.format == GRODEX_TEX_8888) {
         memcpy(t.texels.data(), texels, n * 4);
         for (size_t i = 0; i < n; ++i) {
@@ -284,7 +373,11 @@ EXPORT void GRODEX_clearwindow() {
     std::fill(p.pixels.begin(), p.pixels.end(), 0);
 }
 EXPORT void GRODEX_flushwindow() {}
-EXPORT void GRODEX_pageflip() { D.pages[1].pixels = D.pages[2].pixels; }
+// The shown page has no screen of its own: the library presents it.
+EXPORT void GRODEX_pageflip() {
+    D.pages[1].pixels = D.pages[2].pixels;
+    if (D.callbacks && D.callbacks->notify) D.callbacks->notify(GRODEX_NOTIFY_PRESENT, 1);
+}
 EXPORT void GRODEX_sync(int32_t) {}
 EXPORT void GRODEX_clip(int32_t l, int32_t t, int32_t r, int32_t b) {
     D.clip[0] = std::clamp(l, 0, D.width), D.clip[1] = std::clamp(t, 0, D.height);
