@@ -1,11 +1,12 @@
 // "softtri", the software 3D driver: two 16-bit (5-6-5) pages in memory,
 // window 1 the shown page and window 2 the one drawn into, triangles, quads,
 // meshes and lines rasterised with perspective-correct nearest texels of
-// 5-6-5 or ARGB textures, modulated by the interpolated vertex colour;
-// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024.
+// 5-6-5 or ARGB textures, modulated by the interpolated vertex colour (exact
+// at every pixel; unshaded spans exact at every 16th pixel and affine in
+// 16.16 between); texels of alpha 0 are left out. Texture sizes are powers of two up to 1024.
 // The page flip copies the drawing page to the shown one and asks the
 // library (notify 3) to present the shown page through the display layer.
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,12 @@ inline int32_t iceil(float f) {
     return i + (static_cast<float>(i) < f);
 }
 
+// floor the same way: the value std::floor gives, for every float an int holds.
+inline int32_t ifloor(float f) {
+    int32_t i = static_cast<int32_t>(f);
+    return i - (static_cast<float>(i) > f);
+}
+
 // Fills a run of 16-bit pixels two at a time through the C library's wide
 // fill, which picks the machine's widest stores.
 void fill16(uint16_t *p, int32_t n, uint16_t pixel) {
@@ -100,7 +107,7 @@ Plane plane(const MeshVertex *v[3], const float f[3], float inv) {
 // in 32 bits: only their bits 16..25 pick a texel (sizes are at most 1024),
 // and those bits are the same whether the sum wraps or not.
 struct TexRow {
-    const uint16_t *texels;   // 5-6-5, 0 transparent; one spare word past the end
+    const uint16_t *texels;   // 5-6-5, 0 transparent
     uint32_t umask, vmask, shift;
     float tw, th;             // texture size in 16.16
     float aq, au, av;         // steps per pixel along the row
@@ -142,62 +149,47 @@ inline void subspanstep(SubSpan &s, int32_t n, const TexRow &t, uint32_t *du, ui
     s.u = u1, s.v = v1;
 }
 
-void texrowplain(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t) {
-    SubSpan s = subspanstart(cq, cu, cv, t);
-    for (int32_t x = 0; x < count;) {
-        int32_t n = std::min(16, count - x);
-        uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
-        subspanstep(s, n, t, &du, &dv);
-        texrun(row + x, n, u, v, du, dv, t);
-        x += n;
-    }
-}
-
-// The same with 16 pixels at a time in AVX2: the texel indices in two lanes
-// of 8, two gathers (32-bit reads at 16-bit steps, hence the spare word), and
-// one blended store that keeps the page's pixels under transparent texels.
-__attribute__((target("avx2"))) void texrowavx2(uint16_t *row, int32_t count, float cq, float cu, float cv,
-                                                 const TexRow &t) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i umask = _mm256_set1_epi32(static_cast<int32_t>(t.umask));
-    const __m256i vmask = _mm256_set1_epi32(static_cast<int32_t>(t.vmask));
+// A row: the sub-spans one ahead, so the next one's division runs while this
+// one's texels are fetched; the texel indices of a whole sub-span four lanes
+// at a time in SSE2, then plain loads (faster here than the machine's
+// gathers) and stores of the opaque ones.
+void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t) {
+    const __m128i umask = _mm_set1_epi32(static_cast<int32_t>(t.umask));
+    const __m128i vmask = _mm_set1_epi32(static_cast<int32_t>(t.vmask));
     const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(t.shift));
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    const auto *base = reinterpret_cast<const int *>(t.texels);
     SubSpan s = subspanstart(cq, cu, cv, t);
+    int32_t n = std::min(16, count);
+    uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
+    subspanstep(s, n, t, &du, &dv);
     for (int32_t x = 0; x < count;) {
-        int32_t n = std::min(16, count - x);
-        uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
-        subspanstep(s, n, t, &du, &dv);
+        int32_t next = std::min(16, count - x - n);
+        uint32_t nu = static_cast<uint32_t>(s.u), nv = static_cast<uint32_t>(s.v), ndu = 0, ndv = 0;
+        if (next > 0) subspanstep(s, next, t, &ndu, &ndv);
         if (n < 16) {
             texrun(row + x, n, u, v, du, dv, t);
             break;
         }
-        __m256i vdu = _mm256_set1_epi32(static_cast<int32_t>(du)), vdv = _mm256_set1_epi32(static_cast<int32_t>(dv));
-        __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), _mm256_mullo_epi32(vdu, steps));
-        __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), _mm256_mullo_epi32(vdv, steps));
-        __m256i half[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256i iu = _mm256_and_si256(_mm256_srli_epi32(uu, 16), umask);
-            __m256i iv = _mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(vv, 16), vmask), shift);
-            half[h] = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_or_si256(iu, iv), 2), low);
-            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(vdu, 3));
-            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(vdv, 3));
+        __m128i uu = _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(u + du),
+                                    static_cast<int32_t>(u + 2 * du), static_cast<int32_t>(u + 3 * du));
+        __m128i vv = _mm_setr_epi32(static_cast<int32_t>(v), static_cast<int32_t>(v + dv),
+                                    static_cast<int32_t>(v + 2 * dv), static_cast<int32_t>(v + 3 * dv));
+        const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(4 * du)), dv4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+        alignas(16) uint32_t index[16];
+        for (int q = 0; q < 4; ++q) {
+            __m128i iu = _mm_and_si128(_mm_srli_epi32(uu, 16), umask);
+            __m128i iv = _mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vmask), shift);
+            _mm_store_si128(reinterpret_cast<__m128i *>(index + 4 * q), _mm_or_si128(iu, iv));
+            uu = _mm_add_epi32(uu, du4);
+            vv = _mm_add_epi32(vv, dv4);
         }
-        __m256i texels = _mm256_permute4x64_epi64(_mm256_packus_epi32(half[0], half[1]), 0xD8);
-        auto *out = reinterpret_cast<__m256i *>(row + x);
-        __m256i keep = _mm256_cmpeq_epi16(texels, _mm256_setzero_si256());
-        _mm256_storeu_si256(out, _mm256_blendv_epi8(texels, _mm256_loadu_si256(out), keep));
+        uint16_t *out = row + x;
+        for (int i = 0; i < 16; ++i)
+            if (uint16_t texel = t.texels[index[i]]) out[i] = texel;
         x += 16;
+        n = next, u = nu, v = nv, du = ndu, dv = ndv;
     }
 }
 
-using TexRowFn = void (*)(uint16_t *, int32_t, float, float, float, const TexRow &);
-TexRowFn choosetexrow() {
-    __builtin_cpu_init();   // may run before the library's own start-up
-    return __builtin_cpu_supports("avx2") ? texrowavx2 : texrowplain;
-}
-const TexRowFn TexRowRun = choosetexrow();
 
 void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     const MeshVertex *v[3] = {a, b, c};
@@ -250,7 +242,7 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
                            static_cast<uint32_t>(tex->height - 1), static_cast<uint32_t>(tex->shift),
                            static_cast<float>(tex->width) * 65536.0f, static_cast<float>(tex->height) * 65536.0f,
                            pq.a, pu.a, pv.a};
-            TexRowRun(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
+            texrow(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
             continue;
         }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
@@ -259,8 +251,8 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
             uint32_t texel = 0xFFFFFFFF;
             if (tex) {
                 float w = 1.0f / cq;
-                int32_t tu = static_cast<int32_t>(std::floor(cu * w * static_cast<float>(tex->width)));
-                int32_t tv = static_cast<int32_t>(std::floor(cv * w * static_cast<float>(tex->height)));
+                int32_t tu = ifloor(cu * w * static_cast<float>(tex->width));
+                int32_t tv = ifloor(cv * w * static_cast<float>(tex->height));
                 texel = tex->texels[static_cast<size_t>(tv & (tex->height - 1)) * tex->width + (tu & (tex->width - 1))];
             }
             if (texel >> 24) {
@@ -348,7 +340,7 @@ EXPORT void GRODEX_tupdate(GrodexValue handle, const void *texels, const void *)
     Texture &t = D.textures[handle - 1];
     size_t n = static_cast<size_t>(t.width) * t.height;
     t.texels.resize(n);
-    t.pixels.assign(n + 1, 0);   // the spare word the wide reads touch
+    t.pixels.resize(n);
     if (t.format == GRODEX_TEX_8888) {
         memcpy(t.texels.data(), texels, n * 4);
         for (size_t i = 0; i < n; ++i) {
