@@ -1,6 +1,5 @@
 #include "cmn/memory.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -257,11 +256,11 @@ void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t old = x.level[0][i];
     x.level[0][i] = room;
     if (room > old) {
-        // Every entry above becomes at least room; the levels are few, and a
-        // test for where to stop would be mispredicted.
         for (uint32_t k = 1; k < x.levels; ++k) {
             i /= FANOUT;
-            x.level[k][i] = std::max(x.level[k][i], room);
+            if (x.level[k][i] >= room)
+                break;
+            x.level[k][i] = room;
         }
         return;
     }
@@ -317,11 +316,9 @@ uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
     uint32_t i = 0;
     for (uint32_t k = x.levels - 1; k > 0; --k) {
         uint32_t fits = groupatleast(x.level[k - 1] + i * FANOUT, need);
-        // With none (the caller's promise broken) the walk's last stop. Both
-        // answers are taken and one kept: which one is as likely as not.
-        uint32_t lowest = static_cast<uint32_t>(__builtin_ctz(fits | 1u << (FANOUT - 1)));
-        uint32_t highest = highestbit(fits | 1u);
-        uint32_t j = high ? highest : lowest;
+        // With none (the caller's promise broken) the walk's last stop.
+        uint32_t j = high ? (fits ? highestbit(fits) : 0u)
+                          : (fits ? static_cast<uint32_t>(__builtin_ctz(fits)) : FANOUT - 1);
         i = i * FANOUT + j;
     }
     return i;
@@ -564,12 +561,6 @@ int32_t largestfree(MemClass *c) {
 // The free block a reservation takes: the first that fits in walk order
 // (upward, or with high downward), or with largest the largest, the first
 // met of equal ones. MEM_NONE when none fits.
-// The next free block along the list, downward with high.
-inline uint32_t along(const MemFreeLinks &l, bool high) {
-    uint32_t next = l.nextfree, prev = l.prevfree;
-    return high ? prev : next;
-}
-
 uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
     if (const MemIndex *x = indexof(c)) {
         uint32_t most = classlargest(*x);
@@ -577,20 +568,18 @@ uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
             return MEM_NONE;
         // The first few blocks in walk order answer most first-fit requests
         // at once; beyond them the index is quicker than the walk.
-        // Half the requests go each way: the direction is chosen by
-        // selecting between words already read, not by branches.
         if (!largest) {
-            uint32_t at = along(c->freelist, high);
+            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
             for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
                 if (blockat(c, at)->size >= need)
                     return at;
-                at = along(*linksof(c, at), high);
+                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
             }
         }
         uint32_t want = largest ? most : static_cast<uint32_t>(need);
         uint32_t s = stretchwith(*x, want, high);
-        uint32_t lowest = x->first[s], highest = x->last[s];
-        for (uint32_t at = high ? highest : lowest; at != HEADOFFSET; at = along(*linksof(c, at), high))
+        for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET;
+             at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree)
             if (blockat(c, at)->size >= want)
                 return at;
         return MEM_NONE;
