@@ -287,38 +287,18 @@ void rescan(MemClass *c, MemIndex &x, uint32_t stretch, uint32_t skip) {
 
 // The lowest (or with high, the highest) stretch with a block of at least
 // need bytes; the caller knows there is one.
-// Which of a group's 16 entries hold at least need, one bit each (bit j for
-// entry j), four at a time with the top bits flipped as in groupmost.
-uint32_t groupatleast(const uint32_t *group, uint32_t need) {
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i below = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(need)), flip);
-    // need > entry: the entries that fit are the clear bits.
-    auto small = [&](uint32_t j) {
-        __m128i e = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j)), flip);
-        return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(below, e))));
-    };
-    return ~(small(0) | small(4) << 4 | small(8) << 8 | small(12) << 12) & 0xFFFFu;
-}
-
-// Which of a group's 16 entries are not zero, one bit each.
-uint32_t groupnonzero(const uint32_t *group) {
-    const __m128i zero = _mm_setzero_si128();
-    auto empty = [&](uint32_t j) {
-        __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j));
-        return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, zero))));
-    };
-    return ~(empty(0) | empty(4) << 4 | empty(8) << 8 | empty(12) << 12) & 0xFFFFu;
-}
-
-inline uint32_t highestbit(uint32_t bits) { return 31u - static_cast<uint32_t>(__builtin_clz(bits)); }
-
 uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
     uint32_t i = 0;
     for (uint32_t k = x.levels - 1; k > 0; --k) {
-        uint32_t fits = groupatleast(x.level[k - 1] + i * FANOUT, need);
-        // With none (the caller's promise broken) the walk's last stop.
-        uint32_t j = high ? (fits ? highestbit(fits) : 0u)
-                          : (fits ? static_cast<uint32_t>(__builtin_ctz(fits)) : FANOUT - 1);
+        const uint32_t *group = x.level[k - 1] + i * FANOUT;
+        uint32_t j = 0;
+        if (high) {
+            for (j = FANOUT - 1; j > 0 && group[j] < need; --j) {
+            }
+        } else {
+            for (; j < FANOUT - 1 && group[j] < need; ++j) {
+            }
+        }
         i = i * FANOUT + j;
     }
     return i;
@@ -330,13 +310,16 @@ uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
 uint32_t stretchbelow(const MemIndex &x, uint32_t limit) {
     uint32_t i = limit;
     for (uint32_t k = 0; k < x.levels; ++k) {
-        uint32_t base = i / FANOUT * FANOUT;
-        uint32_t left = groupnonzero(x.level[k] + base) & ((1u << (i - base)) - 1);
-        if (left) {
-            uint32_t j = base + highestbit(left);
+        const uint32_t *entries = x.level[k];
+        for (uint32_t j = i; j-- > i / FANOUT * FANOUT;) {
+            if (!entries[j])
+                continue;
             for (; k > 0; --k) {
-                uint32_t below = groupnonzero(x.level[k - 1] + j * FANOUT);
-                j = j * FANOUT + (below ? highestbit(below) : 0);
+                const uint32_t *group = x.level[k - 1] + j * FANOUT;
+                uint32_t c = FANOUT - 1;
+                while (c > 0 && !group[c])
+                    --c;
+                j = j * FANOUT + c;
             }
             return j;
         }
