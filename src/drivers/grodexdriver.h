@@ -76,6 +76,11 @@ inline int32_t grodexformatbits(int32_t format) {
     }
 }
 
+// Notify kinds: 2 the display changed; 3 a driver without a screen of its
+// own asks the library to show one of its windows (the value, 1 or 2)
+// through the display layer once the call it came from returns.
+enum : int32_t { GRODEX_NOTIFY_CHANGED = 2, GRODEX_NOTIFY_PRESENT = 3 };
+
 // The library services the driver calls back (handed over by setstate 19).
 struct GrodexCallbackTable {
     uint32_t (*runtasks)();

@@ -1,9 +1,13 @@
 // "softtri", the software 3D driver: two 16-bit (5-6-5) pages in memory,
 // window 1 the shown page and window 2 the one drawn into, triangles, quads,
 // meshes and lines rasterised with perspective-correct nearest texels of
-// 5-6-5 or ARGB textures, modulated by the interpolated vertex colour;
-// texels of alpha 0 are left out. Texture sizes are powers of two up to 1024. The page flip copies the drawing page to
-// the shown one, which the program reads back (readrect or a lock) to show.
+// 5-6-5 or ARGB textures, modulated by the interpolated vertex colour (exact
+// at every pixel; unshaded spans exact at every 16th pixel and affine in
+// 16.16 between); texels of alpha 0 are left out. Texture sizes are powers of two up to 1024.
+// The page flip copies the drawing page to the shown one and asks the
+// library (notify 3) to present the shown page through the display layer.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,6 +69,12 @@ inline int32_t iceil(float f) {
     return i + (static_cast<float>(i) < f);
 }
 
+// floor the same way: the value std::floor gives, for every float an int holds.
+inline int32_t ifloor(float f) {
+    int32_t i = static_cast<int32_t>(f);
+    return i - (static_cast<float>(i) > f);
+}
+
 // Fills a run of 16-bit pixels two at a time through the C library's wide
 // fill, which picks the machine's widest stores.
 void fill16(uint16_t *p, int32_t n, uint16_t pixel) {
@@ -91,6 +101,95 @@ Plane plane(const MeshVertex *v[3], const float f[3], float inv) {
     float a = (df1 * dy2 - df2 * dy1) * inv, b = (df2 * dx1 - df1 * dx2) * inv;
     return {a, b, f[0] - a * x0 - b * y0};
 }
+
+// One row of an unshaded textured span: perspective-correct coordinates at
+// every 16th pixel, stepped affinely between in 16.16. The coordinates wrap
+// in 32 bits: only their bits 16..25 pick a texel (sizes are at most 1024),
+// and those bits are the same whether the sum wraps or not.
+struct TexRow {
+    const uint16_t *texels;   // 5-6-5, 0 transparent
+    uint32_t umask, vmask, shift;
+    float tw, th;             // texture size in 16.16
+    float aq, au, av;         // steps per pixel along the row
+};
+
+inline uint16_t texelat(const TexRow &t, uint32_t u, uint32_t v) {
+    return t.texels[(((v >> 16) & t.vmask) << t.shift) | ((u >> 16) & t.umask)];
+}
+
+// A sub-span of n pixels from (u, v) in steps (du, dv), transparent texels left out.
+inline void texrun(uint16_t *out, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexRow &t) {
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv)
+        if (uint16_t texel = texelat(t, u, v)) out[i] = texel;
+}
+
+// The coordinates at the end of the next sub-span of n pixels, and the steps
+// to it. Whole sub-spans divide by the constant 16 (a shift).
+struct SubSpan {
+    float cq, cu, cv;
+    int64_t u, v;
+};
+inline SubSpan subspanstart(float cq, float cu, float cv, const TexRow &t) {
+    float w = 1.0f / cq;
+    return {cq, cu, cv, static_cast<int64_t>(cu * w * t.tw), static_cast<int64_t>(cv * w * t.th)};
+}
+// d / 16 rounded toward zero, as the division rounds, in shifts.
+inline int64_t div16(int64_t d) { return (d + ((d >> 63) & 15)) >> 4; }
+inline void subspanstep(SubSpan &s, int32_t n, const TexRow &t, uint32_t *du, uint32_t *dv) {
+    s.cq += t.aq * n, s.cu += t.au * n, s.cv += t.av * n;
+    float w = 1.0f / s.cq;
+    int64_t u1 = static_cast<int64_t>(s.cu * w * t.tw), v1 = static_cast<int64_t>(s.cv * w * t.th);
+    if (n == 16) {
+        *du = static_cast<uint32_t>(div16(u1 - s.u));
+        *dv = static_cast<uint32_t>(div16(v1 - s.v));
+    } else {
+        *du = static_cast<uint32_t>((u1 - s.u) / n);
+        *dv = static_cast<uint32_t>((v1 - s.v) / n);
+    }
+    s.u = u1, s.v = v1;
+}
+
+// A row: the sub-spans one ahead, so the next one's division runs while this
+// one's texels are fetched; the texel indices of a whole sub-span four lanes
+// at a time in SSE2, then plain loads (faster here than the machine's
+// gathers) and stores of the opaque ones.
+void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t) {
+    const __m128i umask = _mm_set1_epi32(static_cast<int32_t>(t.umask));
+    const __m128i vmask = _mm_set1_epi32(static_cast<int32_t>(t.vmask));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(t.shift));
+    SubSpan s = subspanstart(cq, cu, cv, t);
+    int32_t n = std::min(16, count);
+    uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
+    subspanstep(s, n, t, &du, &dv);
+    for (int32_t x = 0; x < count;) {
+        int32_t next = std::min(16, count - x - n);
+        uint32_t nu = static_cast<uint32_t>(s.u), nv = static_cast<uint32_t>(s.v), ndu = 0, ndv = 0;
+        if (next > 0) subspanstep(s, next, t, &ndu, &ndv);
+        if (n < 16) {
+            texrun(row + x, n, u, v, du, dv, t);
+            break;
+        }
+        __m128i uu = _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(u + du),
+                                    static_cast<int32_t>(u + 2 * du), static_cast<int32_t>(u + 3 * du));
+        __m128i vv = _mm_setr_epi32(static_cast<int32_t>(v), static_cast<int32_t>(v + dv),
+                                    static_cast<int32_t>(v + 2 * dv), static_cast<int32_t>(v + 3 * dv));
+        const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(4 * du)), dv4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+        alignas(16) uint32_t index[16];
+        for (int q = 0; q < 4; ++q) {
+            __m128i iu = _mm_and_si128(_mm_srli_epi32(uu, 16), umask);
+            __m128i iv = _mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vmask), shift);
+            _mm_store_si128(reinterpret_cast<__m128i *>(index + 4 * q), _mm_or_si128(iu, iv));
+            uu = _mm_add_epi32(uu, du4);
+            vv = _mm_add_epi32(vv, dv4);
+        }
+        uint16_t *out = row + x;
+        for (int i = 0; i < 16; ++i)
+            if (uint16_t texel = t.texels[index[i]]) out[i] = texel;
+        x += 16;
+        n = next, u = nu, v = nv, du = ndu, dv = ndv;
+    }
+}
+
 
 void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     const MeshVertex *v[3] = {a, b, c};
@@ -139,29 +238,11 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
         }
         float fx = static_cast<float>(x0) + 0.5f;
         if (tex && white) {
-            // Perspective-correct at every 16th pixel, affine between, in 16.16.
-            const uint16_t *texels = tex->pixels.data();
-            const int32_t umask = tex->width - 1, vmask = tex->height - 1, shift = tex->shift;
-            const float tw = static_cast<float>(tex->width) * 65536.0f, th = static_cast<float>(tex->height) * 65536.0f;
-            float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
-            float w = 1.0f / cq;
-            int64_t u0 = static_cast<int64_t>(cu * w * tw), v0 = static_cast<int64_t>(cv * w * th);
-            for (int32_t x = x0; x < x1;) {
-                int32_t n = std::min(16, x1 - x);
-                cq += pq.a * n, cu += pu.a * n, cv += pv.a * n;
-                w = 1.0f / cq;
-                int64_t u1 = static_cast<int64_t>(cu * w * tw), v1 = static_cast<int64_t>(cv * w * th);
-                // Whole sub-spans divide by the constant 16 (a shift); only a row's last one divides.
-                int64_t du = n == 16 ? (u1 - u0) / 16 : (u1 - u0) / n;
-                int64_t dv = n == 16 ? (v1 - v0) / 16 : (v1 - v0) / n;
-                int64_t u = u0, vv = v0;
-                for (int32_t i = 0; i < n; ++i, ++x, u += du, vv += dv) {
-                    uint16_t texel = texels[((static_cast<int32_t>(vv >> 16) & vmask) << shift) |
-                                            (static_cast<int32_t>(u >> 16) & umask)];
-                    if (texel) row[x] = texel;
-                }
-                u0 = u1, v0 = v1;
-            }
+            const TexRow t{tex->pixels.data(), static_cast<uint32_t>(tex->width - 1),
+                           static_cast<uint32_t>(tex->height - 1), static_cast<uint32_t>(tex->shift),
+                           static_cast<float>(tex->width) * 65536.0f, static_cast<float>(tex->height) * 65536.0f,
+                           pq.a, pu.a, pv.a};
+            texrow(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
             continue;
         }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
@@ -170,8 +251,8 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
             uint32_t texel = 0xFFFFFFFF;
             if (tex) {
                 float w = 1.0f / cq;
-                int32_t tu = static_cast<int32_t>(std::floor(cu * w * static_cast<float>(tex->width)));
-                int32_t tv = static_cast<int32_t>(std::floor(cv * w * static_cast<float>(tex->height)));
+                int32_t tu = ifloor(cu * w * static_cast<float>(tex->width));
+                int32_t tv = ifloor(cv * w * static_cast<float>(tex->height));
                 texel = tex->texels[static_cast<size_t>(tv & (tex->height - 1)) * tex->width + (tu & (tex->width - 1))];
             }
             if (texel >> 24) {
@@ -284,7 +365,11 @@ EXPORT void GRODEX_clearwindow() {
     std::fill(p.pixels.begin(), p.pixels.end(), 0);
 }
 EXPORT void GRODEX_flushwindow() {}
-EXPORT void GRODEX_pageflip() { D.pages[1].pixels = D.pages[2].pixels; }
+// The shown page has no screen of its own: the library presents it.
+EXPORT void GRODEX_pageflip() {
+    D.pages[1].pixels = D.pages[2].pixels;
+    if (D.callbacks && D.callbacks->notify) D.callbacks->notify(GRODEX_NOTIFY_PRESENT, 1);
+}
 EXPORT void GRODEX_sync(int32_t) {}
 EXPORT void GRODEX_clip(int32_t l, int32_t t, int32_t r, int32_t b) {
     D.clip[0] = std::clamp(l, 0, D.width), D.clip[1] = std::clamp(t, 0, D.height);

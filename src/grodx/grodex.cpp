@@ -31,6 +31,7 @@ struct GrodexState {
     void *library = nullptr;
     uint8_t started = 0;
     bool exitregistered = false;
+    int32_t present = 0;   // the window the driver asked to be shown, 0 none
     char folder[512] = "";
 } G;
 
@@ -40,8 +41,8 @@ int32_t cb_setwinhandler(uint32_t message, void *handler) {
     return setwinhandler(message, reinterpret_cast<WinHandler>(handler));
 }
 void *cb_getwinhandler(uint32_t message) { return reinterpret_cast<void *>(getwinhandler(message)); }
-// There is no DirectDraw object to take over here; the driver presents its
-// own pages.
+// There is no DirectDraw object to take over here; a driver shows its pages
+// itself or asks the library to present them (notify 3).
 int32_t cb_setdirectdraw(void *) { return 0; }
 void cb_lock(int32_t flag) {
     if (!SurfaceLock)
@@ -64,9 +65,16 @@ void cb_print(int32_t channel, const char *text) {
     default: break;
     }
 }
-int32_t cb_notify(int32_t kind, int32_t) {
-    if (kind == 2 && DisplayChangeHook) {
+int32_t cb_notify(int32_t kind, int32_t value) {
+    if (kind == GRODEX_NOTIFY_CHANGED && DisplayChangeHook) {
         DisplayChangeHook();
+        return 1;
+    }
+    // Shown by the library after the driver's call returns, never inside it.
+    if (kind == GRODEX_NOTIFY_PRESENT) {
+        if (value != 1 && value != 2)
+            return 0;
+        G.present = value;
         return 1;
     }
     return kind;
@@ -113,6 +121,12 @@ void *load(const char *name) {
 
 GrodexCallbackTable GrodexCallbacks{cb_runtasks, cb_mainwindow, cb_setwinhandler, cb_getwinhandler,
                                     cb_setdirectdraw, cb_lock, cb_print, cb_notify};
+
+int32_t GRODEX_takepresent() {
+    int32_t n = G.present;
+    G.present = 0;
+    return n;
+}
 
 void GRODEX_setdriverfolder(const char *folder) { snprintf(G.folder, sizeof G.folder, "%s", folder ? folder : ""); }
 

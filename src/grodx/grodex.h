@@ -45,5 +45,8 @@ void GRODEX_cachestates();
 void GRODEX_uncachestates();
 extern GrodexValue (*GrodexGetState)(int32_t id);
 
+// The window (1 or 2) the driver asked to have shown since the last call, or 0.
+int32_t GRODEX_takepresent();
+
 // Another export of the loaded driver (its own extras), or null.
 void *GRODEX_symbol(const char *name);

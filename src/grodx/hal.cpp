@@ -9,6 +9,7 @@
 #include "win/display.h"
 #include "win/files.h"
 #include "win/mainwin.h"
+#include "plat/display.h"
 
 HalHooksRecord HalHooks{};
 
@@ -37,6 +38,103 @@ void filltables(Window *w) {
     if (w->columns) removerow(w->columns);
     w->rows = getrows(0, w->pitch, 0, w->height);
     w->columns = getrows(0, columnstep(w->bpp), 0, w->width);
+}
+
+// The screen a driver without one of its own is shown on: a primary surface
+// of the display layer with one back page, in the main window, the size of
+// the driver's pages. The page asked for is copied into the back page and
+// flipped on.
+struct PresentScreen {
+    PlatSurface primary = 0, back = 0;
+    int32_t width = 0, height = 0;
+} Screen;
+
+void closescreen() {
+    if (Screen.primary)
+        plat_ddreleasesurface(Screen.primary);
+    Screen = PresentScreen{};
+    if (plat_ddisopen())
+        plat_ddrestoremode();
+    plat_ddclose();
+}
+
+bool openscreen(int32_t width, int32_t height) {
+    if (Screen.primary && Screen.width == width && Screen.height == height)
+        return true;
+    closescreen();
+    bool full = (DisplayFlags.load() & DISPLAY_FULLSCREEN) != 0;
+    PlatWindow window = getmainwindow();
+    if (!window || !plat_ddopen(false) || !plat_ddcooperate(window, full))
+        return false;
+    if (full && plat_ddsetmode(width, height, 16, 0) != PLAT_DD_OK) {
+        closescreen();
+        return false;
+    }
+    if (!full)
+        centremainwindow(width, height);
+    PlatSurfaceDesc desc{PLAT_SURF_PRIMARY, width, height, 1};
+    Screen.primary = plat_ddcreatesurface(&desc);
+    Screen.back = Screen.primary ? plat_ddbackbuffer(Screen.primary) : 0;
+    if (!Screen.back) {
+        closescreen();
+        return false;
+    }
+    int32_t depth = 0, pitch = 0;
+    plat_ddinfo(Screen.primary, &Screen.width, &Screen.height, &depth, &pitch);
+    return true;
+}
+
+// One row of 5-6-5 pixels in the screen's depth.
+void copyrow(uint8_t *to, int32_t depth, const uint16_t *from, int32_t n) {
+    switch (depth) {
+    case 16: memcpy(to, from, static_cast<size_t>(n) * 2); break;
+    case 15:
+        for (int32_t x = 0; x < n; ++x) {
+            uint16_t p = from[x];
+            uint16_t q = static_cast<uint16_t>((p >> 1 & 0x7FE0) | (p & 0x1F));
+            memcpy(to + 2 * x, &q, 2);
+        }
+        break;
+    case 32:
+        for (int32_t x = 0; x < n; ++x) {
+            uint32_t p = from[x];
+            uint32_t q = 0xFF000000u | (p >> 11) << 19 | ((p >> 5) & 63) << 10 | (p & 31) << 3;
+            memcpy(to + 4 * x, &q, 4);
+        }
+        break;
+    default: break;
+    }
+}
+
+// Shows driver window n: its lock, copied row by row into the back page,
+// which the flip brings to the front.
+void presentwindow(int32_t n) {
+    auto &t = GrodexDriverTable;
+    if (!Screen.primary || !t.lockwindow)
+        return;
+    t.window(n);
+    GrodexLock *record = t.lockwindow();
+    if (record) {
+        uint8_t *memory = nullptr;
+        int32_t pitch = 0, w = 0, h = 0, depth = 0;
+        plat_ddinfo(Screen.back, &w, &h, &depth, &pitch);
+        if (record->pixels && grodexformatbits(record->format) == 16 &&
+            plat_ddlock(Screen.back, &memory, &pitch) == PLAT_DD_OK) {
+            int32_t rows = record->height < h ? record->height : h;
+            int32_t columns = record->width < w ? record->width : w;
+            for (int32_t y = 0; y < rows; ++y)
+                copyrow(memory + static_cast<size_t>(y) * pitch, depth,
+                        reinterpret_cast<const uint16_t *>(record->pixels + static_cast<size_t>(y) * record->pitch),
+                        columns);
+            plat_ddunlock(Screen.back);
+        }
+        t.unlockwindow(record);
+    }
+    t.window(0);
+    if (plat_ddflip(Screen.primary) == PLAT_DD_LOST) {
+        plat_ddrestore(Screen.primary);
+        plat_ddrestore(Screen.back);
+    }
 }
 
 void restoreatexit() {
@@ -128,6 +226,13 @@ int32_t fxinitgraphics(int32_t width, int32_t height, int32_t depth) {
     DisplayWidth = DisplayWindowRecord.width;
     DisplayHeight = DisplayWindowRecord.height;
     DisplayDepth = DisplayWindowRecord.bpp;
+    // The screen for a driver that asks to be presented; a page size the
+    // driver did not give leaves none.
+    if (DisplayWindowRecord.width > 0 && DisplayWindowRecord.height > 0 &&
+        !openscreen(DisplayWindowRecord.width, DisplayWindowRecord.height)) {
+        hal_restoregraphics();
+        return 0;
+    }
     return 1;
 }
 
@@ -198,12 +303,16 @@ int32_t hal_selectwindow(Window *w) {
 void hal_pageflip() {
     hal_unlockwindow();
     GrodexDriverTable.pageflip();
+    if (int32_t n = GRODEX_takepresent())
+        presentwindow(n);
 }
 
 void hal_restoregraphics() {
     if (GraphicsState.load() != GRAPHICS_UP)
         return;
     hal_selectwindow(nullptr);
+    closescreen();
+    GRODEX_takepresent();
     stophal(1);
     GraphicsState = 0;
     // The row space goes with the display, and with it the pages' tables.

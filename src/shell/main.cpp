@@ -170,12 +170,27 @@ bool windowdemo() {
     // The backend rule lives in the platform layer: a name asked for must
     // work, otherwise it has already fallen back to what starts here.
     DisplayFlags = 20;
-    if (!initgraphics(640, 480, 16)) {
+    // The display runs through the software 3D driver when it loads and
+    // starts; otherwise it is the library's own, without the cube.
+    bool through3d = false;
+    {
+        char native[PLAT_MAXPATH];
+        through3d = DEMO3D_TakeDisplay(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
+    }
+    bool shown = initgraphics(640, 480, 16);
+    if (!shown && through3d) {
+        fprintf(stderr, "velmora: warning: the 3D driver \"softtri\" could not run the display; using the library's own\n");
+        restoregraphics();
+        DEMO3D_GiveBack();
+        shown = initgraphics(640, 480, 16);
+    }
+    if (!shown) {
         fprintf(stderr, "velmora: no display could be set: %s\n",
                 plat_displayerror()[0]  ? plat_displayerror()
                 : plat_windowerror()[0] ? plat_windowerror()
                                         : "the display layer refused 640x480x16");
         restoregraphics();
+        DEMO3D_GiveBack();
         applicationquitfunc = nullptr;
         return false;
     }
@@ -185,10 +200,8 @@ bool windowdemo() {
         plat_headlessclosewhendone(true);
     }
     sounddemo();
-    {
-        char native[PLAT_MAXPATH];
-        DEMO3D_Start(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
-    }
+    if (DEMO3D_Running())
+        printf("velmora: the display runs through the 3D driver softtri\n");
     TestPicture t;
     t.file = loadshapefile(PATH_Data("gfxtest.fsh"), 0);
     if (t.file) {
@@ -243,9 +256,9 @@ bool windowdemo() {
     AUDIO_Event(2);
     AUDIO_Event(4);
     SNDrestore();
-    DEMO3D_Stop();
     endtextdraw();
     restoregraphics();
+    DEMO3D_GiveBack();
     applicationquitfunc = nullptr;
     return true;
 }

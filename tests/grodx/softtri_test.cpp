@@ -11,6 +11,7 @@
 #include "grodx/hal.h"
 #include "grodx/rdraw.h"
 #include "grodx/rmath.h"
+#include "plat/display.h"
 #include "plat/window.h"
 #include "support/golden.h"
 #include "win/display.h"
@@ -69,6 +70,75 @@ TEST_F(SoftDriver, SpinningCubeGolden) {
     pageflip();
     ASSERT_EQ(setcurrentwindow(&DisplayWindowRecord), 1);
     EXPECT_EQ(memcmp(drawn.data(), CurrentWindow.shape, drawn.size() * 2), 0);
+}
+
+// The flip asks the library to present the shown page: the display layer's
+// headless screen then holds the page, and only after the flip.
+TEST_F(SoftDriver, FlipPresentsThePageThroughTheDisplay) {
+    ASSERT_EQ(initgraphics(0, 0, 0), 1);
+    auto &t = GrodexDriverTable;
+    ASSERT_EQ(setcurrentwindow(&LibraryWindowRecord), 1);
+    t.clearwindow();
+    MeshVertex a{100, 50, 0, 1, 0xFF00FF00, 0, 0, 0}, b{300, 50, 0, 1, 0xFF00FF00, 0, 0, 0},
+        c{300, 200, 0, 1, 0xFF00FF00, 0, 0, 0}, d{100, 200, 0, 1, 0xFF00FF00, 0, 0, 0};
+    t.drawquad(&a, &b, &c, &d);
+    *reinterpret_cast<uint16_t *>(windowpixel(CurrentWindow, 639, 479)) = 0x001F;   // drawn by the library
+    int32_t before = plat_ddheadlessframes();
+    pageflip();
+    ASSERT_EQ(plat_ddheadlessframes(), before + 1);
+    int32_t w = 0, h = 0;
+    const uint32_t *frame = plat_ddheadlessframe(&w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(frame[60 * 640 + 150], 0xFF00FC00u);
+    EXPECT_EQ(frame[40 * 640 + 150], 0xFF000000u);
+    EXPECT_EQ(frame[479 * 640 + 639], 0xFF0000F8u);
+
+    // The next picture shows only after its own flip.
+    ASSERT_EQ(setcurrentwindow(&LibraryWindowRecord), 1);
+    t.clearwindow();
+    t.window(0);
+    EXPECT_EQ(plat_ddheadlessframe(&w, &h)[60 * 640 + 150], 0xFF00FC00u);
+    pageflip();
+    EXPECT_EQ(plat_ddheadlessframe(&w, &h)[60 * 640 + 150], 0xFF000000u);
+    EXPECT_EQ(plat_ddheadlessframes(), before + 2);
+}
+
+// An unshaded textured square of 72 pixels mapped to 72 texels: each pixel
+// shows its own texel (wrapping past 64), whole sub-spans and the row's
+// short last one alike, and transparent texels keep the page's pixel.
+TEST_F(SoftDriver, UnshadedTexelsLandWhereTheyBelong) {
+    ASSERT_EQ(initgraphics(0, 0, 0), 1);
+    auto &t = GrodexDriverTable;
+    static uint16_t texels[64 * 64];
+    rcubetexture(texels);
+    for (int i = 0; i < 64 * 64; i += 7) texels[i] = 0;
+    GrodexValue texture = t.talloc(64, 64, GRODEX_TEX_565, 0, 1);
+    t.tupdate(texture, texels, nullptr);
+    t.window(2);
+    t.clearwindow();
+    MeshVertex a{0, 0, 0, 1, 0xFF102030, 0, 0, 0}, b{100, 0, 0, 1, 0xFF102030, 0, 0, 0},
+        c{100, 100, 0, 1, 0xFF102030, 0, 0, 0}, d{0, 100, 0, 1, 0xFF102030, 0, 0, 0};
+    t.drawquad(&a, &b, &c, &d);
+    const uint16_t under = 0x1106;   // the flat colour's 5-6-5
+    t.settexture(texture);
+    const float s = 72.0f / 64.0f;
+    MeshVertex e{8, 8, 0, 1, 0xFFFFFFFF, 0, 0, 0}, f{80, 8, 0, 1, 0xFFFFFFFF, 0, s, 0},
+        g{80, 80, 0, 1, 0xFFFFFFFF, 0, s, s}, k{8, 80, 0, 1, 0xFFFFFFFF, 0, 0, s};
+    t.drawquad(&e, &f, &g, &k);
+    std::vector<uint16_t> out(100 * 100);
+    t.readrect(0, 0, 100, 100, out.data());
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            bool inside = x >= 8 && x < 80 && y >= 8 && y < 80;
+            uint16_t texel = inside ? texels[((y - 8) & 63) * 64 + ((x - 8) & 63)] : 0;
+            uint16_t want = inside && texel ? texel : under;
+            wrong += out[y * 100 + x] != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    t.settexture(0);
+    t.window(0);
 }
 
 TEST_F(SoftDriver, EdgesAndClip) {
