@@ -1,6 +1,6 @@
-// The 3D part of the start-up test picture: a spinning textured cube drawn
-// through the software 3D driver loaded from the install folder, read back
-// from the driver's page and keyed into the picture.
+// The 3D part of the front end's stand-in picture: a spinning cube with a
+// dynamic texture and a line of 3D text, drawn by the 3D driver into its
+// drawing page, read back and keyed into the picture.
 #pragma once
 #include <cstdint>
 
