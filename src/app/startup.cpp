@@ -119,6 +119,7 @@ void startsound() {
                      GameSetupBlock.commentaryvolume, GameSetupBlock.sound3d, 1};
     AudioOptions = &SoundSettings;
     AUDIO_SetFolders(SfxFolder, MusicFolder, SpeechFolder);
+    MOVIE_SetFolder(IntroFolder);
     FatalExitHandler previous = setfatalexithandler(soundwarning);
     AUDIO_Init();
     setfatalexithandler(previous);
@@ -338,7 +339,10 @@ int32_t MAIN_GameMain() {
     setfatalexithandler(MAIN_FatalExitHandler);
     if (!AppMachine.desktopdepth)
         APP_DefaultMachine();
-    FullScreenFlag = 1;
+    // A window, not the full screen: the display layer's full-screen
+    // presentation scales the picture past the screen's edge. Set to 1 once
+    // it shows the whole page.
+    FullScreenFlag = 0;
     APP_CheckSingleInstance(APP_TITLE);
     if (!PATH_ReadInstall(0)) {
         fprintf(stderr,

@@ -8,6 +8,8 @@ constexpr int32_t MOVIE_CLIPS = 4;
 // The attract clips in the intro folder, index 0..3.
 extern const char *const MovieClipNames[MOVIE_CLIPS];
 
+// The folder the movies are read from (the install's intro folder).
+void MOVIE_SetFolder(const char *folder);
 // The two start-up movies; returns when both are done.
 void MOVIE_PlayIntro();
 // 1 for n outside 0..3 or when the clip's file does not exist, else 0 after
