@@ -243,6 +243,10 @@ int32_t APP_CheckMemory() {
     return 1;
 }
 
+void APP_SetHighDetail() {
+    HighDetailFlag = AppMachine.physicalmemory && AppMachine.physicalmemory() >= 20971520 ? 1 : 0;
+}
+
 int32_t MAIN_SwallowSystemKey(int32_t, int32_t) { return 1; }
 void MAIN_ReinstallKeyHook() { setkeyhook(1, MAIN_SwallowSystemKey); }
 
@@ -393,7 +397,7 @@ int32_t MAIN_GameMain() {
     MAIN_ResetGameFlags();
     printf("velmora: display %dx%dx%d (%s)\n", DisplayWidth.load(), DisplayHeight.load(), DisplayDepth,
            plat_displaybackendname());
-    HighDetailFlag = AppMachine.physicalmemory && AppMachine.physicalmemory() >= 20971520 ? 1 : 0;
+    APP_SetHighDetail();
 
     BreakKeyEnabled = 0;
     GameModeCode = 0;

@@ -38,6 +38,7 @@ int32_t APP_CheckMemory();                            // physical memory and the
 int32_t APP_ShowNotInstalled();
 uint64_t APP_TotalPageFile();
 int32_t MAIN_InitDisplay();                           // 1 when graphics came up
+void APP_SetHighDetail();                             // HighDetailFlag from the machine's memory
 void MAIN_ResetGameFlags();
 int32_t MAIN_SwallowSystemKey(int32_t modifierscan, int32_t key);
 void MAIN_ReinstallKeyHook();

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "ballgame/gamestate.h"
 #include "cmn/abort.h"
+#include "cmn/memory.h"
 #include "cmn/random.h"
 #include "data/nvram.h"
 #include "grodx/grodex.h"
@@ -21,6 +22,8 @@
 #include "plat/window.h"
 #include "shell/lang.h"
 #include "support/catcher.h"
+#include "win/display.h"
+#include "win/threads.h"
 
 namespace {
 
@@ -105,6 +108,41 @@ TEST_F(StartupChecks, DisplayLibraryVersionDiskAndMemory) {
     EXPECT_EQ(APP_CheckMemory(), 0);
     Machine::pagefile = 33554432;
     EXPECT_EQ(APP_CheckMemory(), 1);
+}
+
+TEST_F(StartupChecks, HighDetailByMemory) {
+    Machine::memory = 20971519;
+    APP_SetHighDetail();
+    EXPECT_EQ(HighDetailFlag, 0);
+    Machine::memory = 20971520;
+    APP_SetHighDetail();
+    EXPECT_EQ(HighDetailFlag, 1);
+}
+
+// The display comes up headless, the library's run-time failures stop being
+// reported, and the application's hooks are in.
+TEST(InitDisplay, DropsAbortOnErrorAndInstallsTheHooks) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("headless"));
+    AbortOnError = 1;
+    ASSERT_EQ(MAIN_InitDisplay(), 1);
+    EXPECT_EQ(AbortOnError.load(), 0);
+    EXPECT_EQ(DisplayWidth.load(), 640);
+    EXPECT_EQ(DisplayDepth, 16);
+    EXPECT_EQ(applicationquitfunc, APP_QueueQuit);
+    EXPECT_EQ(getwinhandler(WM_ACTIVATEAPP), APP_OnActivateApp);
+    EXPECT_EQ(APP_IsActive(), 1);
+    uint32_t result = 0;
+    // Another window's deactivation is not this game's.
+    EXPECT_EQ(APP_OnActivateApp(&WinDisplay, 0, WM_ACTIVATEAPP, 0, 0, &result), 0u);
+    EXPECT_EQ(APP_IsActive(), 1);
+    EXPECT_EQ(APP_OnSetCursor(nullptr, 0, WM_SETCURSOR, 0, 0, &result), 1u);
+    EXPECT_EQ(result, 1u);
+    applicationquitfunc = nullptr;
+    restoregraphics();
+    AbortOnError = 1;
+    deinitmem();
 }
 
 TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {

@@ -347,6 +347,17 @@ TEST_F(DynTextures, PrintInfoAndRouting) {
     EXPECT_EQ(DTEX_talloc(16, 16, TEXTURE_RGB_565, 0, 0), 2);
 }
 
+// A seventeenth kind of texture ends the program, after saying why.
+TEST_F(DynTextures, SeventeenthTypeEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            setcapturesink([](const char *t) { fputs(t, stderr); });
+            for (int32_t mips = 0; mips < 17; ++mips) DTEX_create(8, 8, TEXTURE_RGB_565, mips % 16, "t");
+            DTEX_create(16, 16, TEXTURE_RGB_565, 0, "t");
+        },
+        testing::ExitedWithCode(255), "too many different texture types");
+}
+
 // 3D text through dynamic textures: one 4-4-4-4 page per font, its
 // coordinates made relative to the page, drawn through the driver.
 TEST_F(DynTextures, FontPagesAreDynamicTextures) {
