@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "app/startup.h"
+#include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
 #include "grodx/hal.h"
 #include "data/nvram.h"
@@ -252,6 +253,8 @@ int32_t DISPLAY_SetGameMode() {
     stophal(0);
     if (!starthal(GameSetupBlock.startmode))
         return 0;
+    // A restarted driver has lost its textures: nothing is resident.
+    DTEX_reset();
     setvideomode(m);
     if (DriverKind == DRIVER_SOFTWARE)
         makesoftwarewindows();
@@ -268,6 +271,7 @@ int32_t DISPLAY_SetFrontEndMode() {
     stophal(0);
     if (!starthal(GameSetupBlock.startmode))
         return 0;
+    DTEX_reset();
     if (GrodexDriverTable.setvideomode)
         GrodexDriverTable.setvideomode(DisplayModeList.count ? m.mode : 1, 2, 0);
     if (DriverKind == DRIVER_SOFTWARE) {

@@ -16,6 +16,7 @@
 #include "cmn/memory.h"
 #include "cmn/random.h"
 #include "data/nvram.h"
+#include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
 #include "plat/instance.h"
 #include "plat/messagebox.h"
@@ -273,7 +274,15 @@ TEST_F(DriverChoice, GameAndFrontEndModeSwitches) {
         return out;
     };
     calls();
+    // Textures resident before the switch are not after it: the restarted
+    // driver has none.
+    DTEX_settextureramsize(1 << 18);
+    DynTexture *texture = DTEX_create(16, 16, TEXTURE_RGB_565, 0, "t");
+    ASSERT_EQ(DTEX_settexture(texture), 1);
+    EXPECT_NE(texture->handle, 0);
     EXPECT_EQ(DISPLAY_EnterGameMode(), 1);
+    EXPECT_EQ(texture->handle, 0);
+    DTEX_freeall();
     EXPECT_EQ(DisplayWidth.load(), 800);
     EXPECT_EQ(calls(), std::vector<std::string>{"setvideomode 2 3 0"});   // the driver's own number
     EXPECT_EQ(DISPLAY_SetFrontEndMode(), 1);
