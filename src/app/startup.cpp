@@ -331,8 +331,11 @@ void APP_CheckLostFocus() {}
 void APP_HideCursor() { plat_showcursor(false); }
 
 void APP_ServiceRaise() {
-    if (plat_raiserequested())
-        if (PlatWindow w = getmainwindow()) plat_raisewindow(w);
+    if (!plat_raiserequested())
+        return;
+    printf("velmora: another copy was started; this window comes to the front\n");
+    if (PlatWindow w = getmainwindow())
+        plat_raisewindow(w);
 }
 
 void SHELL_DoNothing() {}
@@ -439,6 +442,10 @@ int32_t MAIN_GameMain() {
     for (const char *warning : NVRAM_LineupWarning)
         if (warning[0]) fprintf(stderr, "velmora: warning: %s\n", warning);
     FE_InitInput();
+    FeFrameHook = [] {
+        APP_CheckLostFocus();
+        APP_ServiceRaise();
+    };
     memset(ControllerSides, INPUT_NOSIDE, sizeof ControllerSides);
     printf("velmora: started; entering the mode loop\n");
     fflush(stdout);
