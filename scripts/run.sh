@@ -16,4 +16,4 @@ rm -f "$VELMORA_REGISTRY"
 cp "$build/src/drivers/libkxcsnd.so" "$install/"
 # So is the software 3D driver.
 cp "$build/src/drivers/libsofttriz.so" "$install/"
-exec "$build/src/shell/velmora"
+exec "$build/src/app/velmora"

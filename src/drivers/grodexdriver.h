@@ -43,12 +43,15 @@ struct GrodexModeRecord {
 static_assert(sizeof(GrodexModeRecord) == 40 && offsetof(GrodexModeRecord, usable) == 0x10 &&
               offsetof(GrodexModeRecord, buffers) == 0x14);
 
+// Words in the about record's texture-format table, one per format number.
+constexpr int32_t GRODEX_TEXFORMATS = 12;
+
 // The driver's own record; the library reads the fields named.
 struct GrodexAbout {
     char name[8];
     int32_t version;                 // 0x08: must be GRODEX_VERSION
     uint8_t reserved0[0x30 - 0x0c];
-    const uint32_t *textureformats;  // 0x30: bit 0 = supported, one word per driver texture format
+    const uint32_t *textureformats;  // 0x30: bit 0 = supported, GRODEX_TEXFORMATS words
     int32_t reserved1;
     int32_t modecount;               // 0x3c
     const GrodexModeRecord *modes;   // 0x40: record n at modes + n (n from 1)

@@ -43,7 +43,7 @@ struct Driver {
     bool started = false;
 } D;
 
-uint32_t TextureFormats[8] = {0, 0, 0, 0, 1, 0, 1, 0};
+uint32_t TextureFormats[GRODEX_TEXFORMATS] = {0, 0, 0, 0, 1, 0, 1, 0};
 GrodexModeRecord Modes[4] = {{}, {640, 480, 16, 0, 1, {3, 3}, {}}, {800, 600, 16, 0, 1, {3, 3}, {}},
                              {1024, 768, 16, 0, 1, {3, 3}, {}}};
 GrodexAbout About{};

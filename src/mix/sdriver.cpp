@@ -382,7 +382,16 @@ int32_t SNDinit(int32_t flags, int32_t ignored) {
 }
 
 void audiofocushandler(int32_t active) {
-    SndLockHold hold;
+    // Runs on the window thread, which never holds a drawing surface: the
+    // main thread may hold one at that moment, which is no misuse of sound,
+    // so the library's lock is taken without the surface check.
+    struct FocusHold {
+        FocusHold() {
+            if (SndLib.lock) enterlock(SndLib.lock);
+            SndLib.lockdepth++;
+        }
+        ~FocusHold() { iSNDleaveaudio(); }
+    } hold;
     if (!Drv.library)
         return;
     if (active) {

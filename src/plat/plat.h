@@ -41,6 +41,8 @@
 //           plat_ddheadlessframes plat_ddheadlessframe plat_ddscreenshot)
 // audio     plat_audioopen plat_audioclose plat_audioisopen plat_audiobackendname plat_audioerror
 //           plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
+// instance  plat_singleinstance plat_raiserequested plat_instancelockpath
+// boxes     plat_messagebox (tests: plat_setmessageboxhook)
 // headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone
 //           plat_headlessjoysticks
 //
@@ -56,7 +58,9 @@
 #include "plat/display.h"
 #include "plat/files.h"
 #include "plat/input.h"
+#include "plat/instance.h"
 #include "plat/machine.h"
+#include "plat/messagebox.h"
 #include "plat/registry.h"
 #include "plat/system.h"
 #include "plat/threads.h"

@@ -35,8 +35,8 @@ struct Entry : ::testing::Test {
     // a per-user folder of the test's own) and no display.
     Outcome run(const std::string &settings) const {
         std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELMORA_REGISTRY=" + root +
-                              "/registry VELMORA_USERDATA=" + root + "/user " + settings + " " + testbuilddir() +
-                              "/src/shell/velmora 2>&1";
+                              "/registry VELMORA_USERDATA=" + root + "/user XDG_RUNTIME_DIR=" + root + " " + settings + " " + testbuilddir() +
+                              "/src/app/velmora 2>&1";
         Outcome r{-1, {}};
         FILE *pipe = popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -79,12 +79,36 @@ TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
     std::filesystem::create_directories(root + "/user/Save");
     std::ofstream(root + "/user/Save/EXHIB.DIR") << "short";
     Outcome damaged = run("VELMORA_WINDOW=headless");
-    EXPECT_EQ(damaged.status, 1) << damaged.output;
     EXPECT_TRUE(says(damaged, "warning: the line-up file zlc_vrhp.dat is refused (team 0 chart entry 2 names player "
                               "864, who does not exist)")) << damaged.output;
     EXPECT_TRUE(says(damaged, "zhlptext.eng is refused: text")) << damaged.output;
     EXPECT_TRUE(says(damaged, "0 help texts")) << damaged.output;
     EXPECT_TRUE(says(damaged, "EXHIB.DIR was damaged (5 bytes")) << damaged.output;
     EXPECT_TRUE(std::filesystem::exists(root + "/user/Save/EXHIB.BAD"));
-    EXPECT_TRUE(says(damaged, "nothing more to do yet")) << damaged.output;
+    // The damage is named and the game goes on: into its mode loop, through
+    // an attract sequence and its demo game, and out by the quit.
+    EXPECT_EQ(damaged.status, 0) << damaged.output;
+    EXPECT_TRUE(says(damaged, "entering the mode loop")) << damaged.output;
+}
+
+// Every start-up step in order, the mode loop's front end, attract clip and
+// demo game, and the end through the quit (the headless window closes
+// after one attract sequence).
+TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
+    Outcome r = run("VELMORA_WINDOW=headless");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const char *steps[] = {"install folder", "language English", "machine accepted", "3D driver softtriz (kind 4)",
+                           "display 640x480x16", "players", "entering the mode loop",
+                           "front end entered in mode 0 (visit 1)", "attract clip 0 played",
+                           "demo game played", "front end entered in mode 3 (visit 2)", "quit requested"};
+    size_t at = 0;
+    for (const char *step : steps) {
+        size_t found = r.output.find(step, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << r.output;
+        if (found != std::string::npos) at = found;
+    }
+    // The demo game ran its time out: more than 10,800 logic ticks.
+    size_t demo = r.output.find("demo game played ");
+    ASSERT_NE(demo, std::string::npos);
+    EXPECT_GT(std::stoi(r.output.substr(demo + 17)), 10800);
 }

@@ -1,0 +1,3 @@
+#include "audio/soundbanks.h"
+
+void SOUND_LoadBanks() {}

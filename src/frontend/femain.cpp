@@ -1,0 +1,209 @@
+#include "frontend/femain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/audio.h"
+#include "ballgame/gamestate.h"
+#include "cmn/memory.h"
+#include "cmn/systask.h"
+#include "cmn/ticks.h"
+#include "font/font.h"
+#include "frontend/standin3d.h"
+#include "lineup/setup.h"
+#include "plat/clock.h"
+#include "plat/files.h"
+#include "plat/window.h"
+#include "shell/lang.h"
+#include "shell/paths.h"
+#include "win/display.h"
+#include "win/draw2d.h"
+#include "win/fill.h"
+#include "win/keyboard.h"
+#include "win/mouse.h"
+#include "win/pixels.h"
+#include "win/shape.h"
+#include "win/threads.h"
+#include "win/window.h"
+
+FeInputRecord FeInputState;
+uint32_t FeStandInTicks = 300;
+void (*FeFrameHook)() = nullptr;
+int32_t FeVisits = 0;
+
+namespace {
+
+struct StandIn {
+    void *file = nullptr;
+    void *smooth = nullptr;
+    ShapeHeader *ball = nullptr, *bars = nullptr, *grass = nullptr, *panel = nullptr;
+    bool loaded = false, started3d = false;
+    int32_t frames = 0;
+    int32_t demoteam = 0;
+};
+StandIn S;
+
+bool headless() { return strcmp(plat_windowbackendname(), "headless") == 0; }
+
+void loadpictures() {
+    if (S.loaded)
+        return;
+    S.loaded = true;
+    S.file = loadshapefile(PATH_Data("gfxtest.fsh"), 0);
+    if (S.file) {
+        S.ball = locateshape(S.file, "ball");
+        S.bars = locateshape(S.file, "bars");
+        S.grass = locateshape(S.file, "grss");
+        S.panel = locateshape(S.file, "panl");
+        if (!S.ball || !S.bars || !S.grass || !S.panel) {
+            purgememadr(S.file);
+            S.file = nullptr;
+        }
+    }
+    if (!S.file)
+        fprintf(stderr, "velmora: warning: the stand-in shapes \"gfxtest.fsh\" are missing\n");
+    S.smooth = loadfontfile(PATH_Data("smooth.ffn"), 0);
+}
+
+// One full-screen picture with a caption in the built-in font.
+void showcaption(const char *caption) {
+    selectlibrarywindow();
+    fillclip(argbtopixel(0xFF000000));
+    setfont(builtinfont8());
+    textcolour(argbtopixel(0xFFFFFFFF), argbtopixel(0xFF000000));
+    int32_t width = textpixels(caption);
+    fortextxy(caption, (DisplayWidth.load() - width) / 2, DisplayHeight.load() / 2 - 4);
+    pageflip();
+    // Sound and files refuse to run while a surface is locked.
+    clearcurrentwindow();
+}
+
+void drawstandin(int32_t mode, int32_t frame) {
+    selectlibrarywindow();
+    fillclip(argbtopixel(0xFF183050));
+    if (S.file) {
+        for (int32_t y = 0; y < 480; y += 32)
+            for (int32_t x = 0; x < 640; x += 48)
+                if ((x / 48 + y / 32) % 3 == 0)
+                    drawshapekey(S.grass, x, y + 16);
+        for (int32_t i = 0; i < 6; ++i)
+            drawshape(S.panel, 20 + i * 100, 20);
+        drawshape(S.bars, 288, 224);
+        drawshapescaled(S.bars, 20, 360, 200 + (frame % 120), 80);
+        int32_t x = (frame * 5) % 1216, y = (frame * 3) % 832;
+        x = x < 608 ? x : 1216 - x;
+        y = y < 416 ? y : 832 - y;
+        drawshapefaded(S.ball, 600 - x, 400 - y, 96);
+        drawshapealpha(S.ball, x, y + 32);
+    }
+    setclip(0, 0, 640, 470);
+    PolyPoint diamond[] = {{560, 380}, {640, 440}, {560, 500}, {480, 440}};
+    fillpoly(argbtopixel(0xFFE0C020), 4, diamond, 0, POLY_FILL);
+    PolyPoint shade[] = {{300, 80}, {460, 120}, {420, 200}};
+    fillpoly(0, 3, shade, 0, POLY_HALVE);
+    resetclip();
+    setfont(builtinfont8());
+    textcolour(argbtopixel(0xFFFFFFFF), argbtopixel(0xFF000000));
+    char line[96];
+    snprintf(line, sizeof line, "Front end (not built yet) - mode %d, visit %d - attract sequence next", mode,
+             FeVisits);
+    fortextboxxy(line, 20, 460);
+    if (S.smooth) {
+        setfont(S.smooth);
+        textcolour(argbtopixel(0xFFFFE080), 0);
+        fortextxy("Velmora", 300, 410);
+    }
+}
+
+void logkeys() {
+    while (uint32_t key = getkey()) {
+        AUDIO_Event(1007);
+        uint32_t code = key & 0xFFFF;
+        FeInputState.key = code;
+        if (code > 0x20 && code < 0x7F)
+            printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
+        else
+            printf("velmora: key scan 0x%02x code 0x%04x\n", key >> 16, code);
+    }
+    static int32_t lastx = -1, lasty = -1, lastbuttons = -1;
+    int32_t buttons = readmouse();
+    if (MouseRecord.x != lastx || MouseRecord.y != lasty || buttons != lastbuttons) {
+        lastx = MouseRecord.x, lasty = MouseRecord.y, lastbuttons = buttons;
+        FeInputState.x = lastx, FeInputState.y = lasty, FeInputState.click = buttons;
+        printf("velmora: mouse %d,%d buttons %d\n", lastx, lasty, buttons);
+    }
+}
+
+}  // namespace
+
+int32_t FE_Main(int32_t mode) {
+    ++FeVisits;
+    loadpictures();
+    if (!S.started3d) {
+        S.started3d = true;
+        char native[PLAT_MAXPATH];
+        DEMO3D_Start(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
+    }
+    if (headless()) {
+        // A short script stands in for the user; after the second visit
+        // (one attract sequence seen) the window is closed, which quits.
+        if (FeVisits == 1)
+            plat_headlessscript("focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
+                                "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n",
+                                nullptr);
+        if (FeVisits >= 2)
+            plat_headlessclosewhendone(true);
+    }
+    printf("velmora: front end entered in mode %d (visit %d)\n", mode, FeVisits);
+    fflush(stdout);
+    uint32_t start = TimerTicks.load();
+    uint32_t showfor = headless() ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
+    for (;;) {
+        drawstandin(mode, S.frames);
+        DEMO3D_Draw(S.frames, 420, 300);
+        pageflip();
+        clearcurrentwindow();
+        ++S.frames;
+        if (headless())
+            threadsleep(10);
+        AUDIO_Service();
+        logkeys();
+        fflush(stdout);
+        if (FeFrameHook)
+            FeFrameHook();
+        runsystemtasks(0);
+        if (FeInputState.key == 0x1B || TimerTicks.load() - start >= showfor)
+            break;
+    }
+    FeInputState.key = 0;
+    GAMESETUP_DemoGame();
+    return FE_ATTRACT;
+}
+
+void FE_ShowLegal() { showcaption("Velmora - an invented league; every name in it is made up."); }
+void FE_ShowTitle() { showcaption("V E L M O R A"); }
+void FE_ShowLoading() { showcaption("Loading..."); }
+void FE_LoadCommonArchives() { loadpictures(); }
+void FE_FreeCommonArchives() {
+    if (S.file) purgememadr(S.file);
+    if (S.smooth) purgememadr(S.smooth);
+    S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, S.frames, S.demoteam};
+}
+void FE_LoadPointerImage() {}
+void FE_FreePointerImage() { setfont(builtinfont8()); }
+void FE_Close() {
+    DEMO3D_Stop();
+    FE_FreeCommonArchives();
+}
+void FE_InitInput() { FeInputState = {160, 120, 0, 0}; }
+
+void GAMESETUP_DemoGame() {
+    // Two different teams in turn, so successive demos differ.
+    int32_t home = S.demoteam % 30, visitors = (S.demoteam + 7) % 30;
+    ++S.demoteam;
+    SETUP_StartCpuExhibition(home, visitors);
+    GameArea.status.demo = 1;
+}
+
+void LEADERS_BuildGameLeaders(int32_t) {}
