@@ -261,7 +261,8 @@ struct GameStatus {
     uint8_t swingplan;                   // the computer batter: 0 take, 1 swing, 2 bunt
     uint8_t contactquality;              // 0..255 of the swing that met the ball
     int8_t aimx, aimy;                   // the computer pitcher's aim offsets
-    uint8_t rest[256 - 208];
+    int16_t expectedspeed[GAME_SIDES];   // running mean of each pitching side's pitch speed, mph; -1 none yet
+    uint8_t rest[256 - 212];
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
@@ -289,6 +290,26 @@ struct ControllerRecord {
 };
 static_assert(sizeof(ControllerRecord) == 64);
 
+// The swing control's bytes (batting.cpp): the swing of the pitch in flight,
+// the computer's plan, the aims, and the at-bat's stance.
+struct SwingState {
+    uint8_t kind;               // 0 none, 1 normal, 2 power, 3 bunt
+    uint8_t started;            // a swing has started this pitch
+    uint8_t ticks;              // ticks since it started
+    uint8_t height;             // 0 low, 1 middle, 2 high
+    uint8_t order;              // the computer manager's batting order for the pitch: 9 always misses, 10 takes
+    uint8_t orderkind;          // the swing kind of that order (0: a normal swing)
+    uint8_t lead;               // ticks taken off the computer batter's planned start
+    uint8_t verticalaim;        // 1 up, 2 level, 3 down, 4 under the ball
+    int8_t lateralaim;          // 1 toward the first-base line .. 4 the middle .. 7 the third-base line
+    uint8_t stance;             // the at-bat's stance index 0..12
+    int16_t stanceangle;        // the at-bat's stance angle, 1024ths of a turn
+    uint8_t hitandrun;          // the at-bat's hit-and-run byte
+    uint8_t decided;            // the computer batter has made his one swing-or-take draw
+    uint8_t spare[2];
+};
+static_assert(sizeof(SwingState) == 16);
+
 struct GameTiming {
     uint32_t accumulator;       // timer units, written by the timer handler
     uint32_t pending;           // logic ticks made so far
@@ -306,7 +327,7 @@ struct GameTiming {
     uint16_t meterHeld, meterTotal;
     int16_t spare2;
     int32_t effort;             // 16.16, -1 from the meter
-    int32_t swing[4];
+    SwingState swing;
     int32_t windDirection;
     int32_t windSpeed;          // 16.16
     uint32_t tickCommand;       // 0 none

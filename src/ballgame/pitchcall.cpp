@@ -27,6 +27,9 @@ constexpr uint8_t NORUNNER = 19;
 // Ticks a state waits for a motion's release or a ball's landing before it
 // goes on by itself, so a motion set without the event cannot stall a game.
 constexpr uint16_t RELEASE_WAIT = 240, SETTLE_WAIT = 600;
+// Ticks the pitcher waits for a batter who is not ready, and a call for the
+// batter to settle, before they go on by themselves.
+constexpr uint16_t BATTER_WAIT = 600, CALL_WAIT = 240;
 
 GameStatus &st() { return GameArea.status; }
 FieldActor *role(uint32_t offset) { return GAME_Actor(offset); }
@@ -42,15 +45,25 @@ void ballToCatcher() {
     g.status.ballphysics = 0;
 }
 
-// The batter stands in beside the plate, on his side of it (he stays
-// inactive: the batter's own motions come with the batter actions).
+// The batter comes up when he is not yet on the field; after a foul the
+// stand-in sends him back into the box (the runner code will own a batter
+// who has put the ball in play).
 void placeBatter() {
     FieldActor *b = role(GameArea.roles.batter);
     if (!b) return;
-    int32_t d = st().battinghand == 1 ? 56 : -56;
-    b->anim.pos[0] = d;
-    b->anim.pos[1] = 0;
-    b->anim.pos[2] = d;
+    if (ACTOR_Active(b) && b->action != 0 && !(b->action & BAT_CONTACT)) return;
+    BATTING_BatterUp();
+    BATTING_BatterArrived();
+}
+
+// The stand-in for the batter leaving the plate once his at-bat is over
+// (to first base or to the dugout: the runner code's when it lands).
+void batterLeaves() {
+    FieldActor *b = role(GameArea.roles.batter);
+    if (!b) return;
+    b->flagsA &= ~ACTOR_ACTIVE;
+    b->anim.endCallback = 0;
+    b->action = 0;
 }
 
 // The fielders' spots, in field units, until fielding lays them out: the
@@ -172,6 +185,7 @@ void PLAY_StartDelivery(int32_t windup) {
     if (p) {
         ANIM_Play(&p->anim, windup ? 0x1000 : 0x1001, 0x280, 0);
         p->anim.queuedSeq = 9999;
+        p->action = ACTION_DELIVERING;
     }
     g.timing.pitch.zonepassed = 0;
     Services.overlayinfo(0);
@@ -187,8 +201,9 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     PitchOrder order = {};
     ATBAT_ComputePitch(&order);
     // The target on the plate line (the diagonal between the foul lines),
-    // the height the middle of the zone, then the aim.
-    int32_t a = g.timing.targetX;
+    // the height the middle of the zone, then the aim across (u) and up; the
+    // pitch drops about 14 units below a straight aim on its way in.
+    int32_t a = FX_Mul(g.timing.targetX, 46341);
     int32_t target[3] = {-32, (s.zone[0] + s.zone[1]) / 2, 32};
     if (s.nextpitch == 8) {
         int32_t away = s.battinghand == 1 ? -48 : 48;
@@ -197,13 +212,14 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     } else {
         target[0] += a;
         target[2] += a;
-        target[1] += g.timing.targetY;
+        target[1] += g.timing.targetY - 14;
     }
     memcpy(g.pitchtarget, target, sizeof target);
     s.ballphysics = 1;
     BALL_StartPitch(release, target, order);
     s.pitchreleased = 1;
     s.pitchwait = 0;
+    if (FieldActor *p = role(g.roles.pitcher)) p->action = ACTION_RELEASED;
     g.thrower = g.roles.pitcher;
     g.throwtarget = g.roles.catcher;
 }
@@ -271,9 +287,11 @@ void PLAY_Windup() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
     Services.overlayshow(OVERLAY_BATTER);
-    int32_t r = ATBAT_Update();
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
     s.halfover = 0;
     if (r != 1) return;
+    s.pitchwait = 0;
     s.lastpitch = s.nextpitch;
     bool bases = (s.bases & 7) != 0;
     PLAY_StartDelivery(bases ? 0 : 1);
@@ -300,8 +318,10 @@ void PLAY_PitchInFlight() {
         return;
     }
     BALL_PitchSteer();
+    if (g.timing.pitch.hitbypitch == 2 && !s.swing && g.ball.pos[2] < 32) BATTING_HitByPitch();   // a close call
     if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
         s.hitbypitch = 1;
+        BATTING_HitByPitch();
         BALL_Rebound();
         logPitch();
         PLAY_CallReaction();
@@ -357,6 +377,7 @@ void PLAY_CallStrike() {
     }
     ballToCatcher();
     PLAY_CallReaction();
+    s.pitchwait = 0;
     PLAY_Go(PS_AFTERCALL);
     Services.overlayshow(OVERLAY_CALL);
 }
@@ -371,11 +392,21 @@ void PLAY_CallBall() {
     PLAY_ShowPitchSpeed();
     ballToCatcher();
     PLAY_CallReaction();
+    s.pitchwait = 0;
     PLAY_Go(s.balls >= 4 ? PS_BALLFOUR : PS_AFTERCALL);
 }
 
 void PLAY_AfterCall() {
-    // Steals and pitch-outs come with the runners; every call ends the play.
+    // Steals and pitch-outs come with the runners; every call ends the play
+    // once the batter has settled: after a strikeout, when his reaction has
+    // ended (or he has been put out).
+    GameStatus &s = st();
+    FieldActor *b = role(GameArea.roles.batter);
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool settled;
+    if (s.strikeout) settled = !b || !ACTOR_Active(b) || (b->action & BAT_OUT) || (b->anim.animFlags & ANIMF_DONE);
+    else settled = BATTING_SettleAfterPitch() == 1;
+    if (!settled && s.pitchwait < CALL_WAIT) return;
     RUNNER_Reset();
     PLAY_Go(PS_PLAYOVER);
 }
@@ -462,6 +493,7 @@ void PLAY_StandInWalk() {
 
 void PLAY_StandInPlayOver() {
     GameState &g = GameArea;
+    if (g.status.atbatover) batterLeaves();
     BALL_ClearMotion();
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;

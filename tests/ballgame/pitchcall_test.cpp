@@ -90,35 +90,60 @@ TEST_F(PitchCallTest, FatigueFromEnergyAndStaminaWithoutDividingByZero) {
     EXPECT_LE(hi, 120);
 }
 
-TEST_F(PitchCallTest, ContactKindsFollowTheVerticalSampleAndTimingSendsTheBallRound) {
+TEST_F(PitchCallTest, ContactKindsFollowTheAimAndTheVerticalSampleAndTimingSendsTheBallRound) {
     GameArea.status.battinghand = 0;
-    struct Case { int32_t vertical; uint8_t kind; } cases[] = {
-        {32768, BATTED_LINE}, {2000, BATTED_CHOPPER}, {12000, BATTED_GROUND}, {55000, BATTED_FLY}, {64000, BATTED_POPUP},
+    // By the vertical aim (1 up, 2 level, 3 down): the sample inside its
+    // window gives the aimed kind, below or above it the neighbours.
+    struct Case { uint8_t aim; int32_t vertical; uint8_t kind; } cases[] = {
+        {2, 32768, BATTED_LINE}, {2, 2000, BATTED_GROUND}, {2, 64000, BATTED_POPUP},
+        {1, 32768, BATTED_FLY},  {1, 2000, BATTED_CHOPPER}, {1, 64000, BATTED_POPUP},
+        {3, 32768, BATTED_GROUND}, {3, 2000, BATTED_CHOPPER}, {3, 64000, BATTED_LINE},
     };
     for (const Case &c : cases) {
-        BattingSamples = {32768, c.vertical, 32768};
+        GameArea.timing.swing.verticalaim = c.aim;
+        BattingSamples = {32768, c.vertical, 32768, 0, 0};
         int32_t speed, heading, elevation;
-        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), c.kind) << c.vertical;
+        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), c.kind) << int(c.aim) << " " << c.vertical;
         EXPECT_GT(speed, 0);
         EXPECT_LE(speed, 55);
-        if (c.kind == BATTED_LINE) {
+        if (c.kind == BATTED_LINE && c.vertical == 32768) {
             EXPECT_GE(int16_t(elevation), 0);
             EXPECT_LE(int16_t(elevation), 4004);
             EXPECT_GE(speed, 20);
         }
+        if (c.kind == BATTED_FLY) EXPECT_GE(speed, 25);
         // Perfect timing: a right-handed batter to left-centre (55 degrees), within the control spread.
         EXPECT_NEAR(heading, 10012, 8 * 273) << c.vertical;
     }
+    GameArea.timing.swing.verticalaim = 2;
     GameArea.status.battinghand = 1;
-    BattingSamples = {32768, 32768, 32768};
+    BattingSamples = {32768, 32768, 32768, 0, 0};
     int32_t speed, heading, elevation;
     BATTING_Contact(&speed, &heading, &elevation);
     EXPECT_NEAR(heading, 6371, 8 * 273);
     // Fully early pulls a right-handed batter's ball 115 degrees further round: foul.
     GameArea.status.battinghand = 0;
-    BattingSamples = {32768, 32768, 65535};
+    BattingSamples = {32768, 32768, 65535, 65536, 0};
     BATTING_Contact(&speed, &heading, &elevation);
     EXPECT_NEAR(heading, 10012 + 20935, 8 * 273 + 2);
+    // An open stance sends it up to 35 degrees further round.
+    BattingSamples = {32768, 32768, 32768, 0, 0};
+    GameArea.timing.swing.stanceangle = 100;
+    BATTING_Contact(&speed, &heading, &elevation);
+    EXPECT_NEAR(heading, 10012 + 6371, 8 * 273 + 2);
+    GameArea.timing.swing.stanceangle = 0;
+    // A bunt pushed down rolls at a fifth of the bunt speed, never below 3,
+    // toward the lateral aim.
+    GameArea.timing.swing.kind = 3;
+    GameArea.timing.swing.verticalaim = 3;
+    GameArea.timing.swing.lateralaim = 1;
+    GameArea.timing.pitchMph = 90;
+    for (int32_t k = 0; k < 20; ++k) {
+        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), BATTED_BUNT);
+        EXPECT_EQ(speed, 3);   // (90 / 12 + 0..5) / 5 is at most 2
+        EXPECT_NEAR(int16_t(heading), 2048, (9 - 4) * 728 / 2 + 1820 + 1);
+    }
+    GameArea.timing.swing.kind = 1;
     // A forced fly is consumed.
     GameArea.timing.tickCommand = 3;
     EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), BATTED_FLY);
@@ -128,6 +153,7 @@ TEST_F(PitchCallTest, ContactKindsFollowTheVerticalSampleAndTimingSendsTheBallRo
 }
 
 TEST_F(PitchCallTest, CallsCountBallsStrikesAndEndTheAtBat) {
+    PLAY_InstallStates();
     GameStatus &s = GameArea.status;
     GameArea.status.outs = 0;
     // Ball four goes to the walk.
@@ -186,6 +212,7 @@ TEST(StandInOutcome, KindsAndDistancesGiveTheirResults) {
 namespace {
 
 TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
+    auto savedrandom = GameRandomState;
     memset(&GameArea, 0, sizeof GameArea);
     BAT_TossClear();
     FieldActor &batter = GameArea.actors[3];
@@ -220,6 +247,7 @@ TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
     BAT_TossClear();
     EXPECT_EQ(BAT_Record().state, 0);
     memset(&GameArea, 0, sizeof GameArea);
+    GameRandomState = savedrandom;
 }
 
 }  // namespace
