@@ -257,7 +257,7 @@ void ATBAT_RememberSpeed(int32_t mph, int32_t side) {
     static constexpr int32_t Keep[3] = {52428, 45875, 39321};
     int32_t skill = BALL_Skill();
     int32_t k = Keep[skill > 2 ? 2 : skill];
-    slot = int16_t(FX_Mul(slot * 65536, k) / 65536 + FX_Mul(mph * 65536, 65536 - k) / 65536);
+    slot = int16_t((int64_t(slot) * k + int64_t(mph) * (65536 - k) + 32768) >> 16);
 }
 
 int32_t ATBAT_ExpectedSpeed(int32_t side) {

@@ -17,6 +17,7 @@
 #include "ballgame/tossedbat.h"
 #include "audio/gamesound.h"
 #include <cstdlib>
+#include "data/nvram.h"
 #include "data/playerdb.h"
 
 namespace {
@@ -88,6 +89,88 @@ TEST_F(PitchCallTest, FatigueFromEnergyAndStaminaWithoutDividingByZero) {
     EXPECT_LT(thi, hi);
     EXPECT_GE(tlo, 50);
     EXPECT_LE(hi, 120);
+}
+
+TEST_F(PitchCallTest, WarmUpAndMomentumMoveTheSpeedRange) {
+    PitchingCard card = {};
+    card.mask = 1;
+    card.ratinga[0] = 80;
+    card.ratingb[0] = 80;   // lowest
+    card.ratingc[0] = 90;   // top
+    card.role = uint32_t(99) << 12;
+    card.energy = 252;      // his scaled stamina: fresh
+    struct Case { uint32_t warm; int8_t momentum; uint32_t skill; int32_t lo, hi; } cases[] = {
+        {7, 0, 0, 88, 99},     // warm: the card plus a tenth
+        {31, 0, 0, 88, 99},
+        {0, 0, 0, 78, 88},     // cold: a tenth off first (whole miles an hour, truncated)
+        {7, 30, 2, 99, 99},    // on a roll at skill 2: the top speed every pitch
+        {7, 60, 2, 99, 104},   // and beyond it
+        {7, 60, 0, 88, 99},    // momentum counts at skills 0 and 1 only for a person
+        {7, -60, 2, 88, 99},   // the other side's momentum does nothing for this one
+    };
+    for (const Case &c : cases) {
+        card.role = (card.role & ~(0x1Fu << 2)) | c.warm << 2;
+        GameArea.status.momentum = c.momentum;
+        GameArea.status.battingside = 1;   // side 0 pitches
+        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | c.skill << 11;
+        int32_t lo, hi;
+        ATBAT_PitchSpeedRange(&card, 0, &lo, &hi);
+        EXPECT_NEAR(lo, c.lo, 1) << c.warm << " " << int(c.momentum);
+        EXPECT_NEAR(hi, c.hi, 1) << c.warm << " " << int(c.momentum);
+        EXPECT_LE(lo, hi);
+    }
+    GameSetupBlock.options &= ~(3u << 11);
+}
+
+TEST_F(PitchCallTest, AimCellsOrdersAndTheExpectedSpeed) {
+    // At 3-0 on skill 2 the aim is inside with probability 9/17, else one
+    // of five listed cells by the batter's hand; at other counts inside.
+    for (int32_t lefty = 0; lefty < 2; ++lefty) {
+        int32_t inside = 0, n = 3400;
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t cell = ATBAT_AimCell(3, 0, lefty, 0, 2);
+            if (cell < 9) ++inside;
+            else if (lefty) EXPECT_TRUE(cell == 9 || (cell >= 13 && cell <= 16)) << cell;
+            else EXPECT_TRUE(cell >= 9 && cell <= 13) << cell;
+        }
+        EXPECT_NEAR(inside, n * 9 / 17, 120);
+    }
+    for (int32_t k = 0; k < 200; ++k) {
+        EXPECT_LT(ATBAT_AimCell(3, 0, 0, 0, 1), 9);
+        EXPECT_LT(ATBAT_AimCell(3, 2, 0, 0, 2), 9);
+    }
+    struct Point { int32_t cell, x, y; } points[] = {
+        {0, 0, 16}, {2, 11, 0}, {4, 0, -16}, {8, 0, 0}, {9, 0, 36}, {13, 0, -36}, {15, -24, 0}, {10, 16, 25},
+    };
+    for (const Point &p : points) {
+        int32_t x, y;
+        ATBAT_AimPoint(p.cell, &x, &y);
+        EXPECT_NEAR(x, p.x, 1) << p.cell;
+        EXPECT_NEAR(y, p.y, 1) << p.cell;
+    }
+    // A pitch-out is one pitch; an intentional walk is every pitch of it.
+    GameArea.pitchorder = 5;
+    ATBAT_ChoosePitch();
+    EXPECT_EQ(GameArea.status.nextpitch, 8);
+    EXPECT_EQ(GameArea.pitchorder, 0);
+    GameArea.pitchorder = 7;
+    ATBAT_ChoosePitch();
+    ATBAT_ChoosePitch();
+    EXPECT_EQ(GameArea.status.nextpitch, 8);
+    EXPECT_EQ(GameArea.pitchorder, 7);
+    GameArea.pitchorder = 0;
+    ATBAT_ChoosePitch();
+    EXPECT_LT(GameArea.status.nextpitch, 8);   // a pitcher who throws nothing throws the first of the list
+    EXPECT_GE(GameArea.timing.effort, 0);
+    EXPECT_LT(GameArea.timing.effort, 65536);
+    // The batters expect 85 until a pitch is seen, then a running mean.
+    ATBAT_ClearSpeeds();
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 85);
+    ATBAT_RememberSpeed(90, 0);
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 90);
+    ATBAT_RememberSpeed(80, 0);
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 88);   // 0.8 of the old at skill 0
+    EXPECT_EQ(ATBAT_ExpectedSpeed(1), 85);
 }
 
 TEST_F(PitchCallTest, ContactKindsFollowTheAimAndTheVerticalSampleAndTimingSendsTheBallRound) {
