@@ -11,6 +11,7 @@
 #include "ballgame/eventlog.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -85,6 +86,14 @@ void placeStandInFielders() {
         FieldActor *f = &g.actors[field * GAME_FIELDSLOTS + slot];
         memcpy(f->anim.pos, StandInSpots[slot], sizeof f->anim.pos);
     }
+}
+
+// The pitching statistics each pitch books for the pitcher: strikes (a
+// swing, a called strike, a ball put in play), balls (a hit batter too),
+// and strikeouts.
+constexpr int32_t STAT_STRIKEOUTS = 14, STAT_BALLS = 54, STAT_STRIKES = 55;
+void book(int32_t index) {
+    if (const FieldActor *p = role(GameArea.roles.pitcher)) STATS_AddPitching(p, nullptr, index);
 }
 
 void logPitch() {
@@ -323,6 +332,7 @@ void PLAY_PitchInFlight() {
         s.hitbypitch = 1;
         BATTING_HitByPitch();
         BALL_Rebound();
+        book(STAT_BALLS);
         logPitch();
         PLAY_CallReaction();
         PLAY_Go(PS_WALK);
@@ -342,11 +352,14 @@ void PLAY_PitchInFlight() {
             int32_t u = FX_Mul(p[0] + p[2], 46341);
             zone = u >= s.zone[2] && u <= s.zone[3] && p[1] >= s.zone[1] && p[1] <= s.zone[0];
         }
+        bool forced = cmd == 1 || cmd == 2;
         if (cmd == 1) cmd = 0;
-        if (s.swing || cmd == 2 || zone) PLAY_Go(PS_CALLSTRIKE);
-        else PLAY_Go(PS_CALLBALL);
+        bool strike = s.swing || forced || zone;
+        book(strike ? STAT_STRIKES : STAT_BALLS);
+        PLAY_Go(strike ? PS_CALLSTRIKE : PS_CALLBALL);
         return;
     }
+    book(STAT_STRIKES);
     PLAY_Contact();
     s.pitchwait = 0;
     PLAY_Go(PS_BALLINPLAY);
@@ -368,6 +381,7 @@ void PLAY_CallStrike() {
         ANIM_Play(&ump.anim, 0xA2, ump.anim.facing, 0);
     } else {
         s.strikeout = 1;
+        book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
         ++s.outs;
         int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
