@@ -158,6 +158,84 @@ void ATBAT_ChoosePitch() {
     s.aimx = s.aimy = 0;
 }
 
+int32_t ATBAT_PitcherRepertoire(int32_t out[4]) {
+    const PitchingCard *card = ATBAT_PitcherCard();
+    int32_t n = 0;
+    for (int32_t t = 0; t < 8 && n < 4; ++t)
+        if (ATBAT_PitchRatingScaled(card, t) > 0) out[n++] = t;
+    return n;
+}
+
+int32_t ATBAT_BaseChoice(int32_t direction) {
+    if (direction < 0 || direction >= 1024) return -1;
+    static constexpr int8_t Base[4] = {2, 1, 0, 3};   // up, right, down, left
+    return Base[((direction + 128) >> 8) & 3];
+}
+
+int32_t ATBAT_HumanAim() {
+    GameState &g = GameArea;
+    const FieldActor *p = GAME_Actor(g.roles.pitcher);
+    if (!p || !p->controller || p->controller > 8) return 1;
+    const ControllerRecord &c = g.controllers[p->controller - 1];
+    bool inside = (c.held & PITCHBTN_RELEASEB) != 0;
+    if (inside || c.direction < 1024) {
+        int32_t cell = c.direction < 1024 ? ((c.direction + 64) >> 7) & 7 : 8;
+        g.timing.pitchCell = uint8_t(inside ? cell : cell + 9);
+        return 1;
+    }
+    g.status.nextpitch = ATBAT_NOPITCH;   // back to choosing
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t PITCHOUT_COST = 0x1CCCC;   // 1.8 energy units
+
+// A person on the mound: the type from his type buttons, then the release
+// with button A (full effort) or B (three quarters, inside the zone), or a
+// pick-off move toward the base his direction names (home: a pitch-out).
+int32_t humanupdate(FieldActor *p, const ControllerRecord &c) {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    auto pickoff = [&]() {
+        int32_t base = ATBAT_BaseChoice(c.direction);
+        if (!(c.held & PITCHBTN_THROW) || base < 0) return 0;
+        p->action = ACTION_PICKOFF;
+        s.nextpitch = 8;
+        if (base != 0) {
+            s.runnerselection = uint8_t(base);
+            return 0;
+        }
+        ATBAT_DrainEnergy(ATBAT_PitcherCard(), PITCHOUT_COST);
+        g.timing.pitchCell = uint8_t(s.battinghand == 1 ? 15 : 11);
+        return 1;
+    };
+    if (s.nextpitch == ATBAT_NOPITCH) {
+        uint32_t pressed = (c.pressed | c.held) & PITCHBTN_TYPE;
+        int32_t list[4], n = ATBAT_PitcherRepertoire(list);
+        for (int32_t k = 0; k < 4 && pressed; ++k)
+            if (pressed & (1u << (8 + k)) && k < n) {
+                s.nextpitch = uint8_t(list[k]);
+                break;
+            }
+        return pickoff();
+    }
+    if (c.held & (PITCHBTN_RELEASEA | PITCHBTN_RELEASEB)) {
+        g.timing.effort = (c.held & PITCHBTN_RELEASEA) ? 65535 : 49152;
+        if (s.nextpitch == 8) {
+            ATBAT_DrainEnergy(ATBAT_PitcherCard(), PITCHOUT_COST);
+            g.timing.pitchCell = uint8_t(s.battinghand == 1 ? 15 : 11);
+            return 1;
+        }
+        if (!ATBAT_HumanAim()) return 0;
+        p->anim.lookFlags &= uint8_t(~7);
+        return 1;
+    }
+    return pickoff();
+}
+
+}  // namespace
+
 int32_t ATBAT_Update(int32_t batterwaited) {
     GameState &g = GameArea;
     if (!batterwaited && !BATTING_BatterReady()) {
@@ -166,8 +244,15 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     }
     FieldActor *p = GAME_Actor(g.roles.pitcher);
     if (p && p->action == ACTION_BUSY) return 0;
-    if (g.status.nextpitch == ATBAT_NOPITCH) ATBAT_ChoosePitch();
     if (g.timing.clock < g.timing.pitchDeadline[fieldingside()]) return 0;
+    int32_t released;
+    if (p && p->controller && p->controller <= 8) {
+        released = humanupdate(p, g.controllers[p->controller - 1]);
+    } else {
+        if (g.status.nextpitch == ATBAT_NOPITCH) ATBAT_ChoosePitch();
+        released = 1;
+    }
+    if (!released) return 0;
     // The release: each pitch costs the arm its type's energy.
     g.status.newpitcher = 0;
     RATING_DrainPitchEnergy(p, g.status.nextpitch);

@@ -28,6 +28,15 @@ void ATBAT_SetPitchDelay(int32_t ticks);
 // (GameArea.pitchorder 5) throws type 8 once, an intentional walk (7) for
 // every pitch.
 void ATBAT_ChoosePitch();
+// The pitch types 0..7 the pitcher on the mound throws, in type order (at
+// most 4); the count.
+int32_t ATBAT_PitcherRepertoire(int32_t out[4]);
+// The base a direction names for a pick-off move: up second, right first,
+// down home, left third; -1 for no direction.
+int32_t ATBAT_BaseChoice(int32_t direction);
+// A person's aim at the release: the held direction's cell, inside the zone
+// with button B, else outside it; with neither, back to choosing (0).
+int32_t ATBAT_HumanAim();
 // The scaled rating of a player's pitch type (255 for no player, 821).
 int32_t ATBAT_PitchRatingAt(int32_t side, int32_t slot, int32_t type);
 // The aim cell for the count: 0..7 the directions around the middle of the

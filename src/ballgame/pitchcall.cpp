@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/gamesound.h"
+#include "ballgame/actions.h"
 #include "ballgame/actors.h"
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
@@ -12,6 +13,7 @@
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
+#include "ballgame/movement.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -154,11 +156,17 @@ void endAtBat(uint8_t code) {
 
 // ---- the pitch ----
 
+int32_t (*PLAY_PitchOutRule)() = nullptr;
+int32_t (*PLAY_WalkRule)() = nullptr;
+
 void PLAY_CpuPitchOrder() {
-    // The computer manager's pitch-out and intentional-walk rules are his
-    // own module's; with none of them firing there is no order.
+    // The computer manager's pitch-out rule, then his intentional-walk rule
+    // for the on-deck batter (the later one wins); his module fills the two
+    // seams, and with neither there is no order.
     if (Services.inputsidehuman(fieldingside())) return;
     GameArea.pitchorder = 0;
+    if (PLAY_PitchOutRule && PLAY_PitchOutRule()) GameArea.pitchorder = 5;
+    if (PLAY_WalkRule && PLAY_WalkRule()) GameArea.pitchorder = 7;
 }
 
 void PLAY_ResetPitch() {
@@ -298,8 +306,13 @@ void PLAY_Windup() {
     Services.overlayshow(OVERLAY_BATTER);
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
+    FieldActor *mound = role(g.roles.pitcher);
+    if (r != 1 && (!mound || !mound->controller)) PLAY_CpuPickoff();
     s.halfover = 0;
-    if (r != 1) return;
+    if (r != 1) {
+        if (PLAY_PickoffCheck()) PLAY_Go(PS_PICKOFF);
+        return;
+    }
     s.pitchwait = 0;
     s.lastpitch = s.nextpitch;
     bool bases = (s.bases & 7) != 0;
@@ -312,7 +325,86 @@ void PLAY_Windup() {
     Services.overlayshow(OVERLAY_INFLIGHT);
 }
 
-void PLAY_PickoffThrow() { PLAY_Go(PS_AFTERCALL); }
+// ---- pick-off moves ----
+
+int32_t (*PLAY_RunnerLead)(int32_t base) = [](int32_t) { return -99; };
+
+uint8_t PLAY_CpuPickoffChoice(const int32_t lead[3], int32_t rating, int32_t skill) {
+    // The chance (of 32768) at a lead of -8 and of 8, by computer skill.
+    static constexpr int32_t Chance[3][2] = {{0, 1200}, {200, 2400}, {400, 4000}};
+    skill = skill < 0 ? 0 : skill > 2 ? 2 : skill;
+    int32_t leadbase = 0;
+    for (int32_t b = 3; b >= 1 && !leadbase; --b)
+        if (lead[b - 1] >= -8) leadbase = b;
+    uint8_t chosen = NORUNNER;
+    int32_t smallest = 1 << 30;
+    for (int32_t b = 1; b <= 3; ++b) {
+        if (lead[b - 1] < -8) continue;   // no runner there, or none leading off
+        int32_t l = lead[b - 1] > 8 ? 8 : lead[b - 1];
+        int32_t t = (l + 8) * 65536 / 16;
+        int32_t p = BATTING_Lerp(t, Chance[skill][0] << 16, Chance[skill][1] << 16) >> 16;
+        if (rating < 120) p *= 2;
+        if (b != leadbase) p /= 2;
+        if (int32_t(RAND_Get()) < p && l < smallest) {
+            smallest = l;
+            chosen = uint8_t(b);
+        }
+    }
+    return chosen;
+}
+
+void PLAY_CpuPickoff() {
+    GameStatus &s = st();
+    int32_t lead[3];
+    for (int32_t b = 1; b <= 3; ++b) lead[b - 1] = PLAY_RunnerLead(b);
+    if (lead[0] < -8 && lead[1] < -8 && lead[2] < -8) return;   // nobody to throw at: no draws
+    // The card's pick-off rating is the manager's data; an average arm.
+    uint8_t base = PLAY_CpuPickoffChoice(lead, 128, BALL_Skill());
+    if (base != NORUNNER) s.runnerselection = base;
+}
+
+int32_t PLAY_PickoffCheck() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (s.runnerselection < 1 || s.runnerselection > 3) return 0;
+    if (g.timing.clock < g.timing.pitchDeadline[fieldingside()]) return 0;
+    int32_t field = fieldingside();
+    for (int32_t slot = 0; slot < 9; ++slot)
+        if (!MOVE_Arrived(&g.actors[field * GAME_FIELDSLOTS + slot])) return 0;
+    FieldActor *p = role(g.roles.pitcher);
+    uint32_t receiver = s.runnerselection == 1 ? g.roles.first : s.runnerselection == 2 ? g.roles.second : g.roles.third;
+    if (!p || !role(receiver)) return 0;
+    // The throw leaves at the throw motion's release frame.
+    g.thrower = g.roles.pitcher;
+    g.throwtarget = receiver;
+    g.prethrower = g.roles.pitcher;
+    p->action = ACTION_PICKOFF;
+    p->anim.animFlags &= ~ANIMF_FROZEN;
+    ANIM_Play(&p->anim, 148 + s.runnerselection - 1, ANIM_KEEPFACING, 0);
+    ACTION_SetFor(p, CB_THROWRELEASE, 20);
+    s.pitchwait = 0;
+    Services.replaymarkstart();
+    return 1;
+}
+
+// State 6, the throw before the pitch: until the runner code plays the
+// throw out (the tag, the runner back or out), the stand-in waits for the
+// throw to arrive and the next pitch begins.
+void PLAY_PickoffThrow() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool arrived = g.roles.holder && g.roles.holder == g.throwtarget;
+    if (!arrived && s.pitchwait < CALL_WAIT) return;
+    g.prethrower = 0;
+    s.runnerselection = NORUNNER;
+    PLAY_Go(PS_PLAYOVER);
+}
+
+int32_t PLAY_UmpireWatchSeq(int32_t base) {
+    static constexpr uint8_t Watch[4] = {0x10, 0x0D, 0x0E, 0x0F};
+    return base >= 0 && base <= 3 ? Watch[base] : -1;
+}
 
 void PLAY_PitchInFlight() {
     GameState &g = GameArea;
@@ -416,6 +508,14 @@ void PLAY_AfterCall() {
     // ended (or he has been put out).
     GameStatus &s = st();
     FieldActor *b = role(GameArea.roles.batter);
+    if (s.pitchwait == 0) {
+        // Each base umpire watches the runner on his base.
+        for (int32_t base = 1; base <= 3; ++base)
+            if (role(GameArea.runners[base])) {
+                UmpireActor &u = GameArea.umpires[base];
+                ANIM_Play(&u.anim, PLAY_UmpireWatchSeq(base), ANIM_KEEPFACING, 0);
+            }
+    }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     bool settled;
     if (s.strikeout) settled = !b || !ACTOR_Active(b) || (b->action & BAT_OUT) || (b->anim.animFlags & ANIMF_DONE);

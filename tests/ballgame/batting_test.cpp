@@ -1,10 +1,13 @@
 // Batting on the generated motion set: the swing timing tables, the contact
 // box and the samples, the batter's action chain and the swing control of a
 // person and of the computer.
+#include <cmath>
 #include <cstddef>
 
 #include "ballgame/atbat.h"
 #include "ballgame/batting.h"
+#include "ballgame/pitchcall.h"
+#include "ballgame/playratings.h"
 #include "data/playerdb.h"
 #include "fieldfixture.h"
 
@@ -480,6 +483,111 @@ TEST_F(Batting, TheComputerTakesUnderOrderTenAndFarPitchesRarelyTempt) {
     // The manager's order 10 takes every pitch.
     g.timing.swing.order = 10;
     for (int32_t k = 0; k < 20; ++k) EXPECT_EQ(pitchat(0, 50), 0);
+}
+
+using Pitching = FieldTest;
+
+TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
+    GameState &g = GameArea;
+    FieldActor &p = pitcher();
+    PitchingCard &card = g.pitchingcards[0][0];
+    card.mask = 0b101;   // types 0 and 2
+    card.ratinga[0] = 80;
+    card.ratinga[1] = 70;
+    card.energy = 100;
+    p.controller = 1;
+    ControllerRecord &c = g.controllers[0];
+    c.direction = 0x400;
+    int32_t list[4];
+    ASSERT_EQ(ATBAT_PitcherRepertoire(list), 2);
+    EXPECT_EQ(list[1], 2);
+    g.status.nextpitch = ATBAT_NOPITCH;
+    EXPECT_EQ(ATBAT_Update(1), 0);   // nothing chosen yet
+    EXPECT_EQ(g.status.nextpitch, ATBAT_NOPITCH);
+    c.pressed = 1u << 9;             // the second type button
+    EXPECT_EQ(ATBAT_Update(1), 0);
+    EXPECT_EQ(g.status.nextpitch, 2);
+    c.pressed = 0;
+    // Release B with a direction: inside the zone in that direction.
+    struct Case { uint32_t held; uint16_t dir; int32_t released; int32_t cell; } cases[] = {
+        {PITCHBTN_RELEASEB, 0x100, 1, 2}, {PITCHBTN_RELEASEB, 0x400, 1, 8}, {PITCHBTN_RELEASEA, 0x200, 1, 13},
+        {PITCHBTN_RELEASEA, 0x3C0, 1, 9},   // 0x3C0 is nearer up than up-left
+    };
+    for (const Case &k : cases) {
+        g.status.nextpitch = 2;
+        c.held = k.held;
+        c.direction = k.dir;
+        EXPECT_EQ(ATBAT_Update(1), k.released) << k.held << " " << k.dir;
+        EXPECT_EQ(g.timing.pitchCell, k.cell) << k.held << " " << k.dir;
+    }
+    EXPECT_EQ(g.timing.effort, 65535);   // button A: full effort
+    // Release A with no direction gives no aim: back to choosing.
+    g.status.nextpitch = 2;
+    c.held = PITCHBTN_RELEASEA;
+    c.direction = 0x400;
+    EXPECT_EQ(ATBAT_Update(1), 0);
+    EXPECT_EQ(g.status.nextpitch, ATBAT_NOPITCH);
+    // A pick-off move toward home is a pitch-out released at once for 1.8.
+    EnergyFraction = 0;
+    card.energy = 100;
+    c.held = PITCHBTN_THROW;
+    c.direction = 0x200;
+    EXPECT_EQ(ATBAT_Update(1), 1);
+    EXPECT_EQ(g.status.nextpitch, 8);
+    EXPECT_EQ(g.timing.pitchCell, 11);
+    EXPECT_EQ(card.energy, 98);
+    EXPECT_EQ(EnergyFraction, 0x10000u - 0xCCCC);
+    // Toward first: the runner there is chosen and no pitch is released.
+    g.status.nextpitch = ATBAT_NOPITCH;
+    g.status.runnerselection = 19;
+    c.direction = 0x100;
+    EXPECT_EQ(ATBAT_Update(1), 0);
+    EXPECT_EQ(g.status.runnerselection, 1);
+    EXPECT_EQ(p.action, ACTION_PICKOFF);
+    // The throw starts once the fielders are in place and the clock allows.
+    EXPECT_EQ(PLAY_PickoffCheck(), 1);
+    EXPECT_EQ(g.throwtarget, g.roles.first);
+    EXPECT_EQ(p.anim.seq, 148);
+    EXPECT_EQ(p.anim.endCallback, CB_THROWRELEASE);
+    EnergyFraction = 0;
+}
+
+TEST_F(Pitching, TheComputerPicksOffTheLeadRunnerMoreThanTheOthers) {
+    auto before = GameRandomState;
+    const int32_t none[3] = {-99, -99, -99};
+    EXPECT_EQ(PLAY_CpuPickoffChoice(none, 200, 2), 19);
+    EXPECT_EQ(GameRandomState, before);   // no runner, no draw
+    struct Case { int32_t lead[3]; int32_t rating, skill, base, expected; } cases[] = {
+        {{8, -99, -99}, 200, 2, 1, 4000},    // the lead runner with all his lead
+        {{8, -99, -99}, 100, 2, 1, 8000},    // a poor pick-off arm throws over twice as often
+        {{-8, -99, -99}, 200, 2, 1, 400},
+        {{8, -99, -99}, 200, 0, 1, 1200},
+        {{8, 8, -99}, 200, 2, 1, 2000},      // not the lead runner: half
+    };
+    for (const Case &c : cases) {
+        int32_t n = 6000, hits = 0;
+        for (int32_t k = 0; k < n; ++k) hits += PLAY_CpuPickoffChoice(c.lead, c.rating, c.skill) == c.base;
+        double expect = double(n) * c.expected / 32768;
+        EXPECT_NEAR(hits, expect, 4 * std::sqrt(expect) + 5) << c.base << " " << c.expected;
+    }
+}
+
+TEST_F(Pitching, TheManagersRulesGiveThePitchOrder) {
+    GameState &g = GameArea;
+    struct Case { int32_t pitchout, walk; uint8_t order; } cases[] = {{0, 0, 0}, {1, 0, 5}, {0, 1, 7}, {1, 1, 7}};
+    static int32_t PitchOut, Walk;
+    PLAY_PitchOutRule = [] { return PitchOut; };
+    PLAY_WalkRule = [] { return Walk; };
+    for (const Case &c : cases) {
+        PitchOut = c.pitchout;
+        Walk = c.walk;
+        PLAY_CpuPitchOrder();
+        EXPECT_EQ(g.pitchorder, c.order);
+    }
+    PLAY_PitchOutRule = nullptr;
+    PLAY_WalkRule = nullptr;
+    PLAY_CpuPitchOrder();
+    EXPECT_EQ(g.pitchorder, 0);
 }
 
 }  // namespace
