@@ -92,13 +92,47 @@ void ATBAT_PitchSpeedRange(const PitchingCard *card, int32_t type, int32_t *lowe
 }
 
 void ATBAT_ResetPitchChoice() {
-    GameArea.status.nextpitch = ATBAT_NOPITCH;
-    GameArea.status.aimx = GameArea.status.aimy = 0;
+    GameState &g = GameArea;
+    const FieldActor *p = GAME_Actor(g.roles.pitcher);
+    // A person keeps the type he last chose until he presses another.
+    if (!p || !p->controller) {
+        g.timing.effort = -1;
+        g.status.nextpitch = ATBAT_NOPITCH;
+    }
+    g.timing.meterHeld = g.timing.meterTotal = 0;
+    g.status.aimx = g.status.aimy = 0;
 }
 
-void ATBAT_SetPitchDelay(int32_t ticks) {
-    GameTiming &t = GameArea.timing;
-    t.pitchDeadline[fieldingside()] = t.clock + uint32_t(ticks < 0 ? 0 : ticks) * 30;
+void ATBAT_SetPitchDelay(int32_t mode) {
+    GameState &g = GameArea;
+    GameTiming &t = g.timing;
+    const FieldActor *p = GAME_Actor(g.roles.pitcher);
+    bool human = p && p->controller;
+    if (mode == 2) {
+        t.pitchDeadline[1] = t.clock + 120;
+        t.pitchDeadline[0] = t.clock + 60;
+        return;
+    }
+    if (mode == 1) t.pitchDeadline[1] = t.clock + (human ? 1 : 120);
+    // Runners on: the stand-in's bases until the runner table plays them.
+    bool runners = (g.status.bases & 7) != 0;
+    t.pitchDeadline[0] = t.clock + (human ? (runners ? 20 : 1) : (runners ? 180 : 80));
+}
+
+int32_t ATBAT_DeadlinePassed() {
+    const GameTiming &t = GameArea.timing;
+    return t.clock > t.pitchDeadline[0] || t.clock > t.pitchDeadline[1] ? 1 : 0;
+}
+
+void ATBAT_MeterTick() {
+    GameState &g = GameArea;
+    GameTiming &t = g.timing;
+    const FieldActor *p = GAME_Actor(g.roles.pitcher);
+    bool held = false;
+    if (p && p->controller && p->controller <= 8)
+        held = (g.controllers[p->controller - 1].held & (PITCHBTN_RELEASEA | PITCHBTN_RELEASEB)) != 0;
+    if (held && t.meterHeld < 0xFFFF) ++t.meterHeld;
+    if (t.meterTotal < 0xFFFF) ++t.meterTotal;
 }
 
 int32_t ATBAT_PitchRatingAt(int32_t side, int32_t slot, int32_t type) {
@@ -244,7 +278,7 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     }
     FieldActor *p = GAME_Actor(g.roles.pitcher);
     if (p && p->action == ACTION_BUSY) return 0;
-    if (g.timing.clock < g.timing.pitchDeadline[fieldingside()]) return 0;
+    if (!ATBAT_DeadlinePassed()) return 0;
     int32_t released;
     if (p && p->controller && p->controller <= 8) {
         released = humanupdate(p, g.controllers[p->controller - 1]);

@@ -22,8 +22,13 @@ int32_t ATBAT_FatigueFactor(const PitchingCard *card);
 // The type's speed range in miles per hour, fatigue and a full warm-up in.
 void ATBAT_PitchSpeedRange(const PitchingCard *card, int32_t type, int32_t *lowest, int32_t *top);
 void ATBAT_ResetPitchChoice();
-// The pitch clock: the pitcher may release `ticks` x 30 ticks from now.
-void ATBAT_SetPitchDelay(int32_t ticks);
+// The pitch clock: mode 1 at the start of each pitch (and while a menu is
+// up), 0 when a runner changes his lead (the first deadline only), 2 fixed;
+// the pitcher may release once either deadline has passed.
+void ATBAT_SetPitchDelay(int32_t mode);
+int32_t ATBAT_DeadlinePassed();
+// One tick of the effort meter (the home-run contest's pitch).
+void ATBAT_MeterTick();
 // The computer's choice of type, aim cell and effort; a pitch-out order
 // (GameArea.pitchorder 5) throws type 8 once, an intentional walk (7) for
 // every pitch.

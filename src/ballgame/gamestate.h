@@ -318,7 +318,7 @@ struct GameTiming {
     uint32_t clock;             // the game clock: one per executed logic tick
     uint32_t demoTicks;
     uint32_t menuClock;
-    uint32_t pitchDeadline[2];  // game-clock values at which the pitcher may release
+    uint32_t pitchDeadline[2];  // the pitch clock's first and second deadline (game clock)
     int32_t pitchMph;
     int32_t ballSpeed;
     uint8_t pitchCell;          // 0..17

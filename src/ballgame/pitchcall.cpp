@@ -367,7 +367,7 @@ int32_t PLAY_PickoffCheck() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
     if (s.runnerselection < 1 || s.runnerselection > 3) return 0;
-    if (g.timing.clock < g.timing.pitchDeadline[fieldingside()]) return 0;
+    if (!ATBAT_DeadlinePassed()) return 0;
     int32_t field = fieldingside();
     for (int32_t slot = 0; slot < 9; ++slot)
         if (!MOVE_Arrived(&g.actors[field * GAME_FIELDSLOTS + slot])) return 0;

@@ -487,6 +487,40 @@ TEST_F(Batting, TheComputerTakesUnderOrderTenAndFarPitchesRarelyTempt) {
 
 using Pitching = FieldTest;
 
+TEST_F(Pitching, ThePitchClockHoldsTheComputerLongerWithRunnersOn) {
+    GameState &g = GameArea;
+    struct Case { uint32_t controller; uint8_t bases; int32_t first, second, wait; } cases[] = {
+        {0, 0, 80, 120, 81}, {0, 1, 180, 120, 121}, {1, 0, 1, 1, 2}, {1, 4, 20, 1, 2},
+    };
+    for (const Case &c : cases) {
+        pitcher().controller = c.controller;
+        g.status.bases = c.bases;
+        g.timing.clock = 500;
+        ATBAT_SetPitchDelay(1);
+        EXPECT_EQ(g.timing.pitchDeadline[0], 500u + uint32_t(c.first));
+        EXPECT_EQ(g.timing.pitchDeadline[1], 500u + uint32_t(c.second));
+        int32_t n = 0;
+        while (!ATBAT_DeadlinePassed() && n < 400) ++g.timing.clock, ++n;
+        EXPECT_EQ(n, c.wait) << c.controller << " " << int(c.bases);
+        // A lead change moves only the first deadline.
+        ATBAT_SetPitchDelay(0);
+        EXPECT_EQ(g.timing.pitchDeadline[1], 500u + uint32_t(c.second));
+    }
+    pitcher().controller = 0;
+    g.status.bases = 0;
+    // The meter counts held ticks of a person's release buttons.
+    pitcher().controller = 1;
+    ATBAT_ResetPitchChoice();
+    g.controllers[0].held = PITCHBTN_RELEASEA;
+    ATBAT_MeterTick();
+    ATBAT_MeterTick();
+    g.controllers[0].held = 0;
+    ATBAT_MeterTick();
+    EXPECT_EQ(g.timing.meterHeld, 2);
+    EXPECT_EQ(g.timing.meterTotal, 3);
+    pitcher().controller = 0;
+}
+
 TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     GameState &g = GameArea;
     FieldActor &p = pitcher();
@@ -498,6 +532,7 @@ TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     p.controller = 1;
     ControllerRecord &c = g.controllers[0];
     c.direction = 0x400;
+    g.timing.clock = 1000;   // past both deadlines
     int32_t list[4];
     ASSERT_EQ(ATBAT_PitcherRepertoire(list), 2);
     EXPECT_EQ(list[1], 2);
