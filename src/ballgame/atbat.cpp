@@ -94,11 +94,10 @@ void ATBAT_PitchSpeedRange(const PitchingCard *card, int32_t type, int32_t *lowe
 void ATBAT_ResetPitchChoice() {
     GameState &g = GameArea;
     const FieldActor *p = GAME_Actor(g.roles.pitcher);
-    // A person keeps the type he last chose until he presses another.
-    if (!p || !p->controller) {
-        g.timing.effort = -1;
-        g.status.nextpitch = ATBAT_NOPITCH;
-    }
+    // A person keeps the type he last chose until he presses another; a
+    // pitch-out is for one pitch.
+    if (!p || !p->controller || g.status.nextpitch == 8) g.status.nextpitch = ATBAT_NOPITCH;
+    if (!p || !p->controller) g.timing.effort = -1;
     g.timing.meterHeld = g.timing.meterTotal = 0;
     g.status.aimx = g.status.aimy = 0;
 }
