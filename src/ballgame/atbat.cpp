@@ -8,6 +8,7 @@
 #include "ballgame/random.h"
 #include "cmn/fixmath.h"
 #include "data/playerdb.h"
+#include "motion/anim.h"
 
 int32_t ATBAT_PitchRating(const PitchingCard *card, int32_t type) {
     if (type >= 9) return 99;
@@ -382,3 +383,58 @@ int32_t ATBAT_ExpectedSpeed(int32_t side) {
     int32_t v = GameArea.status.expectedspeed[side & 1];
     return v < 0 ? 85 : v;
 }
+
+// ---- the pitcher's delivery motions ----
+
+namespace {
+
+constexpr uint16_t StretchHold[6] = {0x72, 0x74, 0x76, 0x78, 0x7a, 0x76};
+constexpr uint16_t WindupHold[13] = {0x80, 0x84, 0x82, 0x84, 0x7c, 0x80, 0x7e, 0x76, 0x72, 0x74, 0x76, 0x78, 0x7a};
+constexpr uint16_t StretchDelivery[6] = {0x73, 0x75, 0x77, 0x79, 0x7b, 0x77};
+constexpr uint16_t WindupDelivery[13] = {0x81, 0x85, 0x83, 0x85, 0x7d, 0x81, 0x7f, 0x77, 0x73, 0x75, 0x77, 0x79, 0x7b};
+constexpr uint16_t WindupFidget[13] = {0x8f, 0x90, 0x91, 0x90, 0x8c, 0x8f, 0x8e, 0x8a, 0x86, 0x87, 0x8a, 0x89, 0x8b};
+constexpr uint16_t StretchFidget[6] = {0x86, 0x87, 0x8a, 0x89, 0x8b, 0x8a};
+
+FieldActor *mound() { return GAME_Actor(GameArea.roles.pitcher); }
+
+void playon(int32_t seq, bool cont, bool hold) {
+    FieldActor *p = mound();
+    if (!p) return;
+    int32_t frame = cont ? p->anim.frameTotal - 1 : 0;
+    ANIM_Play(&p->anim, seq, 0x280, frame < 0 ? 0 : frame);
+    if (hold) p->action = ACTION_HOLDSET;
+}
+
+}  // namespace
+
+int32_t ATBAT_WindupStyle() {
+    const PitchingCard *c = ATBAT_PitcherCard();
+    GameArea.status.nowindup = 0;
+    if (!c) return 0;
+    for (int32_t f = 68; f <= 74; ++f)
+        if (PLAYERDB_PitchCardField(c, f)) return f - 68;
+    int32_t style = -1;
+    for (int32_t f = 63; f <= 67 && style < 0; ++f)
+        if (PLAYERDB_PitchCardField(c, f)) style = 8 + f - 63;
+    if (style < 0 && PLAYERDB_PitchCardField(c, 75)) style = 7;
+    if (style < 0) return 0;
+    GameArea.status.nowindup = 1;   // no wind-up: the set-position style stands in
+    return style;
+}
+
+int32_t ATBAT_StretchStyle() {
+    const PitchingCard *c = ATBAT_PitcherCard();
+    if (!c) return 0;
+    for (int32_t f = 63; f <= 67; ++f)
+        if (PLAYERDB_PitchCardField(c, f)) return f - 63;
+    return PLAYERDB_PitchCardField(c, 75) ? 5 : 0;
+}
+
+void ATBAT_PlayStretchSet(int32_t cont) { playon(StretchHold[ATBAT_StretchStyle()], cont != 0, true); }
+void ATBAT_PlayWindupSet(int32_t cont) { playon(WindupHold[ATBAT_WindupStyle()], cont != 0, true); }
+void ATBAT_PlayStretchDelivery() { playon(StretchDelivery[ATBAT_StretchStyle()], false, false); }
+void ATBAT_PlayWindupDelivery() { playon(WindupDelivery[ATBAT_WindupStyle()], false, false); }
+void ATBAT_PlayStretchFidget() { playon(StretchFidget[ATBAT_StretchStyle()], false, false); }
+void ATBAT_PlayWindupFidget() { playon(WindupFidget[ATBAT_WindupStyle()], false, false); }
+
+int32_t ATBAT_NoWindup() { return GameArea.status.nowindup; }

@@ -70,3 +70,17 @@ void ATBAT_ClearSpeeds();
 void ATBAT_WarmStarters();
 void ATBAT_RememberSpeed(int32_t mph, int32_t side);
 int32_t ATBAT_ExpectedSpeed(int32_t side);
+
+// The pitcher's delivery motions (all facing home). The wind-up style 0..12
+// (7..12 when he has no wind-up of his own: the no-wind-up flag), the
+// set-position style 0..5; the hold motions set the stage "holding the set"
+// and, continuing, go on from the last frame of the motion now playing.
+int32_t ATBAT_WindupStyle();
+int32_t ATBAT_StretchStyle();
+int32_t ATBAT_NoWindup();
+void ATBAT_PlayStretchSet(int32_t cont);
+void ATBAT_PlayWindupSet(int32_t cont);
+void ATBAT_PlayStretchDelivery();
+void ATBAT_PlayWindupDelivery();
+void ATBAT_PlayStretchFidget();
+void ATBAT_PlayWindupFidget();

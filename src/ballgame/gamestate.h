@@ -262,7 +262,8 @@ struct GameStatus {
     uint8_t contactquality;              // 0..255 of the swing that met the ball
     int8_t aimx, aimy;                   // the computer pitcher's aim offsets
     int16_t expectedspeed[GAME_SIDES];   // running mean of each pitching side's pitch speed, mph; -1 none yet
-    uint8_t rest[256 - 212];
+    uint8_t nowindup;                    // the pitcher's wind-up style came from his set-position styles
+    uint8_t rest[256 - 213];
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);

@@ -607,6 +607,38 @@ TEST_F(Pitching, TheComputerPicksOffTheLeadRunnerMoreThanTheOthers) {
     }
 }
 
+TEST_F(Pitching, DeliveryStylesComeFromTheCardsFlags) {
+    GameState &g = GameArea;
+    PitchingCard &card = g.pitchingcards[0][0];
+    auto flag = [](int32_t field) { return 1u << (19 + field - 63); };
+    struct Case { uint32_t flags; int32_t windup, stretch, nowindup, hold, delivery; } cases[] = {
+        {0, 0, 0, 0, 0x80, 0x81},
+        {flag(70), 2, 0, 0, 0x82, 0x83},                  // wind-up style 3
+        {flag(68) | flag(72), 0, 0, 0, 0x80, 0x81},       // the first set flag wins
+        {flag(65), 10, 2, 1, 0x76, 0x77},                 // no wind-up: set-position style 3 stands in
+        {flag(75), 7, 5, 1, 0x76, 0x77},                  // the sixth set-position style
+    };
+    for (const Case &c : cases) {
+        card.role = c.flags;
+        EXPECT_EQ(ATBAT_WindupStyle(), c.windup) << c.flags;
+        EXPECT_EQ(ATBAT_NoWindup(), c.nowindup) << c.flags;
+        EXPECT_EQ(ATBAT_StretchStyle(), c.stretch) << c.flags;
+        ATBAT_PlayWindupSet(0);
+        EXPECT_EQ(pitcher().anim.seq, c.hold);
+        EXPECT_EQ(pitcher().action, ACTION_HOLDSET);
+        EXPECT_EQ(pitcher().anim.facing, 0x280);
+        ATBAT_PlayWindupDelivery();
+        EXPECT_EQ(pitcher().anim.seq, c.delivery);
+    }
+    // A hold that is already playing goes on from its last frame.
+    card.role = 0;
+    ATBAT_PlayStretchSet(0);
+    ticks(5);
+    ATBAT_PlayStretchSet(1);
+    EXPECT_EQ(pitcher().anim.seq, 0x72);
+    EXPECT_EQ(pitcher().anim.frame, pitcher().anim.frameTotal - 1);
+}
+
 TEST_F(Pitching, TheManagersRulesGiveThePitchOrder) {
     GameState &g = GameArea;
     struct Case { int32_t pitchout, walk; uint8_t order; } cases[] = {{0, 0, 0}, {1, 0, 5}, {0, 1, 7}, {1, 1, 7}};
