@@ -366,7 +366,8 @@ void HRD_Windup() {
     s.nextpitch = uint8_t(type);
     s.aimx = s.aimy = 0;
     a.timing.pitchDeadline[1] = a.timing.clock;
-    if (ATBAT_Update() != 1) return;
+    // The contest stands its batter in itself (no batter's set-up to wait for).
+    if (ATBAT_Update(1) != 1) return;
     s.lastpitch = s.nextpitch;
     PLAY_StartDelivery(1);
     Services.replaymarkstart();

@@ -268,7 +268,9 @@ struct GameStatus {
     uint8_t mgrorder;                    // the batting side's order for the coming pitch (MGR_...)
     uint8_t mgrswing;                    // swing kind: 1 normal, 2 power, 3 bunt
     uint8_t mgraimv, mgraimh;            // the computer batter's aim: vertical 1..3, lateral 1..8
-    uint8_t rest[256 - 216];
+    int16_t expectedspeed[GAME_SIDES];   // running mean of each pitching side's pitch speed, mph; -1 none yet
+    uint8_t nowindup;                    // the pitcher's wind-up style came from his set-position styles
+    uint8_t rest[256 - 221];
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
@@ -322,6 +324,26 @@ struct ControllerRecord {
 };
 static_assert(sizeof(ControllerRecord) == 64);
 
+// The swing control's bytes (batting.cpp): the swing of the pitch in flight,
+// the computer's plan, the aims, and the at-bat's stance.
+struct SwingState {
+    uint8_t kind;               // 0 none, 1 normal, 2 power, 3 bunt
+    uint8_t started;            // a swing has started this pitch
+    uint8_t ticks;              // ticks since it started
+    uint8_t height;             // 0 low, 1 middle, 2 high
+    uint8_t order;              // the computer manager's batting order for the pitch: 9 always misses, 10 takes
+    uint8_t orderkind;          // the swing kind of that order (0: a normal swing)
+    uint8_t lead;               // ticks taken off the computer batter's planned start
+    uint8_t verticalaim;        // 1 up, 2 level, 3 down, 4 under the ball
+    int8_t lateralaim;          // 1 toward the first-base line .. 4 the middle .. 7 the third-base line
+    uint8_t stance;             // the at-bat's stance index 0..12
+    int16_t stanceangle;        // the at-bat's stance angle, 1024ths of a turn
+    uint8_t hitandrun;          // the at-bat's hit-and-run byte
+    uint8_t decided;            // the computer batter has made his one swing-or-take draw
+    uint8_t spare[2];
+};
+static_assert(sizeof(SwingState) == 16);
+
 struct GameTiming {
     uint32_t accumulator;       // timer units, written by the timer handler
     uint32_t pending;           // logic ticks made so far
@@ -330,7 +352,7 @@ struct GameTiming {
     uint32_t clock;             // the game clock: one per executed logic tick
     uint32_t demoTicks;
     uint32_t menuClock;
-    uint32_t pitchDeadline[2];  // game-clock values at which the pitcher may release
+    uint32_t pitchDeadline[2];  // the pitch clock's first and second deadline (game clock)
     int32_t pitchMph;
     int32_t ballSpeed;
     uint8_t pitchCell;          // 0..17
@@ -339,7 +361,7 @@ struct GameTiming {
     uint16_t meterHeld, meterTotal;
     int16_t spare2;
     int32_t effort;             // 16.16, -1 from the meter
-    int32_t swing[4];
+    SwingState swing;
     int32_t windDirection;
     int32_t windSpeed;          // 16.16
     uint32_t tickCommand;       // 0 none

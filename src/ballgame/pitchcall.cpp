@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/gamesound.h"
+#include "ballgame/actions.h"
 #include "ballgame/actors.h"
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
@@ -12,7 +13,9 @@
 #include "ballgame/eventlog.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
+#include "ballgame/movement.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -29,6 +32,9 @@ constexpr uint8_t NORUNNER = 19;
 // Ticks a state waits for a motion's release or a ball's landing before it
 // goes on by itself, so a motion set without the event cannot stall a game.
 constexpr uint16_t RELEASE_WAIT = 240, SETTLE_WAIT = 600;
+// Ticks the pitcher waits for a batter who is not ready, and a call for the
+// batter to settle, before they go on by themselves.
+constexpr uint16_t BATTER_WAIT = 600, CALL_WAIT = 240;
 
 GameStatus &st() { return GameArea.status; }
 FieldActor *role(uint32_t offset) { return GAME_Actor(offset); }
@@ -44,15 +50,25 @@ void ballToCatcher() {
     g.status.ballphysics = 0;
 }
 
-// The batter stands in beside the plate, on his side of it (he stays
-// inactive: the batter's own motions come with the batter actions).
+// The batter comes up when he is not yet on the field; after a foul the
+// stand-in sends him back into the box (the runner code will own a batter
+// who has put the ball in play).
 void placeBatter() {
     FieldActor *b = role(GameArea.roles.batter);
     if (!b) return;
-    int32_t d = st().battinghand == 1 ? 56 : -56;
-    b->anim.pos[0] = d;
-    b->anim.pos[1] = 0;
-    b->anim.pos[2] = d;
+    if (ACTOR_Active(b) && b->action != 0 && !(b->action & BAT_CONTACT)) return;
+    BATTING_BatterUp();
+    BATTING_BatterArrived();
+}
+
+// The stand-in for the batter leaving the plate once his at-bat is over
+// (to first base or to the dugout: the runner code's when it lands).
+void batterLeaves() {
+    FieldActor *b = role(GameArea.roles.batter);
+    if (!b) return;
+    b->flagsA &= ~ACTOR_ACTIVE;
+    b->anim.endCallback = 0;
+    b->action = 0;
 }
 
 // The fielders' spots, in field units, until fielding lays them out: the
@@ -74,6 +90,14 @@ void placeStandInFielders() {
         FieldActor *f = &g.actors[field * GAME_FIELDSLOTS + slot];
         memcpy(f->anim.pos, StandInSpots[slot], sizeof f->anim.pos);
     }
+}
+
+// The pitching statistics each pitch books for the pitcher: strikes (a
+// swing, a called strike, a ball put in play), balls (a hit batter too),
+// and strikeouts.
+constexpr int32_t STAT_STRIKEOUTS = 14, STAT_BALLS = 54, STAT_STRIKES = 55;
+void book(int32_t index) {
+    if (const FieldActor *p = role(GameArea.roles.pitcher)) STATS_AddPitching(p, nullptr, index);
 }
 
 void logPitch() {
@@ -135,10 +159,19 @@ void endAtBat(uint8_t code) {
 
 // ---- the pitch ----
 
+int32_t (*PLAY_PitchOutRule)() = nullptr;
+int32_t (*PLAY_WalkRule)() = nullptr;
+
 void PLAY_CpuPitchOrder() {
     // The computer manager's calls before the pitch: the hook, pitch-outs
     // and walks, the batting side's orders and steals (manager.h).
     CPUMGR_BeforePitch();
+    // Rules installed in the two seams take the place of his pitch orders.
+    if (!PLAY_PitchOutRule && !PLAY_WalkRule) return;
+    if (Services.inputsidehuman(fieldingside())) return;
+    GameArea.pitchorder = 0;
+    if (PLAY_PitchOutRule && PLAY_PitchOutRule()) GameArea.pitchorder = 5;
+    if (PLAY_WalkRule && PLAY_WalkRule()) GameArea.pitchorder = 7;
 }
 
 void PLAY_ResetPitch() {
@@ -174,6 +207,7 @@ void PLAY_StartDelivery(int32_t windup) {
     if (p) {
         ANIM_Play(&p->anim, windup ? 0x1000 : 0x1001, 0x280, 0);
         p->anim.queuedSeq = 9999;
+        p->action = ACTION_DELIVERING;
     }
     g.timing.pitch.zonepassed = 0;
     Services.overlayinfo(0);
@@ -190,8 +224,9 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     PitchOrder order = {};
     ATBAT_ComputePitch(&order);
     // The target on the plate line (the diagonal between the foul lines),
-    // the height the middle of the zone, then the aim.
-    int32_t a = g.timing.targetX;
+    // the height the middle of the zone, then the aim across (u) and up; the
+    // pitch drops about 14 units below a straight aim on its way in.
+    int32_t a = FX_Mul(g.timing.targetX, 46341);
     int32_t target[3] = {-32, (s.zone[0] + s.zone[1]) / 2, 32};
     if (s.nextpitch == 8) {
         int32_t away = s.battinghand == 1 ? -48 : 48;
@@ -200,13 +235,14 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     } else {
         target[0] += a;
         target[2] += a;
-        target[1] += g.timing.targetY;
+        target[1] += g.timing.targetY - 14;
     }
     memcpy(g.pitchtarget, target, sizeof target);
     s.ballphysics = 1;
     BALL_StartPitch(release, target, order);
     s.pitchreleased = 1;
     s.pitchwait = 0;
+    if (FieldActor *p = role(g.roles.pitcher)) p->action = ACTION_RELEASED;
     g.thrower = g.roles.pitcher;
     g.throwtarget = g.roles.catcher;
 }
@@ -274,9 +310,16 @@ void PLAY_Windup() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
     Services.overlayshow(OVERLAY_BATTER);
-    int32_t r = ATBAT_Update();
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
+    FieldActor *mound = role(g.roles.pitcher);
+    if (r != 1 && (!mound || !mound->controller)) PLAY_CpuPickoff();
     s.halfover = 0;
-    if (r != 1) return;
+    if (r != 1) {
+        if (PLAY_PickoffCheck()) PLAY_Go(PS_PICKOFF);
+        return;
+    }
+    s.pitchwait = 0;
     s.lastpitch = s.nextpitch;
     bool bases = (s.bases & 7) != 0;
     PLAY_StartDelivery(bases ? 0 : 1);
@@ -288,7 +331,86 @@ void PLAY_Windup() {
     Services.overlayshow(OVERLAY_INFLIGHT);
 }
 
-void PLAY_PickoffThrow() { PLAY_Go(PS_AFTERCALL); }
+// ---- pick-off moves ----
+
+int32_t (*PLAY_RunnerLead)(int32_t base) = [](int32_t) { return -99; };
+
+uint8_t PLAY_CpuPickoffChoice(const int32_t lead[3], int32_t rating, int32_t skill) {
+    // The chance (of 32768) at a lead of -8 and of 8, by computer skill.
+    static constexpr int32_t Chance[3][2] = {{0, 1200}, {200, 2400}, {400, 4000}};
+    skill = skill < 0 ? 0 : skill > 2 ? 2 : skill;
+    int32_t leadbase = 0;
+    for (int32_t b = 3; b >= 1 && !leadbase; --b)
+        if (lead[b - 1] >= -8) leadbase = b;
+    uint8_t chosen = NORUNNER;
+    int32_t smallest = 1 << 30;
+    for (int32_t b = 1; b <= 3; ++b) {
+        if (lead[b - 1] < -8) continue;   // no runner there, or none leading off
+        int32_t l = lead[b - 1] > 8 ? 8 : lead[b - 1];
+        int32_t t = (l + 8) * 65536 / 16;
+        int32_t p = BATTING_Lerp(t, Chance[skill][0] << 16, Chance[skill][1] << 16) >> 16;
+        if (rating < 120) p *= 2;
+        if (b != leadbase) p /= 2;
+        if (int32_t(RAND_Get()) < p && l < smallest) {
+            smallest = l;
+            chosen = uint8_t(b);
+        }
+    }
+    return chosen;
+}
+
+void PLAY_CpuPickoff() {
+    GameStatus &s = st();
+    int32_t lead[3];
+    for (int32_t b = 1; b <= 3; ++b) lead[b - 1] = PLAY_RunnerLead(b);
+    if (lead[0] < -8 && lead[1] < -8 && lead[2] < -8) return;   // nobody to throw at: no draws
+    // The card's pick-off rating is the manager's data; an average arm.
+    uint8_t base = PLAY_CpuPickoffChoice(lead, 128, BALL_Skill());
+    if (base != NORUNNER) s.runnerselection = base;
+}
+
+int32_t PLAY_PickoffCheck() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (s.runnerselection < 1 || s.runnerselection > 3) return 0;
+    if (!ATBAT_DeadlinePassed()) return 0;
+    int32_t field = fieldingside();
+    for (int32_t slot = 0; slot < 9; ++slot)
+        if (!MOVE_Arrived(&g.actors[field * GAME_FIELDSLOTS + slot])) return 0;
+    FieldActor *p = role(g.roles.pitcher);
+    uint32_t receiver = s.runnerselection == 1 ? g.roles.first : s.runnerselection == 2 ? g.roles.second : g.roles.third;
+    if (!p || !role(receiver)) return 0;
+    // The throw leaves at the throw motion's release frame.
+    g.thrower = g.roles.pitcher;
+    g.throwtarget = receiver;
+    g.prethrower = g.roles.pitcher;
+    p->action = ACTION_PICKOFF;
+    p->anim.animFlags &= ~ANIMF_FROZEN;
+    ANIM_Play(&p->anim, 148 + s.runnerselection - 1, ANIM_KEEPFACING, 0);
+    ACTION_SetFor(p, CB_THROWRELEASE, 20);
+    s.pitchwait = 0;
+    Services.replaymarkstart();
+    return 1;
+}
+
+// State 6, the throw before the pitch: until the runner code plays the
+// throw out (the tag, the runner back or out), the stand-in waits for the
+// throw to arrive and the next pitch begins.
+void PLAY_PickoffThrow() {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool arrived = g.roles.holder && g.roles.holder == g.throwtarget;
+    if (!arrived && s.pitchwait < CALL_WAIT) return;
+    g.prethrower = 0;
+    s.runnerselection = NORUNNER;
+    PLAY_Go(PS_PLAYOVER);
+}
+
+int32_t PLAY_UmpireWatchSeq(int32_t base) {
+    static constexpr uint8_t Watch[4] = {0x10, 0x0D, 0x0E, 0x0F};
+    return base >= 0 && base <= 3 ? Watch[base] : -1;
+}
 
 void PLAY_PitchInFlight() {
     GameState &g = GameArea;
@@ -303,9 +425,12 @@ void PLAY_PitchInFlight() {
         return;
     }
     BALL_PitchSteer();
+    if (g.timing.pitch.hitbypitch == 2 && !s.swing && g.ball.pos[2] < 32) BATTING_HitByPitch();   // a close call
     if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
         s.hitbypitch = 1;
+        BATTING_HitByPitch();
         BALL_Rebound();
+        book(STAT_BALLS);
         logPitch();
         PLAY_CallReaction();
         PLAY_Go(PS_WALK);
@@ -325,11 +450,14 @@ void PLAY_PitchInFlight() {
             int32_t u = FX_Mul(p[0] + p[2], 46341);
             zone = u >= s.zone[2] && u <= s.zone[3] && p[1] >= s.zone[1] && p[1] <= s.zone[0];
         }
+        bool forced = cmd == 1 || cmd == 2;
         if (cmd == 1) cmd = 0;
-        if (s.swing || cmd == 2 || zone) PLAY_Go(PS_CALLSTRIKE);
-        else PLAY_Go(PS_CALLBALL);
+        bool strike = s.swing || forced || zone;
+        book(strike ? STAT_STRIKES : STAT_BALLS);
+        PLAY_Go(strike ? PS_CALLSTRIKE : PS_CALLBALL);
         return;
     }
+    book(STAT_STRIKES);
     PLAY_Contact();
     s.pitchwait = 0;
     PLAY_Go(PS_BALLINPLAY);
@@ -351,6 +479,7 @@ void PLAY_CallStrike() {
         ANIM_Play(&ump.anim, 0xA2, ump.anim.facing, 0);
     } else {
         s.strikeout = 1;
+        book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
         ++s.outs;
         int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
@@ -360,6 +489,7 @@ void PLAY_CallStrike() {
     }
     ballToCatcher();
     PLAY_CallReaction();
+    s.pitchwait = 0;
     PLAY_Go(PS_AFTERCALL);
     Services.overlayshow(OVERLAY_CALL);
 }
@@ -374,11 +504,29 @@ void PLAY_CallBall() {
     PLAY_ShowPitchSpeed();
     ballToCatcher();
     PLAY_CallReaction();
+    s.pitchwait = 0;
     PLAY_Go(s.balls >= 4 ? PS_BALLFOUR : PS_AFTERCALL);
 }
 
 void PLAY_AfterCall() {
-    // Steals and pitch-outs come with the runners; every call ends the play.
+    // Steals and pitch-outs come with the runners; every call ends the play
+    // once the batter has settled: after a strikeout, when his reaction has
+    // ended (or he has been put out).
+    GameStatus &s = st();
+    FieldActor *b = role(GameArea.roles.batter);
+    if (s.pitchwait == 0) {
+        // Each base umpire watches the runner on his base.
+        for (int32_t base = 1; base <= 3; ++base)
+            if (role(GameArea.runners[base])) {
+                UmpireActor &u = GameArea.umpires[base];
+                ANIM_Play(&u.anim, PLAY_UmpireWatchSeq(base), ANIM_KEEPFACING, 0);
+            }
+    }
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool settled;
+    if (s.strikeout) settled = !b || !ACTOR_Active(b) || (b->action & BAT_OUT) || (b->anim.animFlags & ANIMF_DONE);
+    else settled = BATTING_SettleAfterPitch() == 1;
+    if (!settled && s.pitchwait < CALL_WAIT) return;
     RUNNER_Reset();
     PLAY_Go(PS_PLAYOVER);
 }
@@ -465,6 +613,7 @@ void PLAY_StandInWalk() {
 
 void PLAY_StandInPlayOver() {
     GameState &g = GameArea;
+    if (g.status.atbatover) batterLeaves();
     BALL_ClearMotion();
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;

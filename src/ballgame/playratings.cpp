@@ -24,11 +24,13 @@ int32_t RATING_HardHitChance(const FieldActor *, int32_t speed) {
 }
 
 void ATBAT_DrainEnergy(PitchingCard *card, int32_t amount) {
-    if (amount <= 0) return;
-    uint32_t sum = EnergyFraction + (uint32_t(amount) & 0xFFFF);
-    uint32_t whole = (uint32_t(amount) >> 16) + (sum >> 16);
-    EnergyFraction = sum & 0xFFFF;
-    card->energy = uint8_t(whole >= card->energy ? 0 : card->energy - whole);
+    if (!card || amount <= 0) return;
+    // The energy with the carried fraction below it, less the amount, never
+    // below 0; what is left under a whole unit carries to the next drain.
+    uint32_t value = (uint32_t(card->energy) << 16) + (EnergyFraction & 0xFFFF);
+    value = value > uint32_t(amount) ? value - uint32_t(amount) : 0;
+    card->energy = uint8_t(value >> 16);
+    EnergyFraction = value & 0xFFFF;
 }
 
 void RATING_DrainPitchEnergy(const FieldActor *pitcher, int32_t type) {

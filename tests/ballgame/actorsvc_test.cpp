@@ -388,6 +388,7 @@ TEST_F(ActorServices, SettlingGuardedOrdersAndTheBattersRunStart) {
     ticksuntil([&] { return MOVE_Arrived(&s) != 0; });
     EXPECT_EQ(s.standBase, 2);
     // The batter's run start: a short ball, a right-handed normal swing.
+    GameArea.timing.swing.kind = 1;
     UMP_SignalStart();
     ACTION_BatterRunStart(&b.anim);
     EXPECT_EQ(b.anim.seq, 27);

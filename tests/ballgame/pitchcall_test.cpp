@@ -17,6 +17,7 @@
 #include "ballgame/tossedbat.h"
 #include "audio/gamesound.h"
 #include <cstdlib>
+#include "data/nvram.h"
 #include "data/playerdb.h"
 
 namespace {
@@ -90,35 +91,142 @@ TEST_F(PitchCallTest, FatigueFromEnergyAndStaminaWithoutDividingByZero) {
     EXPECT_LE(hi, 120);
 }
 
-TEST_F(PitchCallTest, ContactKindsFollowTheVerticalSampleAndTimingSendsTheBallRound) {
-    GameArea.status.battinghand = 0;
-    struct Case { int32_t vertical; uint8_t kind; } cases[] = {
-        {32768, BATTED_LINE}, {2000, BATTED_CHOPPER}, {12000, BATTED_GROUND}, {55000, BATTED_FLY}, {64000, BATTED_POPUP},
+TEST_F(PitchCallTest, WarmUpAndMomentumMoveTheSpeedRange) {
+    PitchingCard card = {};
+    card.mask = 1;
+    card.ratinga[0] = 80;
+    card.ratingb[0] = 80;   // lowest
+    card.ratingc[0] = 90;   // top
+    card.role = uint32_t(99) << 12;
+    card.energy = 252;      // his scaled stamina: fresh
+    struct Case { uint32_t warm; int8_t momentum; uint32_t skill; int32_t lo, hi; } cases[] = {
+        {7, 0, 0, 88, 99},     // warm: the card plus a tenth
+        {31, 0, 0, 88, 99},
+        {0, 0, 0, 78, 88},     // cold: a tenth off first (whole miles an hour, truncated)
+        {7, 30, 2, 99, 99},    // on a roll at skill 2: the top speed every pitch
+        {7, 60, 2, 99, 104},   // and beyond it
+        {7, 60, 0, 88, 99},    // momentum counts at skills 0 and 1 only for a person
+        {7, -60, 2, 88, 99},   // the other side's momentum does nothing for this one
     };
     for (const Case &c : cases) {
-        BattingSamples = {32768, c.vertical, 32768};
+        card.role = (card.role & ~(0x1Fu << 2)) | c.warm << 2;
+        GameArea.status.momentum = c.momentum;
+        GameArea.status.battingside = 1;   // side 0 pitches
+        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | c.skill << 11;
+        int32_t lo, hi;
+        ATBAT_PitchSpeedRange(&card, 0, &lo, &hi);
+        EXPECT_NEAR(lo, c.lo, 1) << c.warm << " " << int(c.momentum);
+        EXPECT_NEAR(hi, c.hi, 1) << c.warm << " " << int(c.momentum);
+        EXPECT_LE(lo, hi);
+    }
+    GameSetupBlock.options &= ~(3u << 11);
+}
+
+TEST_F(PitchCallTest, AimCellsOrdersAndTheExpectedSpeed) {
+    // At 3-0 on skill 2 the aim is inside with probability 9/17, else one
+    // of five listed cells by the batter's hand; at other counts inside.
+    for (int32_t lefty = 0; lefty < 2; ++lefty) {
+        int32_t inside = 0, n = 3400;
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t cell = ATBAT_AimCell(3, 0, lefty, 0, 2);
+            if (cell < 9) ++inside;
+            else if (lefty) EXPECT_TRUE(cell == 9 || (cell >= 13 && cell <= 16)) << cell;
+            else EXPECT_TRUE(cell >= 9 && cell <= 13) << cell;
+        }
+        EXPECT_NEAR(inside, n * 9 / 17, 120);
+    }
+    for (int32_t k = 0; k < 200; ++k) {
+        EXPECT_LT(ATBAT_AimCell(3, 0, 0, 0, 1), 9);
+        EXPECT_LT(ATBAT_AimCell(3, 2, 0, 0, 2), 9);
+    }
+    struct Point { int32_t cell, x, y; } points[] = {
+        {0, 0, 16}, {2, 11, 0}, {4, 0, -16}, {8, 0, 0}, {9, 0, 36}, {13, 0, -36}, {15, -24, 0}, {10, 16, 25},
+    };
+    for (const Point &p : points) {
+        int32_t x, y;
+        ATBAT_AimPoint(p.cell, &x, &y);
+        EXPECT_NEAR(x, p.x, 1) << p.cell;
+        EXPECT_NEAR(y, p.y, 1) << p.cell;
+    }
+    // A pitch-out is one pitch; an intentional walk is every pitch of it.
+    GameArea.pitchorder = 5;
+    ATBAT_ChoosePitch();
+    EXPECT_EQ(GameArea.status.nextpitch, 8);
+    EXPECT_EQ(GameArea.pitchorder, 0);
+    GameArea.pitchorder = 7;
+    ATBAT_ChoosePitch();
+    ATBAT_ChoosePitch();
+    EXPECT_EQ(GameArea.status.nextpitch, 8);
+    EXPECT_EQ(GameArea.pitchorder, 7);
+    GameArea.pitchorder = 0;
+    ATBAT_ChoosePitch();
+    EXPECT_LT(GameArea.status.nextpitch, 8);   // a pitcher who throws nothing throws the first of the list
+    EXPECT_GE(GameArea.timing.effort, 0);
+    EXPECT_LT(GameArea.timing.effort, 65536);
+    // The batters expect 85 until a pitch is seen, then a running mean.
+    ATBAT_ClearSpeeds();
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 85);
+    ATBAT_RememberSpeed(90, 0);
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 90);
+    ATBAT_RememberSpeed(80, 0);
+    EXPECT_EQ(ATBAT_ExpectedSpeed(0), 88);   // 0.8 of the old at skill 0
+    EXPECT_EQ(ATBAT_ExpectedSpeed(1), 85);
+}
+
+TEST_F(PitchCallTest, ContactKindsFollowTheAimAndTheVerticalSampleAndTimingSendsTheBallRound) {
+    GameArea.status.battinghand = 0;
+    // By the vertical aim (1 up, 2 level, 3 down): the sample inside its
+    // window gives the aimed kind, below or above it the neighbours.
+    struct Case { uint8_t aim; int32_t vertical; uint8_t kind; } cases[] = {
+        {2, 32768, BATTED_LINE}, {2, 2000, BATTED_GROUND}, {2, 64000, BATTED_POPUP},
+        {1, 32768, BATTED_FLY},  {1, 2000, BATTED_CHOPPER}, {1, 64000, BATTED_POPUP},
+        {3, 32768, BATTED_GROUND}, {3, 2000, BATTED_CHOPPER}, {3, 64000, BATTED_LINE},
+    };
+    for (const Case &c : cases) {
+        GameArea.timing.swing.verticalaim = c.aim;
+        BattingSamples = {32768, c.vertical, 32768, 0, 0};
         int32_t speed, heading, elevation;
-        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), c.kind) << c.vertical;
+        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), c.kind) << int(c.aim) << " " << c.vertical;
         EXPECT_GT(speed, 0);
         EXPECT_LE(speed, 55);
-        if (c.kind == BATTED_LINE) {
+        if (c.kind == BATTED_LINE && c.vertical == 32768) {
             EXPECT_GE(int16_t(elevation), 0);
             EXPECT_LE(int16_t(elevation), 4004);
             EXPECT_GE(speed, 20);
         }
+        if (c.kind == BATTED_FLY) EXPECT_GE(speed, 25);
         // Perfect timing: a right-handed batter to left-centre (55 degrees), within the control spread.
         EXPECT_NEAR(heading, 10012, 8 * 273) << c.vertical;
     }
+    GameArea.timing.swing.verticalaim = 2;
     GameArea.status.battinghand = 1;
-    BattingSamples = {32768, 32768, 32768};
+    BattingSamples = {32768, 32768, 32768, 0, 0};
     int32_t speed, heading, elevation;
     BATTING_Contact(&speed, &heading, &elevation);
     EXPECT_NEAR(heading, 6371, 8 * 273);
     // Fully early pulls a right-handed batter's ball 115 degrees further round: foul.
     GameArea.status.battinghand = 0;
-    BattingSamples = {32768, 32768, 65535};
+    BattingSamples = {32768, 32768, 65535, 65536, 0};
     BATTING_Contact(&speed, &heading, &elevation);
     EXPECT_NEAR(heading, 10012 + 20935, 8 * 273 + 2);
+    // An open stance sends it up to 35 degrees further round.
+    BattingSamples = {32768, 32768, 32768, 0, 0};
+    GameArea.timing.swing.stanceangle = 100;
+    BATTING_Contact(&speed, &heading, &elevation);
+    EXPECT_NEAR(heading, 10012 + 6371, 8 * 273 + 2);
+    GameArea.timing.swing.stanceangle = 0;
+    // A bunt pushed down rolls at a fifth of the bunt speed, never below 3,
+    // toward the lateral aim.
+    GameArea.timing.swing.kind = 3;
+    GameArea.timing.swing.verticalaim = 3;
+    GameArea.timing.swing.lateralaim = 1;
+    GameArea.timing.pitchMph = 90;
+    for (int32_t k = 0; k < 20; ++k) {
+        EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), BATTED_BUNT);
+        EXPECT_EQ(speed, 3);   // (90 / 12 + 0..5) / 5 is at most 2
+        EXPECT_NEAR(int16_t(heading), 2048, (9 - 4) * 728 / 2 + 1820 + 1);
+    }
+    GameArea.timing.swing.kind = 1;
     // A forced fly is consumed.
     GameArea.timing.tickCommand = 3;
     EXPECT_EQ(BATTING_Contact(&speed, &heading, &elevation), BATTED_FLY);
@@ -128,6 +236,7 @@ TEST_F(PitchCallTest, ContactKindsFollowTheVerticalSampleAndTimingSendsTheBallRo
 }
 
 TEST_F(PitchCallTest, CallsCountBallsStrikesAndEndTheAtBat) {
+    PLAY_InstallStates();
     GameStatus &s = GameArea.status;
     GameArea.status.outs = 0;
     // Ball four goes to the walk.
@@ -186,6 +295,7 @@ TEST(StandInOutcome, KindsAndDistancesGiveTheirResults) {
 namespace {
 
 TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
+    auto savedrandom = GameRandomState;
     memset(&GameArea, 0, sizeof GameArea);
     BAT_TossClear();
     FieldActor &batter = GameArea.actors[3];
@@ -220,6 +330,7 @@ TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
     BAT_TossClear();
     EXPECT_EQ(BAT_Record().state, 0);
     memset(&GameArea, 0, sizeof GameArea);
+    GameRandomState = savedrandom;
 }
 
 }  // namespace

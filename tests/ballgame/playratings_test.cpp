@@ -61,14 +61,15 @@ TEST(PitchEnergy, DrainsThePitcherOnTheMound) {
     GameArea.status.pitchermap[1][7] = 4;
     PitchingCard &card = GameArea.pitchingcards[1][4];
     card.energy = 100;
+    // The fraction kept below the energy byte: 100 - 2.6 leaves 97 and 0.4.
     RATING_DrainPitchEnergy(&pitcher, 6);    // 2.6
-    EXPECT_EQ(card.energy, 98);
-    RATING_DrainPitchEnergy(&pitcher, 6);    // 5.2 in all
-    EXPECT_EQ(card.energy, 95);
-    RATING_DrainPitchEnergy(&pitcher, 9);
-    EXPECT_EQ(card.energy, 95);
-    RATING_DrainPitchEnergy(&pitcher, 1);    // 6.7
+    EXPECT_EQ(card.energy, 97);
+    RATING_DrainPitchEnergy(&pitcher, 6);    // 5.2 in all: 94.8
     EXPECT_EQ(card.energy, 94);
+    RATING_DrainPitchEnergy(&pitcher, 9);
+    EXPECT_EQ(card.energy, 94);
+    RATING_DrainPitchEnergy(&pitcher, 1);    // 6.7 in all: 93.3
+    EXPECT_EQ(card.energy, 93);
     card.energy = 1;
     RATING_DrainPitchEnergy(&pitcher, 5);
     EXPECT_EQ(card.energy, 0);
