@@ -8,7 +8,6 @@
 #include "data/charts.h"
 #include "data/playerdb.h"
 #include "data/ratings.h"
-#include "league/season.h"
 
 DraftState Draft;
 
@@ -29,7 +28,14 @@ struct Facts {
     int32_t position, role;
 };
 
-Facts facts(int32_t team, int32_t slot) {
+// The rosters stand still from the pool's building to the draft's
+// application, so each player's position and role are read once.
+struct FactCache {
+    bool valid;
+    int8_t position[NVRAM_TEAMS][NVRAM_SLOTS], role[NVRAM_TEAMS][NVRAM_SLOTS];
+} Cache;
+
+Facts lookup(int32_t team, int32_t slot) {
     PlayerCard card = {};
     ROSTER_DescribePlayer(team, slot, &card);
     Facts f = {int32_t(PLAYERDB_CardField(&card, 9)), 0};
@@ -39,6 +45,22 @@ Facts facts(int32_t team, int32_t slot) {
         f.role = int32_t(PLAYERDB_PitchCardField(&pc, 62));
     }
     return f;
+}
+
+Facts facts(int32_t team, int32_t slot) {
+    bool inside = team >= 0 && team < NVRAM_TEAMS && slot >= 0 && slot < NVRAM_SLOTS;
+    if (!Cache.valid || !inside) return lookup(team, slot);
+    return {Cache.position[team][slot], Cache.role[team][slot]};
+}
+
+void fillcache() {
+    for (int32_t t = 0; t < NVRAM_TEAMS; ++t)
+        for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
+            Facts f = lookup(t, s);
+            Cache.position[t][s] = int8_t(f.position);
+            Cache.role[t][s] = int8_t(f.role);
+        }
+    Cache.valid = true;
 }
 
 // The kind of slot a player stands for, as a non-drafting team's hole is
@@ -74,11 +96,11 @@ void clearlog() {
 // Computer flags and caps: the teams people draft by hand, and the larger
 // cap of a small exhibition draft.
 void people() {
-    const SeasonState *s = SEASON_State();
     Draft.userdrafts = 0;
     for (int32_t i = 0; i < Draft.count; ++i) {
         DraftTeamRecord &r = Draft.records[i];
-        bool hand = Draft.exhibition ? Draft.manual[i] != 0 : SCHEDULE_IsUserTeam(s, r.team) != 0;
+        bool team = r.team >= 0 && r.team < DRAFT_TEAMS;
+        bool hand = Draft.exhibition ? Draft.manual[i] != 0 : team && Draft.users[r.team] != 0;
         r.computer = hand ? 0 : 1;
         if (hand) Draft.userdrafts = 1;
         r.cap = Draft.exhibition && Draft.count < 5 ? DRAFT_SMALLCAP : DRAFT_CAP;
@@ -147,6 +169,7 @@ void DRAFT_SetUpTeams() {
 }
 
 void DRAFT_BuildPool(CandidateList *pool) {
+    fillcache();
     pool->count = 0;
     for (int32_t t = 0; t < DRAFT_TEAMS; ++t)
         for (int32_t p = 0; p < DRAFT_SLOTS && p < PLAYERDB_RosterCount(t); ++p) {
@@ -325,7 +348,8 @@ void DRAFT_SelectSlot(int32_t slot, int32_t direction) {
     }
 }
 
-void DRAFT_Open() {
+void DRAFT_Open(const int8_t *users) {
+    for (int32_t t = 0; t < DRAFT_TEAMS; ++t) Draft.users[t] = users && users[t] > 0;
     ROSTER_ResetToBuiltIn();
     NVRAM_ResetSeasonStats();
     GameSetupBlock.baseratingsvalid = 0;
@@ -486,6 +510,7 @@ void DRAFT_Apply() {
         ROSTER_CandidateRemove(&Draft.pool, team, slot);
     }
 
+    Cache.valid = false;
     for (int32_t i = 0; i < Draft.count; ++i) {
         int32_t team = Draft.records[i].team;
         if (team < 0 || team >= DRAFT_TEAMS) continue;

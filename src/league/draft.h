@@ -64,7 +64,8 @@ struct DraftState {
     int32_t count;            // records in use
     int32_t current;          // the record whose turn it is
     int32_t exhibition;       // only the chosen teams draft
-    int32_t manual[DRAFT_TEAMS];   // exhibition: the team is drafted by hand
+    int32_t manual[DRAFT_TEAMS];   // exhibition: record i is drafted by hand
+    int32_t users[DRAFT_TEAMS];    // season: team t is drafted by hand
     int32_t userdrafts;       // some record is a user's
     int32_t finished;
     int32_t tickerlines;
@@ -96,8 +97,10 @@ void DRAFT_CpuPick(CandidateList *pool, CandidateList *subset, int32_t *made, ch
 void DRAFT_LogPick(int32_t team, int32_t fromteam, int32_t fromslot);
 void DRAFT_SelectSlot(int32_t slot, int32_t direction);   // 1 forward, else backward
 // Opens a draft: the built-in rosters and cleared season statistics, the
-// records from the order, the pool.
-void DRAFT_Open();
+// records from the order, the pool. A season draft's hand-drafted teams are
+// those flagged in users (30 flags; null none): the season's user list, or
+// a finished bracket's user marks when the season block holds one.
+void DRAFT_Open(const int8_t *users);
 // Runs the turns of every computer or automatic record in pick order until
 // the draft is finished or a user's record is to pick; 1 once finished.
 int32_t DRAFT_RunComputer();

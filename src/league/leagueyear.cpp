@@ -179,7 +179,15 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
     SeasonServices saved = SeasonHooks;
     SeasonHooks = {};
     SeasonHooks.startsimgame = simsetup;
+    // Every setting the year touches starts from the same value, so a seed
+    // gives one year whatever was played before.
     GameSetupBlock.mode = 1;
+    GameSetupBlock.gametype = GAMETYPE_SEASON;
+    GameSetupBlock.allstar = 0;
+    GameSetupBlock.rosterschanged = 0;
+    GameSetupBlock.dhflag = 0;
+    GameSetupBlock.draftorderset = 0;
+    GameSetupBlock.draftapplied[0] = GameSetupBlock.draftapplied[1] = 0;
     GameSetupBlock.salarycap = uint8_t(c->salarycap != 0);
     GameSetupBlock.cputrades = uint8_t(c->cputrades != 0);
     GameSetupBlock.baseratingsvalid = 0;
@@ -229,9 +237,14 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
                          int32_t(b->players[slot][rosterslot].w[0] & 0xFFFF)};
     }
 
+    // The draft opens the next season and clears the season's statistics,
+    // so players are rated as on a new season's first days, on the player
+    // file's lines; the block holds the finished bracket, not a header.
     draftorder(*out);
     Draft.exhibition = 0;
-    DRAFT_Open();
+    void (*header)(SeasonHeader *) = RATING_SeasonHeader;
+    RATING_SeasonHeader = [](SeasonHeader *h) { *h = {0, 0, 0, 0, 9u << 13, 0}; };
+    DRAFT_Open(b->teamflags);
     DRAFT_RunComputer();
     for (int32_t i = 0; i < Draft.count && i < 30; ++i) {
         const DraftPick &p = Draft.log.picks[0][i];
@@ -240,6 +253,7 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
     }
     for (int32_t i = 0; i < Draft.count; ++i) out->drafted += Draft.records[i].picks;
     DRAFT_Apply();
+    RATING_SeasonHeader = header;
     SeasonHooks = saved;
     out->hash = LEAGUE_AreaHash();
     return 1;
