@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/roster.h"
 #include "league/leagueyear.h"
 #include "league/seasonfixture.h"
 
@@ -58,6 +59,17 @@ struct Script {
         BattingRecord &rec = SimArea.batting[win][3].record[GAMEREC_GAME];
         STATS_SetBattingRow(&rec, 1, 4, 0);
         STATS_SetBattingRow(&rec, 5, 1, 0);
+        // Slot 10 of the winners pitches the game through for the win with
+        // two strikeouts; slot 11 of the losers takes the loss.
+        for (int32_t side = 0; side < 2; ++side) {
+            int32_t slot = side == win ? 10 : 11;
+            PLAYERDB_SetCardField(&SimArea.cards[side][slot], 9, 1);
+            SimArea.pitchermap[side][slot] = 2;
+            PitchingRecord &p = SimArea.pitching[side][2].record[GAMEREC_GAME];
+            STATS_SetPitchingRow(&p, side == win ? 41 : 42, 1, SPLIT_PITCHTOTAL);
+            STATS_SetPitchingRow(&p, 48, 27, SPLIT_PITCHTOTAL);
+            STATS_SetPitchingRow(&p, 14, 2, SPLIT_AGAINSTTOTAL);
+        }
     }
     explicit Script(bool b) {
         bwins() = b;
@@ -178,6 +190,20 @@ TEST(PlayoffGames, FormatThreeToTheChampion) {
         EXPECT_EQ(p.w[1] & 0xFF, 16u);        // at-bats
         EXPECT_EQ(p.w[1] >> 8 & 0x7F, 4u);    // hits
         EXPECT_EQ(p.w[1] >> 15 & 0x3F, 4u);   // home runs
+        const PlayoffPlayerRecord &pitcher = b->players[5][10];
+        EXPECT_EQ(pitcher.w[0] & 0xFFFF, 4u * (1 + 2 * 2));   // a win and two strikeouts a game
+        EXPECT_EQ(pitcher.w[2] >> 6 & 0x7F, 108u);           // outs
+        EXPECT_EQ(pitcher.w[2] >> 13 & 7, 4u);               // wins
+        EXPECT_EQ(pitcher.w[2] >> 22 & 0x7F, 8u);            // strikeouts
+        EXPECT_EQ(b->players[1][11].w[2] >> 16 & 7, 4u);     // the losers' losses
+        // The pitchers of record: the winner's from the winning team.
+        // Game 3 is hosted by team b, so team a's players are side 1 there.
+        for (int32_t index : {34, 36}) {
+            uint32_t pw = b->games[index].pitchers;
+            EXPECT_EQ(int32_t(pw & 0x3FF), ROSTER_PlayerAt(slot[5], 10)) << index;
+            EXPECT_EQ(int32_t(pw >> 10 & 0x3FF), ROSTER_PlayerAt(slot[1], 11)) << index;
+            EXPECT_EQ(b->games[index].totals[1], 5) << index;   // team a's runs
+        }
         // Counts of earlier rounds were cleared as each round ended.
         EXPECT_EQ(b->players[3][3].w[0] & 0xFFFF, 0u);
     }

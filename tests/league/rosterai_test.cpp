@@ -214,3 +214,54 @@ TEST(RosterAi, EmptyBankIsNeverDrawn) {
     EXPECT_GT(seven, 0);
     GameSetupBlock.salarycap = 0;
 }
+
+// Widening to two for two: each side adds the second best of its need
+// group; pair sums 20 apart cancel the move, 19 apart it stands.
+TEST(RosterAi, SecondPlayersWithinNineteen) {
+    SeasonWorld world;
+    MidSeason();
+    std::vector<Player> catchers;
+    for (const Player &p : Everyone())
+        if (p.position == 0) catchers.push_back(p);
+    ASSERT_GE(catchers.size(), 4u);
+    // Two disjoint pairs of catchers whose rating sums differ by gap.
+    auto find = [&](int32_t gap, std::vector<int32_t> &out) {
+        size_t n = catchers.size();
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = a + 1; b < n; ++b)
+                for (size_t c = 0; c < n; ++c)
+                    for (size_t d = c + 1; d < n; ++d) {
+                        if (c == a || c == b || d == a || d == b) continue;
+                        int32_t s1 = catchers[a].rating + catchers[b].rating;
+                        int32_t s2 = catchers[c].rating + catchers[d].rating;
+                        if (s1 - s2 != gap) continue;
+                        out = {int32_t(a), int32_t(b), int32_t(c), int32_t(d)};
+                        return true;
+                    }
+        return false;
+    };
+    for (int32_t gap : {19, 20}) {
+        std::vector<int32_t> k;
+        ASSERT_TRUE(find(gap, k)) << gap;
+        const Player &a1 = catchers[size_t(k[0])], &a2 = catchers[size_t(k[1])];
+        const Player &b1 = catchers[size_t(k[2])], &b2 = catchers[size_t(k[3])];
+        // Each team's first player the better of its two, so the second best
+        // is the other one.
+        bool afirst = a1.rating >= a2.rating, bfirst = b1.rating >= b2.rating;
+        const Player &ta = afirst ? a1 : a2, &sa = afirst ? a2 : a1, &tb = bfirst ? b1 : b2, &sb = bfirst ? b2 : b1;
+        // Each player stands only on his new team.
+        for (const Player *p : {&ta, &sa, &tb, &sb}) Nvram->rosters[p->team][p->slot] = -1;
+        Build(0, {ta.id, sa.id});
+        Build(14, {tb.id, sb.id});
+        TradeRecord r = {{0, int16_t(ta.id), -1, -1, 14, int16_t(tb.id), -1, -1}};
+        ROSTERAI_AddSecondPlayers(&r, NEED_CATCHER, NEED_CATCHER);
+        if (gap == 20) {
+            EXPECT_EQ(r.w[0], -1);
+        } else {
+            EXPECT_EQ(r.w[0], 0);
+            EXPECT_EQ(r.w[2], sa.id);
+            EXPECT_EQ(r.w[6], sb.id);
+            EXPECT_EQ(r.w[3], -1);
+        }
+    }
+}
