@@ -20,7 +20,8 @@ asan: deps
 run: release
 	bash scripts/run.sh build/release
 
-# One headless computer game on the default install: make sim ARGS='game --seed 7'
+# Headless runs on the default install: one computer game, make sim ARGS='game --seed 7';
+# a simulated season with its standings and totals, make sim ARGS='season --seed 7'
 sim: release
 	VELMORA_REGISTRY=$(CURDIR)/build/release/install.registry build/release/tools/velmora-data install build/release/install tools/text
 	build/release/tools/velmora-sim $(ARGS)

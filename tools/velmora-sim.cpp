@@ -2,13 +2,17 @@
 // benchmarks and anyone curious; not a game feature.
 //
 //   velmora-sim game --seed N [--home T --away T] [--install FOLDER]
+//   velmora-sim season --seed N [--install FOLDER]
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
 //
 // game plays one computer-against-computer game and prints the line score
-// and each plate appearance's result; league plays a whole league year
-// (season, awards, playoffs, draft) and prints its outcome. FOLDER is the
-// install that `make run` builds (by default the one beside this program's
-// build: ../install).
+// and each plate appearance's result. season simulates a whole 162-game
+// regular season statistically (fielding errors on) and prints the
+// standings and the league's totals per team-game. league plays a whole
+// league year (season, awards, playoffs, draft) and prints its outcome.
+// FOLDER is the install that `make run` builds (by default the one beside
+// this program's build: ../install).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +35,12 @@
 #include "data/roster.h"
 #include "league/leagueyear.h"
 #include "league/schedule.h"
+#include "league/season.h"
+#include "league/sim.h"
 #include "league/standings.h"
+#include "lineup/lineup.h"
 #include "lineup/setup.h"
+#include "cmn/random.h"
 #include "plat/files.h"
 #include "shell/paths.h"
 
@@ -40,6 +48,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--install FOLDER]\n"
+                         "       velmora-sim season --seed N [--install FOLDER]\n"
                          "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
                          "       teams 0..29; the install is the one `make run` builds\n");
     return 2;
@@ -143,10 +152,83 @@ const char *resultname(int32_t code) {
     }
 }
 
+
+// The season's standings by division and the league's totals per
+// team-game, from the team records and the players' season statistics.
+void printseason(long seed) {
+    const SeasonState *s = SEASON_State();
+    static const char *divisions[6] = {"Harbor West", "Harbor Central", "Harbor East",
+                                       "Summit West", "Summit Central", "Summit East"};
+    std::printf("season of %d games, seed %ld\n", int(s->gamesperteam), seed);
+    for (int32_t d = 0; d < 6; ++d) {
+        std::vector<int32_t> teams;
+        for (int32_t t = Divisions[d].first; t <= Divisions[d].last; ++t) teams.push_back(t);
+        std::stable_sort(teams.begin(), teams.end(), [s](int32_t a, int32_t b) {
+            return int32_t(s->teams[a].wins) - s->teams[a].losses > int32_t(s->teams[b].wins) - s->teams[b].losses;
+        });
+        std::printf("\n%-16s   W   L  pct   RS   RA\n", divisions[d]);
+        for (int32_t t : teams) {
+            const TeamSeasonRecord &r = s->teams[t];
+            int32_t decided = r.wins + r.losses;
+            std::printf("  team %2d        %3d %3d %s%03d %4d %4d\n", t, r.wins, r.losses,
+                        decided && r.wins == decided ? "1." : " .", decided ? (r.wins * 1000 / decided) % 1000 : 0,
+                        r.runsscored, r.runsallowed);
+        }
+    }
+    int64_t teamgames = 0, runs = 0, ab = 0, hits = 0, hr = 0, bb = 0, k = 0, outs = 0, er = 0;
+    for (int32_t t = 0; t < SEASON_LEAGUETEAMS; ++t) {
+        teamgames += s->teams[t].played;
+        runs += s->teams[t].runsscored;
+        for (int32_t slot = 0; slot < ROSTER_Count(t); ++slot) {
+            BattingRecord b = {};
+            ROSTER_BattingSplits(t, slot, &b, 0);
+            ab += STATS_BattingStat(&b, 1, 0);
+            for (int32_t i = 2; i <= 5; ++i) hits += STATS_BattingStat(&b, i, 0);
+            hr += STATS_BattingStat(&b, 5, 0);
+            bb += STATS_BattingStat(&b, 6, 0);
+            k += STATS_BattingStat(&b, 14, 0);
+            PitchingRecord p = {};
+            ROSTER_PitchingSplits(t, slot, &p, 0);
+            outs += STATS_PitchingStat(&p, 48, 9);
+            er += STATS_PitchingStat(&p, 49, 9);
+        }
+    }
+    double g = teamgames ? double(teamgames) : 1.0;
+    std::printf("\nper team-game over %lld team-games: runs %.2f, hits %.2f, home runs %.2f, walks %.2f, "
+                "strikeouts %.2f\nbatting average %.3f, earned-run average %.2f\n",
+                static_cast<long long>(teamgames), runs / g, hits / g, hr / g, bb / g, k / g,
+                ab ? double(hits) / double(ab) : 0.0, outs ? 27.0 * double(er) / double(outs) : 0.0);
+}
+
+int season(long seed) {
+    GameSetupBlock.mode = 1;
+    GameSetupBlock.errorsoption = 1;
+    SimHooks = {LINEUP_ManagerMoves, LINEUP_ManagerMovesAll, nullptr};
+    seedrandom(uint32_t(seed));
+    SeasonChoices c = {};
+    c.length = 3;
+    c.innings = 4;
+    c.playoff = 3;
+    if (!SEASON_Create(&c)) {
+        std::fprintf(stderr, "velmora-sim: no season: %s\n", SCHEDULE_Error);
+        return 1;
+    }
+    for (int32_t guard = 0; guard < 400 && !SCHEDULE_IsSeasonOver(); ++guard)
+        if (SIM_PlayDay(nullptr) < 0) break;
+    if (!SCHEDULE_IsSeasonOver()) {
+        std::fprintf(stderr, "velmora-sim: the season did not end\n");
+        return 1;
+    }
+    printseason(seed);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || (std::strcmp(argv[1], "game") != 0 && std::strcmp(argv[1], "league") != 0)) return usage();
+    if (argc < 2 || (std::strcmp(argv[1], "game") != 0 && std::strcmp(argv[1], "season") != 0 &&
+                      std::strcmp(argv[1], "league") != 0))
+        return usage();
+    bool seasonrun = std::strcmp(argv[1], "season") == 0;
     bool league = std::strcmp(argv[1], "league") == 0;
     long seed = -1, home = 3, away = 20, games = 162;
     std::string install;
@@ -161,8 +243,8 @@ int main(int argc, char **argv) {
         if (i + 1 >= argc) return usage();
         const char *v = argv[++i];
         if (a == "--seed" && number(v, 0, 0x7FFFFFFF, &seed)) continue;
-        if (a == "--home" && number(v, 0, 29, &home)) continue;
-        if (a == "--away" && number(v, 0, 29, &away)) continue;
+        if (a == "--home" && !seasonrun && !league && number(v, 0, 29, &home)) continue;
+        if (a == "--away" && !seasonrun && !league && number(v, 0, 29, &away)) continue;
         if (a == "--games" && league && number(v, 15, 162, &games) &&
             (games == 15 || games == 30 || games == 60 || games == 162))
             continue;
@@ -199,8 +281,15 @@ int main(int argc, char **argv) {
     std::strcpy(DataFolder, "M:");
     static std::string fatal;
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
+    if (seasonrun) {
+        int rc = season(seed);
+        SCHEDULE_Free();
+        PLAYERDB_Free();
+        return rc;
+    }
 
     if (league) {
+        SimHooks = {LINEUP_ManagerMoves, LINEUP_ManagerMovesAll, nullptr};
         LeagueYearChoices choices = {uint32_t(seed), games == 15 ? 0 : games == 30 ? 1 : games == 60 ? 2 : 3, 4, 3, 1, 0};
         LeagueYearResult result;
         if (!LEAGUE_PlayYear(&choices, &result)) {
@@ -208,6 +297,7 @@ int main(int argc, char **argv) {
             return 1;
         }
         printyear(result, uint32_t(seed), int32_t(games));
+        SCHEDULE_Free();
         PLAYERDB_Free();
         return 0;
     }

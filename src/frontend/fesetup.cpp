@@ -3,6 +3,8 @@
 #include "data/nvram.h"
 #include "ingame/replay.h"
 #include "league/season.h"
+#include "league/sim.h"
+#include "lineup/lineup.h"
 #include "saves/slots.h"
 #include "scene/camera.h"
 
@@ -28,4 +30,6 @@ void FE_ConnectSetup() {
     SeasonHooks.deviceavailable = INPUT_DeviceAvailable;
     SeasonHooks.clearleaguesaved = SAVE_ClearLeagueSaved;
     SeasonHooks.dayofweek = FE_DayOfWeek;
+    SimHooks.managermoves = LINEUP_ManagerMoves;
+    SimHooks.managermovesall = LINEUP_ManagerMovesAll;
 }

@@ -11,6 +11,7 @@
 #include "data/roster.h"
 #include "league/playoff.h"
 #include "league/schedule.h"
+#include "league/sim.h"
 #include "league/simstate.h"
 
 namespace {
@@ -158,6 +159,7 @@ void SCHEDULE_SetUpGame(int32_t day, int32_t slot, int32_t simulate) {
         }
     }
     if (SeasonHooks.startinglineups) SeasonHooks.startinglineups(a, b);
+    else if (simulate) SIM_StartingLineups(a, b);
     if (simulated) {
         ROSTER_VaryCpuChart(0, a);
         ROSTER_VaryCpuChart(1, b);
@@ -169,7 +171,7 @@ void SCHEDULE_SetUpGame(int32_t day, int32_t slot, int32_t simulate) {
                           int32_t(SEASON_Get(s->settings, SEASONSET_INNINGS)),
                           int32_t(SEASON_Get(s->settings, SEASONSET_OPTION)),
                           -1};
-    if (simulate && SeasonHooks.startsimgame) SeasonHooks.startsimgame(&args);
+    if (simulate) (SeasonHooks.startsimgame ? SeasonHooks.startsimgame : SIM_StartGame)(&args);
     if (!simulate && SeasonHooks.startgame) SeasonHooks.startgame(&args);
     int32_t usera = SCHEDULE_IsUserTeam(s, a), userb = SCHEDULE_IsUserTeam(s, b);
     if (usera != userb && SeasonHooks.setslotside) {

@@ -11,32 +11,16 @@
 #include "league/playoff.h"
 #include "league/rosterai.h"
 #include "league/schedule.h"
+#include "league/sim.h"
 #include "league/simstate.h"
 #include "league/standings.h"
 #include "league/trade.h"
 
 namespace {
-// Stands in for the statistical simulator where none is connected: a
-// score from the generator, never a tie, and no player statistics.
-void standinsetup(int32_t a, int32_t b) {
-    SimArea.teams[0] = uint8_t(a);
-    SimArea.teams[1] = uint8_t(b);
-}
-void standinplay() {
-    int32_t ra = int32_t(getrandom() % 8u), rb = int32_t(getrandom() % 8u);
-    if (ra == rb) ++ra;
-    SimArea.runs[0] = ra;
-    SimArea.runs[1] = rb;
-}
-
 int32_t LastPhase = 0;
 
-void simsetup(const GameStartArgs *args) {
-    // The game set-up's part: the designated-hitter flag by the rule (every
-    // game, none, or the home team's league), then the simulator's own.
-    int32_t rule = args->dhrule;
-    GameSetupBlock.dhflag = uint8_t(rule == 1 || (rule != 0 && args->teama < 14));
-    if (LeagueSim.setup) LeagueSim.setup(args->teama, args->teamb);
+void start(const GameStartArgs *args) {
+    if (LeagueSim.start) LeagueSim.start(args);
 }
 
 void play() {
@@ -103,7 +87,7 @@ void draftorder(const LeagueYearResult &r) {
 }
 }  // namespace
 
-LeagueSimulator LeagueSim = {standinsetup, standinplay};
+LeagueSimulator LeagueSim = {SIM_StartGame, SIM_PlayGame};
 
 int32_t LEAGUE_TradeTurn() {
     uint32_t r = getrandom() & 3;
@@ -131,8 +115,10 @@ int32_t LEAGUE_PlayDay(LeagueYearResult *result) {
         const ScheduledGame *g = SEASON_Game(s, day, k);
         if (!g || GAME_IsEmpty(*g)) break;
         if (*g & GAME_PLAYED) continue;
+        memset(&SimArea, 0, sizeof SimArea);
         SCHEDULE_SetUpGame(day, k, 1);
         play();
+        SCHEDULE_SetCpuOnly(day, k, 1);
         SCHEDULE_PostSimResult();
     }
     int32_t answer = SCHEDULE_AdvanceDay();
@@ -178,7 +164,7 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
     seedrandom(c->seed);
     SeasonServices saved = SeasonHooks;
     SeasonHooks = {};
-    SeasonHooks.startsimgame = simsetup;
+    SeasonHooks.startsimgame = start;
     // Every setting the year touches starts from the same value, so a seed
     // gives one year whatever was played before.
     GameSetupBlock.mode = 1;
@@ -188,6 +174,7 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
     GameSetupBlock.dhflag = 0;
     GameSetupBlock.draftorderset = 0;
     GameSetupBlock.draftapplied[0] = GameSetupBlock.draftapplied[1] = 0;
+    GameSetupBlock.errorsoption = 1;   // the playoffs' format selection turns errors off
     GameSetupBlock.salarycap = uint8_t(c->salarycap != 0);
     GameSetupBlock.cputrades = uint8_t(c->cputrades != 0);
     GameSetupBlock.baseratingsvalid = 0;

@@ -51,10 +51,11 @@ struct LeagueYearResult {
     uint64_t hash;                       // of the persistent area after the draft
 };
 
-// The simulator of one game, set up for two teams (the home side first)
-// by the game set-up and then played into the simulator's state.
+// The simulator of one game: the game set-up of a simulated game (the home
+// side first) and the game played into the simulator's state. The
+// statistical simulator's own by default.
 struct LeagueSimulator {
-    void (*setup)(int32_t teama, int32_t teamb);
+    void (*start)(const GameStartArgs *args);
     void (*play)();
 };
 extern LeagueSimulator LeagueSim;

@@ -26,18 +26,19 @@ struct Finished {
     const GamePitchingTable *pitching;
     const int32_t *runs;
     const uint8_t (*line)[LINESCORE_INNINGS];   // null: no line score kept
+    const uint8_t (*linetotals)[4];             // runs, hits, errors; null: counted from the players
 };
 
 Finished played() {
     const GameState &g = GameArea;
     return {g.status.teams, g.status.playercount, g.status.pitchermap, g.cards, g.pitchingcards,
-            &g.batting,     &g.pitching,          g.status.runs,       g.status.linescore.runs};
+            &g.batting,     &g.pitching,          g.status.runs,       g.status.linescore.runs, nullptr};
 }
 
 Finished simulated() {
     const SimState &g = SimArea;
     return {g.teams, g.playercount, g.pitchermap, g.cards, g.pitchingcards, &g.batting, &g.pitching, g.runs,
-            nullptr};
+            g.inningruns, g.totals};
 }
 
 int32_t count(const Finished &f, int32_t side) {
@@ -148,6 +149,10 @@ void record(PlayoffBracket *b, const Finished &f, bool sim) {
             hits[side] += batting(f, side, slot, 17);
             errors[side] += batting(f, side, slot, 20);
         }
+    for (int32_t side = 0; f.linetotals && side < GAME_SIDES; ++side) {
+        hits[side] = f.linetotals[side][1];
+        errors[side] = f.linetotals[side][2];
+    }
     g.totals[0] = rb;
     g.totals[1] = ra;
     g.totals[2] = hits[sideb];

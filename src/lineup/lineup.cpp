@@ -235,7 +235,12 @@ void LINEUP_ManagerMoves() {
 void LINEUP_ManagerSubstitute(FieldActor *actor) {
     if (!actor) return;
     int32_t side = ACTOR_Side(actor), own = ACTOR_RosterSlot(actor);
-    if (LINEUP_SideHasController(side) || allappeared(side, false) || !goodslot(own)) return;
+    if (LINEUP_SideHasController(side) || !goodslot(own)) return;
+    // A fit player without errors stays, whoever is left: said first, as it
+    // is by far the most common case and needs no look at the bench.
+    bool fit = PLAYERDB_CardField(&SimArea.cards[side][own], 25) < 11;
+    if (fit && (SimArea.inning < 6 || STATS_SimGameStat(side, own, GAMEREC_GAME, 20, 0) == 0)) return;
+    if (allappeared(side, false)) return;
     bool chance = false;
     if (SimArea.inning >= 6) {
         int32_t errors = STATS_SimGameStat(side, own, GAMEREC_GAME, 20, 0);

@@ -266,6 +266,7 @@ int32_t SAVE_CheckGameImage(const uint8_t *image, uint32_t size, int32_t mode) {
 
 int32_t SAVE_ApplyGameImage(const uint8_t *image, int32_t mode, SaveGameBlock *snapshot) {
     memcpy(&SimArea, image + GAMESAVE_SIM, sizeof(SimState));
+    SIM_AfterLoad();
     memcpy(Nvram, image + GAMESAVE_NVRAM, sizeof(NVRAM));
     memcpy(&GameSetupBlock, &Nvram->setup, sizeof(GameSetup));
     if (SAVE_FeState)

@@ -75,9 +75,11 @@ struct Script {
         bwins() = b;
         days().assign(3, {});
         SeasonHooks.startsimgame = setup;
-        LeagueSim = {nullptr, play};
+        saved = LeagueSim;
+        LeagueSim = {setup, play};
     }
-    ~Script() { LeagueSim = {nullptr, nullptr}; }
+    ~Script() { LeagueSim = saved; }
+    LeagueSimulator saved;
 };
 }  // namespace
 

@@ -162,6 +162,9 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
                 PLAYERDB_SetField(&r, PitchRatingAttrC[type], 0, has ? uint32_t(rng.range(20, 99)) : 0);
             }
             for (int32_t a : {34, 35, 36, 37, 39, 40, 41, 42, 43, 44}) PLAYERDB_SetField(&r, a, 0, uint32_t(rng.bell(5, 40)));
+            // A pitcher's control follows his quality. It comes from the id,
+            // not the generator, so every other rating stays as it was.
+            PLAYERDB_SetField(&r, 39, 0, uint32_t(std::clamp(quality + 20 + (id * 7) % 21 - 10, 10, 99)));
             int32_t games = role == 1 ? rng.range(28, 34) : rng.range(40, 72);
             int32_t outs = role == 1 ? games * rng.range(16, 20) : games * rng.range(3, 5);
             int32_t era = 600 - 4 * quality + rng.range(-40, 40);   // hundredths
