@@ -1,6 +1,7 @@
 #include "league/leagueyear.h"
 
 #include <cstring>
+#include <algorithm>
 #include <utility>
 
 #include "cmn/random.h"
@@ -102,7 +103,9 @@ int32_t LEAGUE_TradeTurn() {
     if (move->w[0] < 0) return 0;
     const SeasonState *s = SEASON_State();
     if (SCHEDULE_IsUserTeam(s, move->w[0]) || SCHEDULE_IsUserTeam(s, move->w[4])) return 0;
-    if (!TRADE_ExecuteRecord(move)) return 0;
+    // A move that would leave a club fewer than 6 or more than 15 pitchers
+    // is dropped, as a user's trade would be refused.
+    if (!TRADE_RecordValid(move) || !TRADE_ExecuteRecord(move)) return 0;
     ROSTERAI_LogTransaction(move);
     return 1;
 }
@@ -190,6 +193,12 @@ int32_t LEAGUE_PlayYear(const LeagueYearChoices *c, LeagueYearResult *out) {
     for (int32_t guard = 0; guard < 2 * SEASON_MAXDAYS && LEAGUE_PlayDay(out) != 3; ++guard) {
     }
     out->tradeslogged = ROSTERAI_LogCount();
+    out->fewestpitchers = NVRAM_SLOTS;
+    for (int32_t t = 0; t < SEASON_LEAGUETEAMS; ++t) {
+        int32_t n = ROSTER_CountPitchers(t);
+        out->fewestpitchers = std::min(out->fewestpitchers, n);
+        out->mostpitchers = std::max(out->mostpitchers, n);
+    }
     ROSTER_StoreBaseRatings();
     GameSetupBlock.baseratingsvalid = 1;
     totals(&out->totals);

@@ -42,6 +42,7 @@ struct LeagueYearResult {
     LeagueTotals totals;
     int32_t tradesmade;                  // computer trades carried out
     int32_t tradeslogged;                // entries in the transaction log at the season's end
+    int32_t fewestpitchers, mostpitchers;   // on any club at the season's end
     int32_t seeds[8];                    // bracket slots after seeding
     LeagueSeries series[7];
     int32_t champion;

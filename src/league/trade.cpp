@@ -137,12 +137,12 @@ void TRADE_Execute(int32_t a, int32_t a1, int32_t a2, int32_t a3, int32_t b, int
     swapslots(a, as, b, bs);
 }
 
-int32_t TRADE_ExecuteRecord(const TradeRecord *r) {
+namespace {
+// The record's slots. A player who has moved since the record was built is
+// not traded from wherever he stands now: false drops the whole record.
+bool recordslots(const TradeRecord *r, int32_t *as, int32_t *bs) {
     int32_t a = r->w[0], b = r->w[4];
-    if (a < 0 || b < 0) return 0;
-    int32_t as[3], bs[3];
-    // A player who has moved since the record was built is not traded from
-    // wherever he stands now: the whole record is dropped.
+    if (a < 0 || b < 0) return false;
     auto slotof = [](int32_t id, int32_t team, int32_t *slot) {
         if (id < 0) {
             *slot = -1;
@@ -154,10 +154,23 @@ int32_t TRADE_ExecuteRecord(const TradeRecord *r) {
         return true;
     };
     for (int32_t k = 0; k < 3; ++k)
-        if (!slotof(r->w[1 + k], a, &as[k]) || !slotof(r->w[5 + k], b, &bs[k])) return 0;
-    if (as[0] < 0 || bs[0] < 0) return 0;
+        if (!slotof(r->w[1 + k], a, &as[k]) || !slotof(r->w[5 + k], b, &bs[k])) return false;
+    if (as[0] < 0 || bs[0] < 0) return false;
     for (int32_t k = 1; k < 3; ++k)
-        if ((bs[k] >= 0) != (as[k] >= 0)) return 0;
-    swapslots(a, as, b, bs);
+        if ((bs[k] >= 0) != (as[k] >= 0)) return false;
+    return true;
+}
+}  // namespace
+
+int32_t TRADE_RecordValid(const TradeRecord *r) {
+    int32_t as[3], bs[3];
+    if (!recordslots(r, as, bs)) return 0;
+    return ROSTER_TradeValid(r->w[0], as[0], as[1], as[2], r->w[4], bs[0], bs[1], bs[2]);
+}
+
+int32_t TRADE_ExecuteRecord(const TradeRecord *r) {
+    int32_t as[3], bs[3];
+    if (!recordslots(r, as, bs)) return 0;
+    swapslots(r->w[0], as, r->w[4], bs);
     return 1;
 }

@@ -44,6 +44,9 @@ int32_t TRADE_Pay(const TradeProposal *p, const TradeCost *cost);
 // (a3, b3); once base ratings are stored each player keeps his own.
 void TRADE_Execute(int32_t teama, int32_t a1, int32_t a2, int32_t a3, int32_t teamb, int32_t b1, int32_t b2,
                    int32_t b3);
+// 1 when every player of the record stands on the team it names and the
+// exchange keeps both teams within the pitcher bounds.
+int32_t TRADE_RecordValid(const TradeRecord *record);
 // Carries out a record by player ids, unlogged. 1 when done; 0 (and nothing
 // changed) when a player no longer stands on the team the record names.
 int32_t TRADE_ExecuteRecord(const TradeRecord *record);

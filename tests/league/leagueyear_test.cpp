@@ -22,10 +22,11 @@ bool Same(const LeagueYearResult &a, const LeagueYearResult &b) {
 }
 }  // namespace
 
-// A league year of a short season from a seed: every scheduled game
-// posted, the standings and seeds drawn from the final records, a champion
-// from the bracket with its final's most valuable player, a complete draft;
-// the same seed gives the same year to the byte.
+// A league year of a short season from a seed, its games simulated: every
+// scheduled game posted, computer trades made, the standings and seeds
+// drawn from the final records, the awards, a champion from the bracket
+// with its final's most valuable player, a complete draft; the same seed
+// gives the same year to the byte.
 TEST(LeagueYear, FromASeedToTheDraft) {
     LeagueYearResult first = Play(42);
     // 15 games for each of 30 teams.
@@ -50,6 +51,20 @@ TEST(LeagueYear, FromASeedToTheDraft) {
     for (const LeagueDraftPick &p : first.firstround) picked.insert(p.id);
     EXPECT_EQ(picked.size(), 30u);
     EXPECT_EQ(first.tradeslogged, std::min(first.tradesmade, 5));
+    EXPECT_GT(first.tradesmade, 0);
+    // Simulated games leave statistics: every award has a qualifying winner
+    // of its own league, and the league scored and allowed alike.
+    for (int32_t l = 0; l < 2; ++l)
+        for (const LeagueAward &a : {first.mvp[l], first.pitcher[l]}) {
+            EXPECT_EQ(a.team >= 14, l == 1) << a.team;
+            EXPECT_GT(a.score, 0);
+        }
+    EXPECT_GT(first.finalmvp.score, 0);
+    EXPECT_GT(first.totals.runs, 0);
+    EXPECT_GT(first.totals.outs, 24 * first.totals.teamgames);   // 24 to 27 outs a game
+    // Computer trades kept every club within the pitcher bounds.
+    EXPECT_GE(first.fewestpitchers, 6);
+    EXPECT_LE(first.mostpitchers, 15);
     {
         SeasonWorld world;
         LeagueYearResult r;

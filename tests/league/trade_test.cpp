@@ -168,3 +168,31 @@ TEST(Trade, ExecuteRecordChecksWherePlayersStand) {
     EXPECT_EQ(ROSTER_PlayerAt(20, 1), a2);
     EXPECT_EQ(ROSTERAI_LogCount(), 0);
 }
+
+// A computer move is checked like a user's trade: the pitcher bounds, and
+// players standing where the record says.
+TEST(Trade, RecordValidity) {
+    SeasonWorld world;
+    MidSeason();
+    int32_t pitcher = -1, batter = -1;
+    for (int32_t s = 0; s < 25; ++s) {
+        if (Pitcher(0, s) && pitcher < 0) pitcher = s;
+        if (!Pitcher(14, s) && batter < 0) batter = s;
+    }
+    ASSERT_GE(pitcher, 0);
+    // Team 0 keeps exactly six pitchers.
+    int32_t kept = 0;
+    for (int32_t s = 0; s < 25; ++s)
+        if (Pitcher(0, s) && ++kept > 6) Nvram->rosters[0][s] = -1;
+    ASSERT_EQ(ROSTER_CountPitchers(0), 6);
+    int16_t p = int16_t(ROSTER_PlayerAt(0, pitcher)), b = int16_t(ROSTER_PlayerAt(14, batter));
+    TradeRecord five = {{0, p, -1, -1, 14, b, -1, -1}};
+    EXPECT_EQ(TRADE_RecordValid(&five), 0);
+    int32_t own = -1;
+    for (int32_t s = 0; s < 25 && own < 0; ++s)
+        if (ROSTER_PlayerAt(0, s) >= 0 && !Pitcher(0, s)) own = s;
+    TradeRecord even = {{0, int16_t(ROSTER_PlayerAt(0, own)), -1, -1, 14, b, -1, -1}};
+    EXPECT_EQ(TRADE_RecordValid(&even), 1);
+    TradeRecord moved = {{1, int16_t(ROSTER_PlayerAt(0, own)), -1, -1, 14, b, -1, -1}};
+    EXPECT_EQ(TRADE_RecordValid(&moved), 0);
+}
