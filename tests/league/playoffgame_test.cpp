@@ -263,3 +263,46 @@ TEST(PlayoffGames, StartGameSidesAndController) {
         EXPECT_EQ(Calls(sides.begin() + 6, sides.end()), c.last);
     }
 }
+
+// A played ball game recorded: game 3 of a best of 5, hosted by team b, so
+// the ball game's home side is team b; the record keeps team b's line first.
+TEST(PlayoffGames, BallGameRecordedByHostFlag) {
+    SeasonWorld world;
+    PlayoffBracket *b = Seeded(3);
+    b->current = 2;
+    int32_t t1, t2;
+    PLAYOFF_GameTeams(b, 2, &t1, &t2);
+    ASSERT_EQ(t1, PGAME_TeamB(b->games[2].word));
+    GameStatus &st = GameArea.status;
+    memset(&st, 0, sizeof st);
+    memset(&GameArea.batting, 0, sizeof GameArea.batting);
+    memset(&GameArea.pitching, 0, sizeof GameArea.pitching);
+    st.teams[0] = uint8_t(t1);
+    st.teams[1] = uint8_t(t2);
+    st.runs[0] = 4;
+    st.runs[1] = 6;
+    st.linescore.runs[0][0] = 4;
+    st.linescore.runs[1][2] = 6;
+    st.playercount[0] = st.playercount[1] = 25;
+    STATS_SetBattingRow(&GameArea.batting[1][5].record[GAMEREC_GAME], 2, 3, 0);   // three singles for team a
+    PLAYOFF_RecordResult(b);
+    const PlayoffGame &g = b->games[2];
+    EXPECT_TRUE(g.word & PGAME_PLAYED);
+    EXPECT_EQ(PGAME_RunsA(g.word), 6);
+    EXPECT_EQ(PGAME_RunsB(g.word), 4);
+    EXPECT_EQ(g.totals[0], 4);
+    EXPECT_EQ(g.totals[1], 6);
+    EXPECT_EQ(g.totals[3], 3);
+    EXPECT_EQ(g.innings[0][0], 4);
+    EXPECT_EQ(g.innings[1][2], 6);
+    EXPECT_EQ(b->lastteama, t2);
+    EXPECT_EQ(b->lastteamb, t1);
+    const TeamSeasonRecord &a = b->slotrecords[PLAYOFF_SlotOf(b, t2)];
+    EXPECT_EQ(a.wins, 1);
+    EXPECT_EQ(a.runsscored, 6);
+    EXPECT_EQ(a.runsallowed, 4);
+    EXPECT_EQ(b->slotrecords[PLAYOFF_SlotOf(b, t1)].losses, 1);
+    // Round 0: no per-player counts, the mark cleared by the recording.
+    EXPECT_EQ(SEASON_Get(b->settings, PLAYOFFSET_POINTSADDED), 0u);
+    EXPECT_EQ(b->players[PLAYOFF_SlotOf(b, t2)][5].w[1], 0u);
+}
