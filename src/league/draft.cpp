@@ -151,19 +151,25 @@ void DRAFT_InitRecord(DraftTeamRecord *r) {
 
 void DRAFT_SetUpTeams() {
     for (DraftTeamRecord &r : Draft.records) DRAFT_InitRecord(&r);
-    if (GameSetupBlock.draftorderset == 1) {
-        Draft.count = 0;
+    // An order naming a team twice or no team would let a club draft twice
+    // and another not at all: an exhibition order ends at its first -1, bad
+    // or repeated team; a season order must hold every team once, else the
+    // draft goes in team order.
+    bool seen[DRAFT_TEAMS] = {};
+    int32_t n = 0;
+    if (GameSetupBlock.draftorderset == 1)
         for (int32_t i = 0; i < DRAFT_TEAMS; ++i) {
             int32_t t = Draft.order.teams[i];
-            if (Draft.exhibition && t < 0) break;
-            // An order naming no team keeps the team of its place.
-            Draft.records[i].team = t >= 0 && t < DRAFT_TEAMS ? t : i;
-            Draft.count = i + 1;
+            if (t < 0 || t >= DRAFT_TEAMS || seen[t]) break;
+            seen[t] = true;
+            Draft.records[n++].team = t;
         }
-        if (!Draft.exhibition) Draft.count = DRAFT_TEAMS;
+    if (Draft.exhibition && GameSetupBlock.draftorderset == 1) {
+        Draft.count = n;
     } else {
         Draft.count = DRAFT_TEAMS;
-        for (int32_t i = 0; i < DRAFT_TEAMS; ++i) Draft.records[i].team = i;
+        if (n != DRAFT_TEAMS)
+            for (int32_t i = 0; i < DRAFT_TEAMS; ++i) Draft.records[i].team = i;
     }
     people();
 }

@@ -224,3 +224,40 @@ TEST(Draft, SlotSelection) {
         EXPECT_LE(r.slotrow, 11);
     }
 }
+
+// The pick order: a season order must name every team once, else the
+// teams pick in team order; an exhibition order ends at its first -1, bad
+// or repeated team.
+TEST(Draft, PickOrder) {
+    SeasonWorld world;
+    GameSetupBlock.draftorderset = 1;
+    struct Case {
+        int32_t exhibition;
+        std::vector<int32_t> order;   // the rest -1
+        std::vector<int32_t> teams;   // empty: team order, 30 records
+    } cases[] = {
+        {0, {29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+         {29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {0, {5, 5}, {}},
+        {0, {3, 40}, {}},
+        {1, {3, 17}, {3, 17}},
+        {1, {3, 17, 3, 9}, {3, 17}},
+        {1, {-1}, {-1}},
+    };
+    for (const Case &c : cases) {
+        Draft.exhibition = c.exhibition;
+        for (int32_t i = 0; i < 30; ++i) Draft.order.teams[i] = i < int32_t(c.order.size()) ? c.order[size_t(i)] : -1;
+        DRAFT_SetUpTeams();
+        if (c.teams.empty()) {
+            ASSERT_EQ(Draft.count, 30);
+            for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(Draft.records[i].team, i);
+        } else if (c.teams[0] < 0) {
+            EXPECT_EQ(Draft.count, 0);
+        } else {
+            ASSERT_EQ(Draft.count, int32_t(c.teams.size()));
+            for (size_t i = 0; i < c.teams.size(); ++i) EXPECT_EQ(Draft.records[i].team, c.teams[i]);
+        }
+    }
+    GameSetupBlock.draftorderset = 0;
+    Draft.exhibition = 0;
+}
