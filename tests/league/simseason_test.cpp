@@ -11,20 +11,26 @@
 namespace {
 
 // A small manager of the test's own (the real one lives above this module):
-// a pitcher below half his energy makes way for a pitcher who has not
-// played yet.
+// a pitcher below half his energy makes way for the most rested pitcher who
+// has not played yet.
 void relieve() {
     FieldActor *pitcher = SIM_Actor(SimArea.pitcher);
     if (!pitcher) return;
     int32_t side = ACTOR_Side(pitcher), slot = ACTOR_RosterSlot(pitcher);
     const PitchingCard &card = SimArea.pitchingcards[side][SimArea.pitchermap[side][slot]];
     if (card.energy >= PLAYERDB_PitchCardField(&card, 53) * 255 / 99 / 2) return;
+    int32_t best = -1, energy = -1;
     for (int32_t s = 0; s < SimArea.playercount[side]; ++s) {
         if (PLAYERDB_CardField(&SimArea.cards[side][s], 9) != 1 || STATS_SimHasAppeared(side, s)) continue;
-        ACTOR_SetSideSlot(pitcher, side, s);
-        STATS_SimCountAppearance(pitcher);
-        return;
+        int32_t e = SimArea.pitchingcards[side][SimArea.pitchermap[side][s]].energy;
+        if (e > energy) {
+            energy = e;
+            best = s;
+        }
     }
+    if (best < 0) return;
+    ACTOR_SetSideSlot(pitcher, side, best);
+    STATS_SimCountAppearance(pitcher);
 }
 
 struct Tally {
@@ -71,6 +77,13 @@ void progress(int32_t code) {
                           << ", earned " << earned << " + unearned " << int32_t(SimArea.unearned[side]) << ", hits "
                           << hits << " of " << int32_t(SimArea.totals[side][1]);
     }
+    int64_t decisions[2] = {sidesum(0, 41, 9, true) + sidesum(1, 41, 9, true),
+                            sidesum(0, 42, 9, true) + sidesum(1, 42, 9, true)};
+    if ((decisions[0] != 1 || decisions[1] != 1) && ++t.failures <= 3)
+        ADD_FAILURE() << "game " << t.started << ": " << decisions[0] << " wins, " << decisions[1] << " losses; "
+                      << SimArea.runs[0] << "-" << SimArea.runs[1] << ", losing pitcher "
+                      << int32_t(SimArea.losingpitcher) << " record " << SimValues.ofrecord[0] << "/"
+                      << SimValues.ofrecord[1];
     t.changes += SimArea.currentpitcher[0] != int8_t(SimArea.startpitcher[0]);
 }
 
@@ -119,7 +132,7 @@ TEST(SimSeason, A162GameSeasonSimulatedAndPosted) {
     EXPECT_EQ(t.checked, games);
     EXPECT_EQ(t.failures, 0);
     EXPECT_GT(t.changes, games / 4);   // the relievers did come in
-    int64_t wins = 0, losses = 0, scored = 0, allowed = 0, playerruns = 0;
+    int64_t wins = 0, losses = 0, scored = 0, allowed = 0, playerruns = 0, pitcherwins = 0, pitcherlosses = 0;
     for (int32_t team = 0; team < SEASON_LEAGUETEAMS; ++team) {
         const TeamSeasonRecord &r = s.teams[team];
         EXPECT_EQ(r.played, gamesof[team]) << team;
@@ -134,14 +147,20 @@ TEST(SimSeason, A162GameSeasonSimulatedAndPosted) {
             BattingRecord b = {};
             ROSTER_BattingSplits(team, slot, &b, 0);
             playerruns += STATS_BattingStat(&b, 11, 0);
+            PitchingRecord p = {};
+            ROSTER_PitchingSplits(team, slot, &p, 0);
+            pitcherwins += STATS_PitchingStat(&p, 41, 9);
+            pitcherlosses += STATS_PitchingStat(&p, 42, 9);
         }
     }
     EXPECT_EQ(wins, losses);
     EXPECT_EQ(scored, allowed);
     EXPECT_EQ(playerruns, scored);
+    EXPECT_EQ(pitcherwins, wins);
+    EXPECT_EQ(pitcherlosses, losses);
     EXPECT_GT(scored, 2430 * 4);   // a season's worth of baseball, not a trickle
-    EXPECT_GE(s.bestrecord[0], 0);
-    EXPECT_GE(s.bestrecord[1], 0);
+    for (int32_t league = 0; league < 2; ++league)
+        EXPECT_EQ(s.bestrecord[league], SCHEDULE_LeagueBestRecord(&s, league)) << league;
 }
 
 // The same seed gives the same persistent area byte for byte; another seed
