@@ -5,14 +5,16 @@
 //   velmora-sim games --seed N --count C [--install FOLDER]
 //   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //   velmora-sim season --seed N [--install FOLDER]
+//   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
 //
 // game plays one computer-against-computer game and prints the line score,
 // each plate appearance's result and what the computer managers did; games
 // plays C of them (teams in turn) and prints the managers' totals; contest
 // runs a home-run contest of two computer contestants to its winner; season
 // simulates a whole 162-game regular season statistically (fielding errors
-// on) and prints the standings and the league's totals per team-game. FOLDER
-// is the install that `make run` builds (by default the one beside this
+// on) and prints the standings and the league's totals per team-game; league
+// plays a whole league year (season, awards, playoffs, draft) and prints its
+// outcome. FOLDER is the install that `make run` builds (by default the one beside this
 // program's build: ../install).
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +39,11 @@
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
+#include "league/leagueyear.h"
 #include "league/schedule.h"
 #include "league/season.h"
 #include "league/sim.h"
+#include "league/standings.h"
 #include "lineup/lineup.h"
 #include "cmn/random.h"
 #include "lineup/setup.h"
@@ -53,8 +57,75 @@ int usage() {
                          "       velmora-sim games --seed N --count C [--install FOLDER]\n"
                          "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
                          "       velmora-sim season --seed N [--install FOLDER]\n"
+                         "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
                          "       teams 0..29, 1..1000 games, 0..4 (1, 3 .. 9 rounds); the install is the one `make run` builds\n");
     return 2;
+}
+
+std::string name(int32_t id) {
+    char text[40] = "";
+    if (id >= 0) ROSTER_NameById(id, text, sizeof text);
+    return text[0] ? text : "(nobody)";
+}
+
+void award(const char *what, const LeagueAward &a) {
+    if (a.team < 0) {
+        std::printf("  %-22s nobody qualified\n", what);
+        return;
+    }
+    std::printf("  %-22s %-24s team %2d  score %d\n", what, name(a.id).c_str(), a.team, a.score);
+}
+
+// The league year's outcome: standings, awards, playoffs, the draft's first
+// round and the league's batting and pitching totals.
+void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
+    static const char *leagues[2] = {"Harbor League", "Summit League"};
+    static const char *divisions[3] = {"West", "Central", "East"};
+    char pct[12], gb[12];
+    std::printf("league year, seed %u, %d games a team\n\nFINAL STANDINGS\n", seed, games);
+    for (int32_t l = 0; l < 2; ++l) {
+        for (int32_t d = 0; d < 3; ++d) {
+            std::printf("%s %s\n     team   W   L   PCT    GB   RS   RA\n", leagues[l], divisions[d]);
+            for (const LeagueTeamLine &t : r.standings[l][d]) {
+                if (t.team < 0) break;
+                std::printf("  %d.  %3d %3d %3d %5s %5s %4d %4d\n", t.divrank, t.team, t.record.wins, t.record.losses,
+                            STANDINGS_PctText(pct, t.pct), t.gb2 ? STANDINGS_GamesBehindText(gb, t.gb2) : "-",
+                            t.record.runsscored, t.record.runsallowed);
+            }
+        }
+        std::printf("%s wild-card race:", leagues[l]);
+        for (int32_t t : r.wildcard[l])
+            if (t >= 0) std::printf(" %d", t);
+        std::printf("\n\n");
+    }
+    std::printf("AWARDS\n");
+    for (int32_t l = 0; l < 2; ++l) {
+        std::printf(" %s\n", leagues[l]);
+        award("most valuable player", r.mvp[l]);
+        award("best pitcher", r.pitcher[l]);
+    }
+    std::printf("\nPLAYOFFS (seeds:");
+    for (int32_t s : r.seeds) std::printf(" %d", s);
+    std::printf(")\n");
+    static const char *rounds[3] = {"first round", "league final", "final"};
+    for (const LeagueSeries &s : r.series)
+        std::printf("  %-13s team %2d %d, team %2d %d\n", rounds[s.round], s.teama, s.winsa, s.teamb, s.winsb);
+    std::printf("  champion: team %d\n", r.champion);
+    award("final's best player", r.finalmvp);
+    std::printf("\nDRAFT, FIRST ROUND\n");
+    for (int32_t i = 0; i < 30; ++i) {
+        const LeagueDraftPick &p = r.firstround[i];
+        std::printf("  %2d. team %2d  %-24s from team %2d, rated %d\n", i + 1, p.team, name(p.id).c_str(), p.fromteam,
+                    p.rating);
+    }
+    const LeagueTotals &t = r.totals;
+    double g = t.teamgames ? double(t.teamgames) : 1.0;
+    std::printf("\nLEAGUE TOTALS (regular season, per team-game)\n");
+    std::printf("  runs %.2f  hits %.2f  home runs %.2f  walks %.2f  strikeouts %.2f\n", t.runs / g, t.hits / g,
+                t.homeruns / g, t.walks / g, t.strikeouts / g);
+    std::printf("  batting average %.3f  earned-run average %.2f\n", t.atbats ? double(t.hits) / t.atbats : 0.0,
+                t.outs ? 27.0 * double(t.earnedruns) / double(t.outs) : 0.0);
+    std::printf("  computer trades %d (the log keeps the last %d)\n", r.tradesmade, r.tradeslogged);
 }
 
 bool readfile(const std::string &path, std::vector<uint8_t> &out) {
@@ -261,8 +332,10 @@ int season(long seed) {
 int main(int argc, char **argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
-    if (command != "game" && command != "games" && command != "contest" && command != "season") return usage();
-    long seed = -1, home = 3, away = 20, count = 0, rounds = 1;
+    if (command != "game" && command != "games" && command != "contest" && command != "season" &&
+        command != "league")
+        return usage();
+    long seed = -1, home = 3, away = 20, count = 0, rounds = 1, games = 162;
     std::string install;
     {
         std::string self = argv[0];
@@ -279,6 +352,9 @@ int main(int argc, char **argv) {
         if (a == "--away" && number(v, 0, 29, &away)) continue;
         if (a == "--count" && number(v, 1, 1000, &count)) continue;
         if (a == "--rounds" && number(v, 0, 4, &rounds)) continue;
+        if (a == "--games" && command == "league" && number(v, 15, 162, &games) &&
+            (games == 15 || games == 30 || games == 60 || games == 162))
+            continue;
         if (a == "--install") {
             install = v;
             continue;
@@ -315,6 +391,17 @@ int main(int argc, char **argv) {
     int rc = 0;
     if (command == "season") {
         rc = season(seed);
+        SCHEDULE_Free();
+    } else if (command == "league") {
+        SimHooks = {LINEUP_ManagerMoves, LINEUP_ManagerMovesAll, nullptr};
+        LeagueYearChoices choices = {uint32_t(seed), games == 15 ? 0 : games == 30 ? 1 : games == 60 ? 2 : 3, 4, 3, 1, 0};
+        LeagueYearResult result;
+        if (LEAGUE_PlayYear(&choices, &result)) {
+            printyear(result, uint32_t(seed), int32_t(games));
+        } else {
+            std::fprintf(stderr, "velmora-sim: no season: %s\n", SCHEDULE_Error);
+            rc = 1;
+        }
         SCHEDULE_Free();
     } else if (command == "contest") {
         rc = contest(seed, rounds);

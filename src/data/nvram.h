@@ -63,7 +63,11 @@ struct GameSetup {
     uint8_t inningsoption;       // 0x170: 0..4 = 1, 3, 5, 7, 9 innings
     uint8_t errorsoption;        // 0x171: fielding errors happen
     uint8_t seasonactive;        // 0x172: a season's schedule has been built
-    uint8_t rest[7560 - 0x173];
+    uint8_t salarycap;           // 0x173: trades and the draft cost points
+    uint8_t cputrades;           // 0x174: computer teams trade during a season
+    uint8_t draftorderset;       // 0x175: the draft order holds a chosen order
+    uint8_t draftapplied[2];     // 0x176: set when a draft's picks became the rosters
+    uint8_t rest[7560 - 0x178];
 };
 static_assert(sizeof(GameSetup) == 7560);
 static_assert(offsetof(GameSetup, cameraview) == 0x04 && offsetof(GameSetup, musicvolume) == 0x08);
@@ -78,6 +82,7 @@ static_assert(offsetof(GameSetup, allstar) == 0x6b && offsetof(GameSetup, roster
 static_assert(offsetof(GameSetup, leaders) == 0x70 && offsetof(GameSetup, startmode) == 0x134);
 static_assert(offsetof(GameSetup, resolution) == 0x138 && offsetof(GameSetup, reswidth) == 0x13c);
 static_assert(offsetof(GameSetup, graphics) == 0x148 && offsetof(GameSetup, inningsoption) == 0x170);
+static_assert(offsetof(GameSetup, salarycap) == 0x173 && offsetof(GameSetup, draftapplied) == 0x176);
 
 enum : uint8_t {
     GAMETYPE_EXHIBITION = 0, GAMETYPE_SEASON = 1, GAMETYPE_PLAYOFF = 2, GAMETYPE_ALLSTAR = 4,

@@ -33,6 +33,10 @@ int32_t record(int32_t r, int32_t s, int32_t k) {
 }
 }  // namespace
 
+int32_t PLAYOFF_Record(int32_t round, int32_t series, int32_t k) {
+    return round < 0 || round >= PLAYOFF_ROUNDS ? -1 : record(round, series, k);
+}
+
 PlayoffBracket *PLAYOFF_Bracket() { return reinterpret_cast<PlayoffBracket *>(NVRAM_SeasonBlock()); }
 
 const PlayoffFormat *PLAYOFF_CurrentFormat() { return Current; }

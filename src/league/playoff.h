@@ -111,3 +111,53 @@ void PLAYOFF_SeriesWins(int32_t *winsa, int32_t *winsb, const PlayoffBracket *br
 void PLAYOFF_NextGameNumber(int32_t *number);             // 0 when no game waits
 int32_t PLAYOFF_GameNumberDone(int32_t number);
 int32_t PLAYOFF_RoundPending(const PlayoffBracket *bracket);   // -1 when a game of the round waits, else 0
+// Record of game k of series s (counted within round r) in the current
+// format, or -1 when the format has no such game.
+int32_t PLAYOFF_Record(int32_t round, int32_t series, int32_t k);
+
+// ---- seeding ----
+// Turns the finished season in the block into a bracket: three division
+// winners and a wild card per league in slots 0..7, the first round's game
+// records, the season's settings and user teams, and every player's season
+// statistics cleared so the playoffs count from zero.
+void PLAYOFF_Seed();
+// Seeding's percentage: wins x 10000 / games decided, 0 without any.
+int32_t PLAYOFF_SeedPct(const TeamSeasonRecord &record);
+
+// ---- games and series ----
+// The front end's stadium choice; empty: nothing is chosen.
+struct PlayoffServices {
+    void (*setuserteam)(int32_t team);   // FE_SetUserTeam
+};
+extern PlayoffServices PlayoffHooks;
+
+// Sets up the game at this record as the current game (a ball game, or a
+// simulated one). The game set-up's first team is the home side, chosen by
+// the record's host flag.
+void PLAYOFF_StartGame(PlayoffBracket *bracket, const PlayoffGame *record, int32_t index);
+void PLAYOFF_StartSimGame(PlayoffBracket *bracket, const PlayoffGame *record, int32_t index);
+// The current game's number in its series, clinch flags and playoff day.
+void PLAYOFF_UpdateDay();
+// The game set-up's first and second team of a record by its host flag.
+void PLAYOFF_GameTeams(const PlayoffBracket *bracket, int32_t index, int32_t *first, int32_t *second);
+// Records the finished ball game (or simulated game) into the current game
+// record, the slots' playoff records and, in the final, the players' counts.
+void PLAYOFF_RecordResult(PlayoffBracket *bracket);
+void PLAYOFF_RecordSimResult(PlayoffBracket *bracket);
+// Adds the finished game's per-player counts to the final's records, once
+// per game (the points-added mark).
+void PLAYOFF_AddPlayerGame(PlayoffBracket *bracket, int32_t simulated);
+// Marks every record of a series of the current round played once either
+// team has the wins it needs; 1 when the series is complete.
+int32_t PLAYOFF_CloseSeries(PlayoffBracket *bracket, int32_t series);
+// 0 while the round has games to play; 1 after advancing; 2 after the final.
+int32_t PLAYOFF_EndRound();
+void PLAYOFF_AdvanceRound();
+void PLAYOFF_DecideChampion();
+// The champion's bracket slot and the roster slot of the final's most
+// valuable player.
+void PLAYOFF_FindMvp(int32_t *slot, int32_t *rosterslot);
+// Bracket slot of a team, -1 when it holds none.
+int32_t PLAYOFF_SlotOf(const PlayoffBracket *bracket, int32_t team);
+// Connects the season's posting after the regular season to the recording.
+void PLAYOFF_Connect();
