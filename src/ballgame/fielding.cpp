@@ -45,7 +45,7 @@ CatchTimer *CatchTimers = nullptr;
 constexpr int32_t SEQ_STAND = 159, SEQ_READY = 0x69, SEQ_RELAX = 0x68, SEQ_CATCHERCROUCH = 0x9d,
                   SEQ_CATCHERRISE = 0x9f, SEQ_CELEBRATE = 0x8000;
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 int32_t fieldingside() { return (GameArea.status.battingside ^ 1) & 1; }
 
 void set3(int32_t out[3], const int32_t in[3]) { memcpy(out, in, 3 * sizeof(int32_t)); }
@@ -69,7 +69,6 @@ void FIELD_InitPositions() {
     memcpy(g.homepositions, HomeSpots, sizeof HomeSpots);
     memcpy(g.dugouts, SidePairs[0], sizeof g.dugouts);
     memcpy(g.fixedspots, SidePairs[1], sizeof SidePairs - sizeof SidePairs[0]);
-    memset(g.fixedspots[6], 0, 2 * sizeof g.fixedspots[0]);
     memcpy(g.basespots, Bases, sizeof Bases);
     memcpy(g.umpirespots, Umpires, sizeof Umpires);
     g.status.battinghand = 0;

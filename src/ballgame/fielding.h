@@ -106,6 +106,10 @@ void FIELD_PlaceFielders(int32_t skipfirst);
 int32_t FIELD_InterceptTime(const int64_t ball[2], const int64_t vel[2], const int64_t from[2], int32_t speed,
                             int32_t *meetx, int32_t *meetz);   // 16.16 ticks, -1 none
 void FIELDER_RankForBall();
+extern uint8_t BallReachOrder[3];   // 1 + actor number, 0 none
+extern int16_t BallReachTicks[3];
+FieldActor *FIELD_Chaser();
+FieldActor *FIELD_RelayMan();
 int32_t FIELDER_ComputeCatch(FieldActor *fielder, int32_t mode);   // 1 held
 void FIELDER_Fumble(FieldActor *fielder);
 int32_t FIELDER_CatchKind(const FieldActor *fielder, int32_t height);

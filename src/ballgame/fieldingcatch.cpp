@@ -27,7 +27,7 @@
 
 namespace {
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
 FieldActor *actorat(uint8_t n) { return n >= 1 && n <= 20 ? &GameArea.actors[n - 1] : nullptr; }
 uint8_t numberof(const FieldActor *a) { return a ? uint8_t(1 + (a - GameArea.actors)) : 0; }
@@ -50,6 +50,11 @@ int32_t ballspeed() {
 constexpr int32_t ONE = 65536, V20 = 20 * ONE;
 
 }  // namespace
+
+// Who reaches the ball first, second and third, and when: made afresh each
+// tick of a live ball before anything reads it.
+uint8_t BallReachOrder[3];
+int16_t BallReachTicks[3];
 
 int32_t FieldErrors = 1;   // the errors option; 0 switches fielding errors off
 int32_t FIELD_ErrorsOn() { return FieldErrors != 0; }
@@ -119,8 +124,8 @@ void FIELDER_RankForBall() {
             std::swap(slots[j], slots[j - 1]);
         }
     for (int32_t k = 0; k < 3; ++k) {
-        fp().reach[k] = numberof(FIELD_Fielder(slots[k]));
-        fp().reachticks[k] = int16_t(ticks[k] > 32767 ? 32767 : ticks[k]);
+        BallReachOrder[k] = numberof(FIELD_Fielder(slots[k]));
+        BallReachTicks[k] = int16_t(ticks[k] > 32767 ? 32767 : ticks[k]);
     }
 }
 

@@ -23,7 +23,7 @@ constexpr int32_t SEQ_DIVE = 0x4a, SEQ_LEAP = 0x44;
 // Controller conditions of the held state.
 constexpr uint32_t HELD_DIVE = 1u << 0, HELD_BASE = 1u << 1, HELD_MOVE = 1u << 2, HELD_SPRINT = 1u << 3;
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
 bool moving(const FieldActor *a) { return (a->moveFlags & MOVEF_ACTIVE) && !MOVE_Arrived(a); }
 
@@ -137,7 +137,7 @@ int32_t FIELDER_DiveTiming(FieldActor *f, const int32_t p[3], int32_t dist, int3
 
 int32_t FIELDER_WallAhead(FieldActor *f) {
     if (!f) return 0;
-    int32_t a[3] = {f->anim.pos[0] + ANIM_Mul16(dirsin(f->anim.facing), 400), 32,
+    int32_t a[3] = {f->anim.pos[0] - ANIM_Mul16(dirsin(f->anim.facing), 400), 32,
                     f->anim.pos[2] + ANIM_Mul16(dircos(f->anim.facing), 400)};
     int32_t from[3] = {f->anim.pos[0], 32, f->anim.pos[2]};
     int32_t hit[3] = {}, normal[3] = {};
@@ -198,7 +198,7 @@ void FIELDER_Steer(FieldActor *f) {
             }
         }
     }
-    int32_t to[3] = {f->anim.pos[0] + ANIM_Mul16(dirsin(h), 1024), 0, f->anim.pos[2] + ANIM_Mul16(dircos(h), 1024)};
+    int32_t to[3] = {f->anim.pos[0] - ANIM_Mul16(dirsin(h), 1024), 0, f->anim.pos[2] + ANIM_Mul16(dircos(h), 1024)};
     int32_t dir = FIELD_Direction(f->anim.pos, to);
     int32_t steps = f->wayCount - f->wayIndex;
     if (dir != f->anim.facing || steps < 30 || !moving(f)) {
@@ -326,6 +326,7 @@ void FIELD_NewPlay() {
     memset(&p, 0, sizeof p);
     p.crouched = crouched;
     p.targetbase = FIELD_NOBASE;
+    GameArea.picked[0] = GameArea.picked[1] = 0;
     for (int32_t slot = 0; slot < 9; ++slot) {
         FieldActor *f = FIELD_Fielder(slot);
         f->flagsB &= ~(ACTB_CAUGHT | ACTB_GOINGFORBALL | ACTB_DIVE | ACTB_LEAP | ACTB_CALLING | ACTB_NOPLAYS);

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t SEQ_TAG = 112, SEQ_SLIDE1 = 55, SEQ_SLIDE2 = 56;
 constexpr int32_t STAT_PUTOUT = 21, STAT_ASSIST = 22;
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 bool foul() { return GameArea.status.foul != 0 || GameArea.ball.foul != 0; }
 
 void credit(FieldActor *holder) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
 bool moving(const FieldActor *a) { return (a->moveFlags & MOVEF_ACTIVE) && !MOVE_Arrived(a); }
 FieldActor *actorat(uint8_t n) { return n >= 1 && n <= 20 ? &GameArea.actors[n - 1] : nullptr; }
@@ -101,10 +101,12 @@ int32_t FIELDER_CatchPointOnPath(FieldActor *f, int32_t out[3], int32_t A, int32
 }
 
 void FIELD_MarkChaseStale() { ChaseStale = true; }
+FieldActor *FIELD_Chaser() { return GAME_Actor(GameArea.picked[0]); }
+FieldActor *FIELD_RelayMan() { return GAME_Actor(GameArea.picked[1]); }
 
 const ChaseEntry *FIELD_RankChasers() {
     if (!ChaseStale && ChaseClock == GameArea.timing.clock) return Chase;
-    FieldActor *chaser = actorat(fp().chaser);
+    FieldActor *chaser = FIELD_Chaser();
     for (int32_t slot = 0; slot < 9; ++slot) {
         FieldActor *f = FIELD_Fielder(slot);
         ChaseEntry &e = Chase[slot];
@@ -266,7 +268,7 @@ void FIELD_AssignJobs(const int32_t pr[JOB_COUNT], const int32_t order[JOB_COUNT
             job[chaserslot] = JOB_CHASE;
             memcpy(catchpt, c[pick].point, 3 * sizeof(int32_t));
             FieldActor *f = FIELD_Fielder(chaserslot);
-            p.chaser = numberof(f);
+            g.picked[0] = GAME_ActorOffset(f);
             late = c[pick].ticks > landing - 15;
             if (b.airborne) {
                 int32_t need = deepof ? 61 : 81;
@@ -289,7 +291,7 @@ void FIELD_AssignJobs(const int32_t pr[JOB_COUNT], const int32_t order[JOB_COUNT
                     relaypt[2] = catchpt[2] + int32_t(int64_t(catchpt[2]) * 480 / d);
                 }
                 relaypt[1] = 0;
-                p.relay = numberof(FIELD_Fielder(c[k].slot));
+                g.picked[1] = GAME_ActorOffset(FIELD_Fielder(c[k].slot));
                 break;
             }
         } else if (j >= JOB_COVER && j < JOB_COVER + 4) {
@@ -427,11 +429,11 @@ int32_t FIELD_EstimateBallTicks(int32_t t[5], int32_t w[5]) {
     };
     fill(0);
     if (inplaystate() && !holder) {
-        FieldActor *c = actorat(p.chaser);
+        FieldActor *c = FIELD_Chaser();
         if (!c) {
             const ChaseEntry *e = FIELD_RankChasers();
             c = FIELD_Fielder(e[0].slot);
-            p.chaser = numberof(c);
+            g.picked[0] = GAME_ActorOffset(c);
             if (!holder) ANIM_SetLook(c, 12);
             result = 1;
         } else {
@@ -559,7 +561,7 @@ int32_t FIELDER_Fall(FieldActor *f, int32_t kind) {
 
 void FIELD_Collide() {
     FieldPlay &p = fp();
-    FieldActor *a = actorat(p.reach[0]), *b = actorat(p.reach[1]);
+    FieldActor *a = actorat(BallReachOrder[0]), *b = actorat(BallReachOrder[1]);
     if (!a || !b || (a->anim.animFlags & ANIMF_FROZEN) || (b->anim.animFlags & ANIMF_FROZEN)) return;
     if (FIELDER_RosterId(a) == 809 || FIELDER_RosterId(b) == 809) {
         if (++p.collidecount > 60) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-FieldPlay &fp() { return GameArea.status.field; }
+FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
 bool moving(const FieldActor *a) { return (a->moveFlags & MOVEF_ACTIVE) && !MOVE_Arrived(a); }
 const int32_t *spot(int32_t base) { return ACTOR_BaseSpot(base); }

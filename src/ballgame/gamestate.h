@@ -202,30 +202,6 @@ struct LineScore {
     uint8_t runs[GAME_SIDES][LINESCORE_INNINGS];
 };
 
-// Fielding's record of the play in progress (fielding.h). Actors by
-// 1 + actor number, 0 none.
-struct FieldPlay {
-    uint8_t reach[3];           // BallReachOrder: first, second, third to the ball
-    uint8_t chaser, relay;      // the chaser and the relay man
-    uint8_t targetbase;         // 0..4, 10 the cut-off man, 19 none
-    uint8_t hardthrow;          // throw as hard as possible (wild throws possible)
-    uint8_t forcedoutcome;      // 0, 11 rebound, 12 scatter: the next catch roll's outcome
-    int16_t reachticks[3];      // BallReachTicks
-    uint8_t fielderror;         // 0 none, 1..4 by kind (the scorer reads it)
-    uint8_t pendingerror;       // 1 a missed catch, 2 a throwing error
-    uint8_t pendingindex;       // line-up index charged with it
-    uint8_t catchkind;          // 0 none, 1..13 a catch-timer entry, 14 the target reaches it running
-    uint8_t flycaught, claimed, noplay, forceout;
-    uint8_t crouched;           // the catcher is in his crouch
-    uint8_t collidecount;       // the tripping player's counter
-    uint16_t humantimer;        // ticks a person's holder has had the ball
-    uint8_t countedinplay;      // the ball in play was counted for the statistics
-    uint8_t outs;               // outs fielding made on this play
-    uint8_t lastout;            // the last runner fielding put out
-    uint8_t spare[3];
-};
-static_assert(sizeof(FieldPlay) == 32);
-
 struct GameStatus {
     uint8_t network;
     uint8_t phase;
@@ -285,10 +261,8 @@ struct GameStatus {
     uint8_t swingplan;                   // the computer batter: 0 take, 1 swing, 2 bunt
     uint8_t contactquality;              // 0..255 of the swing that met the ball
     int8_t aimx, aimy;                   // the computer pitcher's aim offsets
-    uint8_t rest[256 - 208 - 32];
-    FieldPlay field;                     // fielding's record of the play (fielding.h)
+    uint8_t rest[256 - 208];
 };
-static_assert(offsetof(GameStatus, field) == 224);
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
 static_assert(sizeof(GameStatus) == 256);
@@ -362,6 +336,28 @@ struct ActorPlayState {
 };
 static_assert(sizeof(ActorPlayState) == 42);
 
+// Fielding's record of the play in progress (fielding.h), in the room the
+// field spots leave; the chaser and the relay man are the two picked
+// fielders (GameState::picked).
+struct FieldPlay {
+    uint8_t targetbase;         // 0..4, 10 the cut-off man, 19 none
+    uint8_t hardthrow;          // throw as hard as possible (wild throws possible)
+    uint8_t forcedoutcome;      // 0, 11 rebound, 12 scatter: the next catch roll's outcome
+    uint8_t fielderror;         // 0 none, 1..4 by kind (the scorer reads it)
+    uint8_t pendingerror;       // 1 a missed catch, 2 a throwing error
+    uint8_t pendingindex;       // line-up index charged with it
+    uint8_t catchkind;          // 0 none, 1..13 a catch-timer entry, 14 the target reaches it running
+    uint8_t flycaught, claimed, noplay, forceout;
+    uint8_t crouched;           // the catcher is in his crouch
+    uint8_t collidecount;       // the tripping player's counter
+    uint8_t countedinplay;      // the ball in play was counted for the statistics
+    uint8_t outs;               // outs fielding made on this play
+    uint8_t lastout;            // 1 + actor number of the last runner fielding put out
+    uint16_t humantimer;        // ticks a person's holder has had the ball
+    uint8_t spare[6];
+};
+static_assert(sizeof(FieldPlay) == 24);
+
 struct GameState {
     uint32_t playstate;         // play-state number
     uint32_t setupword;
@@ -375,7 +371,8 @@ struct GameState {
     uint32_t runners[4];        // RunnerTable: batter-runner, first, second, third
     int32_t homepositions[10][3];
     int32_t dugouts[2][3];
-    int32_t fixedspots[8][3];   // side pairs: contest spots, a spare pair, batter spots; two unused
+    int32_t fixedspots[6][3];   // side pairs: the contest's spots, a spare pair, the batter spots
+    FieldPlay field;
     int32_t basespots[5][3];    // home plate, first, second, third, home again (a trip ends at 4)
     int32_t umpirespots[4][3];
     int32_t pitchtarget[3];

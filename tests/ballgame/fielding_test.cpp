@@ -9,6 +9,8 @@
 #include "ballgame/fielding.h"
 #include "ballgame/movement.h"
 #include "data/playerdb.h"
+#include "ballgame/ballfixture.h"
+#include "ballgame/walls.h"
 #include "cmn/fixmath.h"
 #include "fieldfixture.h"
 
@@ -243,8 +245,16 @@ TEST_F(Fielding, InterceptionAndTheRanking) {
     PLAY_SetState(PS_BALLINPLAY, 0x0C);
     ticks(15);   // on the ground: the ranking meets the rolling ball
     FIELDER_RankForBall();
-    EXPECT_EQ(GameArea.status.field.reach[0], 1 + 4);
-    EXPECT_LE(GameArea.status.field.reachticks[0], GameArea.status.field.reachticks[1]);
+    EXPECT_EQ(BallReachOrder[0], 1 + 4);
+    EXPECT_LE(BallReachTicks[0], BallReachTicks[1]);
+    // It leaves the infield square past an infielder; a bunt never leaves
+    // it and goes to the pitcher or the catcher.
+    int32_t exit = FIELD_InfieldExitFielder();
+    EXPECT_TRUE(exit >= 2 && exit <= 5) << exit;
+    BALL_LaunchBatted(plate, 7, 9000, -900);
+    ticks(4);
+    exit = FIELD_InfieldExitFielder();
+    EXPECT_TRUE(exit == 0 || exit == 1) << exit;
     end();
 }
 
@@ -276,16 +286,16 @@ TEST_F(Fielding, TheCatchRollItsOutcomesFumblesAndKinds) {
     BALL_Reset(at, 1);
     g.ball.vel[2] = 30 << 16;
     g.ball.kind = BALLKIND_LOOSE;
-    g.status.field.forcedoutcome = 11;
+    g.field.forcedoutcome = 11;
     EXPECT_EQ(FIELDER_ComputeCatch(&ss, 0), 0);
-    EXPECT_EQ(g.status.field.forcedoutcome, 0);
-    EXPECT_EQ(g.status.field.fielderror, 4);
+    EXPECT_EQ(g.field.forcedoutcome, 0);
+    EXPECT_EQ(g.field.fielderror, 4);
     EXPECT_LT(g.ball.vel[2], 0);   // it came back off him
     // A fumble: down, the ball knocked away, no plays for 200 ticks.
     FIELDER_Fumble(&ss);
     EXPECT_EQ(ss.reactDelay, 200);
     EXPECT_EQ(ss.action, ACTION_FALLEN);
-    EXPECT_EQ(g.status.field.fielderror, 2);
+    EXPECT_EQ(g.field.fielderror, 2);
     // Catch kinds by stance and height.
     FieldActor &p = g.actors[1];
     p.action = FACT_STANDING;
@@ -365,7 +375,7 @@ Play playball(Fielding &fx, int32_t speed, int32_t heading, int32_t elevation, u
         GAME_LogicTick();
         FieldActor *h = FIELD_Holder();
         if (h && p.firstholder < 0) p.firstholder = h->position;
-        if (g.status.field.chaser && p.chaser < 0) p.chaser = g.actors[g.status.field.chaser - 1].position;
+        if (FIELD_Chaser() && p.chaser < 0) p.chaser = FIELD_Chaser()->position;
         if (b->flagsA & ACTA_OUT) break;
         if (ACTOR_NearBase(b->anim.pos, 1) && h) break;
     }
@@ -373,7 +383,7 @@ Play playball(Fielding &fx, int32_t speed, int32_t heading, int32_t elevation, u
     p.holder = h ? h->position : -1;
     p.batterout = (b->flagsA & ACTA_OUT) != 0;
     p.batteronfirst = ACTOR_NearBase(b->anim.pos, 1) != 0;
-    p.flycaught = g.status.field.flycaught != 0;
+    p.flycaught = g.field.flycaught != 0;
     for (int32_t k = 0; k < 9; ++k)
         if (MOVE_Distance(start[k], g.actors[k].anim.pos) > 48) p.movers.push_back(k);
     return p;
@@ -387,7 +397,7 @@ TEST_F(Fielding, AGrounderToShortIsThrownToFirstInTime) {
     EXPECT_EQ(p.firstholder, 4) << "the shortstop fields it";
     EXPECT_TRUE(p.batterout) << p.ticks;
     EXPECT_EQ(p.holder, 2) << "the first baseman takes the throw";
-    EXPECT_EQ(GameArea.status.field.lastout, 1 + 10);
+    EXPECT_EQ(GameArea.field.lastout, 1 + 10);
     EXPECT_TRUE(moved(p, 4));
     EXPECT_FALSE(moved(p, 7)) << "the centre fielder has no play";
     // The chain: the shortstop, then the first baseman with the force at first.
@@ -431,3 +441,265 @@ TEST_F(Fielding, ABuntIsFieldedInFrontAndThrownToFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- tags, forces and collisions ----
+
+// A runner of the visitors on a base, running for target with an order.
+FieldActor *runner(int32_t k, int32_t base, int32_t target, bool forced) {
+    GameState &g = GameArea;
+    FieldActor *r = &g.actors[10 + k];
+    ACTOR_Place(r, g.basespots[base], 159, 0);
+    r->standBase = uint8_t(base);
+    r->moveKind = uint8_t(target);
+    if (forced) r->flagsA |= ACTA_FORCED;
+    g.runners[k] = GAME_ActorOffset(r);
+    return r;
+}
+
+TEST_F(Fielding, ForceOutsTagOutsAndTheRunnerWhoGotThereFirst) {
+    begin();
+    GameState &g = GameArea;
+    PlayStates[PS_LIVEBALL] = live;
+    PLAY_SetState(PS_LIVEBALL, 0x13);
+    FieldActor &ss = g.actors[4];
+    // The shortstop with the ball on second: the forced runner from first
+    // is out there the moment the holder's foot is on the bag.
+    FieldActor *r1 = runner(1, 1, MOVEK_SECOND, true);
+    const int32_t halfway[3] = {-700, 0, 1430};
+    ACTOR_Place(r1, halfway, 159, 256);
+    ACTOR_Place(&ss, g.basespots[2], 159, 0);
+    BALL_GiveTo(&ss);
+    FORCE_Check();
+    EXPECT_TRUE(r1->flagsA & ACTA_OUT);
+    EXPECT_EQ(g.field.forceout, 1);
+    EXPECT_EQ(g.field.lastout, 1 + 11);
+    // A forced runner who reached the base first is not called out.
+    FIELD_NewPlay();
+    FieldActor *r2 = runner(2, 2, MOVEK_THIRD, true);
+    ACTOR_Place(r2, g.basespots[3], 159, 0);
+    ACTOR_Place(&g.actors[5], g.basespots[3], 159, 0);
+    BALL_GiveTo(&g.actors[5]);
+    FORCE_Check();
+    EXPECT_FALSE(r2->flagsA & ACTA_OUT);
+    // A runner who is not forced is tagged when he comes within reach.
+    FIELD_NewPlay();
+    FieldActor *r3 = runner(3, 2, MOVEK_THIRD, false);
+    const int32_t off[3] = {-1430, 0, 300};
+    ACTOR_Place(r3, off, 159, 512);
+    MOVE_To(r3, r3->anim.pos, g.basespots[3], MOVEK_THIRD);
+    BALL_GiveTo(&g.actors[5]);
+    int32_t t = ticksuntil([&] { return (r3->flagsA & ACTA_OUT) != 0; }, 200);
+    EXPECT_GT(t, 0);
+    bool tagged = false;
+    for (int16_t c : g.actorplay.chain) tagged = tagged || (c != -1 && (c & 0xFF) == 5 && (c & CHAIN_TAG));
+    EXPECT_TRUE(tagged);
+    end();
+}
+
+TEST_F(Fielding, SpecialRostersAndCollisionChances) {
+    begin();
+    GameState &g = GameArea;
+    FieldActor &f = g.actors[5];
+    FieldActor *r = runner(3, 2, MOVEK_THIRD, false);
+    PlayerCard &fc = g.cards[0][5], &rc = g.cards[1][3];
+    struct Case { int32_t field21, f3, r3, chance; } cases[] = {
+        {99, 200, 200, 10},   // 255: a sure fielder
+        {80, 200, 200, 12},   // 206
+        {30, 200, 200, 20},   // 77
+        {55, 200, 200, 18},   // 141
+        {65, 200, 200, 15},   // 167
+        {65, 240, 200, 10},   // a heavy fielder
+        {65, 160, 240, 25},   // a light fielder, a heavy runner
+        {99, 240, 160, 0},    // never below 0
+    };
+    for (const Case &c : cases) {
+        PLAYERDB_SetCardField(&fc, 21, uint32_t(c.field21));
+        PLAYERDB_SetCardField(&fc, 3, uint32_t(c.f3));
+        PLAYERDB_SetCardField(&rc, 3, uint32_t(c.r3));
+        EXPECT_EQ(COLLIDE_Chance(r, &f), c.chance) << c.field21 << " " << c.f3 << " " << c.r3;
+    }
+    // The runner who always knocks the ball loose: safe on arrival.
+    g.rosterids[1][3] = 802;
+    EXPECT_EQ(COLLIDE_Chance(r, &f), 100);
+    ACTOR_Place(&f, g.basespots[3], 159, 0);
+    BALL_GiveTo(&f);
+    ACTOR_Place(r, g.basespots[3], 159, 0);
+    TAG_OnArrival(r);
+    EXPECT_FALSE(r->flagsA & ACTA_OUT);
+    EXPECT_TRUE(r->flagsB & ACTB_SAFECALL);
+    EXPECT_EQ(FIELD_Holder(), nullptr) << "the ball is loose";
+    EXPECT_EQ(f.action, ACTION_FALLEN);
+    // Anyone else arriving at a holder who is not tagging is safe too.
+    g.rosterids[1][3] = 0;
+    FIELD_NewPlay();
+    ACTOR_Place(&f, g.basespots[3], 159, 0);
+    f.action = 0;
+    BALL_GiveTo(&f);
+    TAG_OnArrival(r);
+    EXPECT_FALSE(r->flagsA & ACTA_OUT);
+    end();
+}
+
+// ---- the holder's decision ----
+
+TEST_F(Fielding, TheDoublePlayGoesToSecondFirst) {
+    begin();
+    GameState &g = GameArea;
+    FieldActor *b = batter;
+    g.runners[0] = GAME_ActorOffset(b);
+    b->standBase = 0;
+    b->flagsA |= ACTA_FORCED;
+    const int32_t up[3] = {-20, 0, 200};
+    ACTOR_Place(b, up, 159, 0);
+    MOVE_To(b, b->anim.pos, g.basespots[1], MOVEK_FIRST);
+    FieldActor *r1 = runner(1, 1, MOVEK_SECOND, true);
+    MOVE_To(r1, r1->anim.pos, g.basespots[2], MOVEK_SECOND);
+    g.cover[2] = g.roles.second;
+    FieldActor &ss = g.actors[4];
+    const int32_t at[3] = {-1700, 0, 1100};
+    ACTOR_Place(&ss, at, 159, 0);
+    BALL_GiveTo(&ss);
+    EXPECT_EQ(FIELD_ChooseThrowBase(), 2);
+    // With two outs there is no double play: the sure out at first.
+    g.status.outs = 2;
+    EXPECT_NE(FIELD_ChooseThrowBase(), 2);
+    // No holder: no target.
+    g.roles.holder = 0;
+    EXPECT_EQ(FIELD_ChooseThrowBase(), FIELD_NOBASE);
+    // Nobody to throw out, the ball near the mound: back to the pitcher.
+    g.status.outs = 0;
+    g.runners[0] = g.runners[1] = 0;
+    FieldActor &third = g.actors[5];
+    const int32_t near[3] = {-900, 0, 700};
+    ACTOR_Place(&third, near, 159, 0);
+    BALL_GiveTo(&third);
+    PlayStates[PS_LIVEBALL] = live;
+    PLAY_SetState(PS_LIVEBALL, 0x13);
+    int32_t t = ticksuntil([&] { return FIELD_Holder() == &g.actors[1]; }, 300);
+    EXPECT_GT(t, 0) << "the pitcher gets the ball back";
+    EXPECT_EQ(g.field.hardthrow, 0);
+    end();
+}
+
+TEST_F(Fielding, ADeepBallSendsARelayManAndTheBackups) {
+    begin();
+    GameState &g = GameArea;
+    FieldActor *b = batter;
+    g.runners[0] = GAME_ActorOffset(b);
+    b->flagsA |= ACTA_FORCED;
+    MOVE_To(b, b->anim.pos, g.basespots[1], MOVEK_FIRST);
+    g.status.battedkind = 1;
+    const int32_t plate[3] = {-20, 24, 20};
+    BALL_LaunchBatted(plate, 50, 9000, 5000);   // deep to left-centre
+    PlayStates[PS_BALLINPLAY] = nullptr;
+    PLAY_SetState(PS_BALLINPLAY, 0x0C);
+    ticks(3);
+    int32_t pr[JOB_COUNT], order[JOB_COUNT], job[9], cp[3] = {}, rp[3] = {};
+    EXPECT_EQ(FIELD_JobPriorities(pr, order), 0);
+    EXPECT_EQ(pr[JOB_CHASE], 100);
+    EXPECT_EQ(pr[JOB_COVER + 1], 80);
+    EXPECT_EQ(order[0], JOB_CHASE);
+    FIELD_AssignJobs(pr, order, 0, job, cp, rp);
+    int32_t chaser = -1, relay = -1;
+    for (int32_t s = 0; s < 9; ++s) {
+        if (job[s] == JOB_CHASE) chaser = s;
+        if (job[s] == JOB_RELAY) relay = s;
+    }
+    EXPECT_TRUE(chaser >= 6 && chaser <= 8) << chaser;
+    EXPECT_TRUE(relay >= 6 && relay <= 8 && relay != chaser) << relay;
+    // The relay point is 480 beyond the catch point on the line from home.
+    const int32_t home[3] = {0, 0, 0};
+    EXPECT_NEAR(MOVE_Distance(home, rp) - MOVE_Distance(home, cp), 480, 3);
+    EXPECT_EQ(job[2], JOB_COVER + 1) << "the first baseman covers first";
+    // With the no-play flag no base is covered or backed up.
+    g.field.noplay = 1;
+    EXPECT_EQ(FIELD_JobPriorities(pr, order), 1);
+    for (int32_t j = JOB_COVER; j < JOB_NONE; ++j) EXPECT_EQ(pr[j], 0) << j;
+    end();
+}
+
+// ---- dives and the person's fielder ----
+
+TEST_F(Fielding, DiveWindowsAndTheStick) {
+    begin();
+    GameState &g = GameArea;
+    GameSetupBlock.options |= 3u << 11;   // the highest computer skill
+    FieldActor &f = g.actors[4];
+    PLAYERDB_SetCardField(&g.cards[0][4], 22, 0);
+    const int32_t at[3] = {-1000, 0, 1000};
+    ACTOR_Place(&f, at, 159, 0);
+    const int32_t plate[3] = {-20, 24, 20};
+    BALL_LaunchBatted(plate, 30, 11000, -700);
+    int32_t R = FIELDER_DiveReach(int32_t(int64_t(0) * 0x607 * 0x641f / 65536) + 0x5159e);
+    int32_t lo = ANIM_Mul16(R, 0xb333), hi = ANIM_Mul16(R, 0xf333);
+    // The ball comes across his run: from +x toward the point ahead of him.
+    for (int32_t d : {lo, hi}) {
+        const int32_t p[3] = {f.anim.pos[0], 0, f.anim.pos[2] + d};
+        g.ball.pos[0] = p[0] + 300;
+        g.ball.pos[2] = p[2];
+        int32_t run = ACTOR_TicksForDistance(&f, d);
+        int32_t expect = d == lo ? 22 : 32;
+        EXPECT_EQ(FIELDER_DiveTiming(&f, p, d, expect - 1 <= run ? expect - 1 : run), run >= expect - 1 ? expect : 0)
+            << d << " run " << run;
+        // Out of the window or along the ball's line: no dive.
+        EXPECT_EQ(FIELDER_DiveTiming(&f, p, hi + 4, expect), 0);
+        g.ball.pos[0] = p[0];
+        g.ball.pos[2] = p[2] + 300;
+        EXPECT_EQ(FIELDER_DiveTiming(&f, p, d, expect - 1), 0);
+    }
+    // The stick: nothing without a direction; a holder's stick within 16 of
+    // first base's direction sends him straight at the bag.
+    f.controller = 1;
+    GameSetupBlock.options = (GameSetupBlock.options & ~3u) | 1u;
+    ControllerRecord &c = g.controllers[0];
+    c.direction = 0x400;
+    FIELDER_Steer(&f);
+    EXPECT_FALSE(f.moveFlags & MOVEF_ACTIVE);
+    // The stick pointing along +x (sector 0x180): a fielder without the
+    // ball runs that way; the holder, with first base 13 off that line,
+    // runs straight at the bag.
+    const int32_t beside[3] = {-1000, 0, 1340};
+    ACTOR_Place(&f, beside, 159, 0);
+    c.direction = 0x180;
+    FIELDER_Steer(&f);
+    ASSERT_TRUE(f.moveFlags & MOVEF_ACTIVE);
+    EXPECT_EQ(FIELD_Direction(f.anim.pos, f.moveTarget), 768);
+    ACTOR_Place(&f, beside, 159, 0);
+    BALL_GiveTo(&f);
+    int32_t tofirst = FIELD_Direction(f.anim.pos, g.basespots[1]);
+    ASSERT_NEAR(tofirst, 781, 2);
+    FIELDER_Steer(&f);
+    ASSERT_TRUE(f.moveFlags & MOVEF_ACTIVE);
+    EXPECT_NEAR(FIELD_Direction(f.anim.pos, f.moveTarget), tofirst, 1);
+    end();
+}
+
+}  // namespace
+
+// A fielder running at the wall takes the set-up at the wall instead of a
+// plain dive when it is within 320 of him.
+TEST_F(BallFixture, AFielderFacingTheWallTakesTheWallSetUp) {
+    FieldActor &f = GameArea.actors[7];
+    const int32_t heading = 8192;   // straightaway centre
+    int32_t wall = WALL_DistanceAt(heading);
+    ASSERT_LT(wall, 7000);
+    // The gaps keep clear of the line's own rounding (about 20 units here).
+    struct Case { int32_t gap, taken; } cases[] = {{260, 1}, {200, 1}, {360, 0}, {600, 0}};
+    for (const Case &c : cases) {
+        memset(&f, 0, sizeof f);
+        int32_t d = wall - c.gap;
+        f.anim.pos[0] = FX_Mul(-angsin(heading), d * 65536) >> 16;
+        f.anim.pos[2] = FX_Mul(angcos(heading), d * 65536) >> 16;
+        f.anim.facing = 128;
+        f.anim.seq = -1;
+        EXPECT_EQ(FIELDER_WallAhead(&f), c.taken) << c.gap;
+        EXPECT_EQ(f.action == FACT_WALLSETUP, c.taken == 1) << c.gap;
+        if (c.taken) {
+            EXPECT_EQ(f.catchFirst, 36);
+            EXPECT_EQ(f.catchLast, 46);
+        }
+    }
+    EXPECT_EQ(FIELDER_WallAhead(nullptr), 0);
+}
