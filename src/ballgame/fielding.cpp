@@ -470,10 +470,14 @@ int32_t FIELD_RunnerLive(const FieldActor *r) {
     return r && ACTOR_Active(r) && !(r->flagsA & ACTA_OUT) ? 1 : 0;
 }
 
+// The runner code's bit for a runner who must get back to his base (a
+// tag-up after a catch): fielding counts him as going back.
+constexpr uint32_t RUNNER_RETREATBIT = 1u << 13;
+
 int32_t FIELD_RunnerTarget(const FieldActor *r) {
     if (!r) return FIELD_NOBASE;
+    if (r->flagsA & RUNNER_RETREATBIT) return 14;
     int32_t t = r->moveKind;
-    if (t == 14) return 14;
     if (t == MOVEK_HOME && r->standBase == 3) return 4;
     if (t >= 1 && t <= 4) return t;
     return FIELD_NOBASE;
@@ -507,11 +511,14 @@ FieldActor *FIELD_RunnerNextUnsafe(int32_t base) {
     return nullptr;
 }
 
+// Forced to the next base, or back to his own while he must retreat.
 FieldActor *FIELD_RunnerForcedAt(int32_t base) {
     if (base == 0) base = 4;
     for (int32_t k = 0; k < 4; ++k) {
         FieldActor *r = FIELD_Runner(k);
-        if (FIELD_RunnerLive(r) && (r->flagsA & ACTA_FORCED) && FIELD_RunnerTarget(r) == base) return r;
+        if (!FIELD_RunnerLive(r) || !(r->flagsA & ACTA_FORCED)) continue;
+        int32_t to = (r->flagsA & RUNNER_RETREATBIT) ? r->standBase : r->standBase + 1;
+        if (to == base) return r;
     }
     return nullptr;
 }

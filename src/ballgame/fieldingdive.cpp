@@ -336,6 +336,13 @@ void FIELD_NewPlay() {
 }
 
 void FIELD_BallInPlayTick() {
+    // A new batted ball starts the play's fielding record afresh.
+    const BallState &b = ball();
+    uint32_t start = GameArea.timing.clock - uint32_t(b.sincelaunch);
+    if (b.kind == BALLKIND_BATTED && start != fp().playstart) {
+        FIELD_NewPlay();
+        fp().playstart = start;
+    }
     FIELD_MarkChaseStale();
     FIELDER_RankForBall();
     if (!FIELD_Holder()) {

@@ -340,6 +340,7 @@ static_assert(sizeof(ActorPlayState) == 42);
 // field spots leave; the chaser and the relay man are the two picked
 // fielders (GameState::picked).
 struct FieldPlay {
+    uint32_t playstart;         // game clock at which the batted ball of this play was hit
     uint8_t targetbase;         // 0..4, 10 the cut-off man, 19 none
     uint8_t hardthrow;          // throw as hard as possible (wild throws possible)
     uint8_t forcedoutcome;      // 0, 11 rebound, 12 scatter: the next catch roll's outcome
@@ -354,7 +355,7 @@ struct FieldPlay {
     uint8_t outs;               // outs fielding made on this play
     uint8_t lastout;            // 1 + actor number of the last runner fielding put out
     uint16_t humantimer;        // ticks a person's holder has had the ball
-    uint8_t spare[6];
+    uint8_t spare[2];
 };
 static_assert(sizeof(FieldPlay) == 24);
 

@@ -378,8 +378,6 @@ void PLAY_SettleBallInPlay() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
     const BallState &b = g.ball;
-    if (s.pitchwait == 0) FIELD_NewPlay();   // the fielders go after the ball until it is settled
-    FIELD_BallInPlayTick();
     ++s.pitchwait;
     bool landed = b.landings > 0 || !b.moving || b.overwall || b.foul || s.pitchwait >= SETTLE_WAIT;
     if (!landed) return;

@@ -349,11 +349,11 @@ struct Play {
     std::vector<int32_t> movers;   // fielders who moved, in slot order
 };
 
+// The loop runs the fielders in these two phases; the states only hand over.
 void inplay() {
-    FIELD_BallInPlayTick();
     if (FIELD_Holder()) PLAY_SetState(PS_LIVEBALL, 0x13);
 }
-void live() { FIELD_LiveBallTick(); }
+void live() {}
 
 Play playball(Fielding &fx, int32_t speed, int32_t heading, int32_t elevation, uint8_t kind) {
     Play p;
