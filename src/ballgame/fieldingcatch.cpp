@@ -13,6 +13,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/movement.h"
 #include "ballgame/playratings.h"
 #include "ballgame/playstate.h"
@@ -384,9 +385,12 @@ void FIELDER_GrabBall(FieldActor *f) {
                 f->action = FACT_TAKING;
             }
             FieldActor *batter = GAME_Actor(g.roles.batter);
-            if (batter && b.kind == BALLKIND_BATTED && !b.foul) {
+            if (batter && b.kind == BALLKIND_BATTED) {   // fair or foul, a catch in the air is an out
                 FIELD_PutOut(batter);
                 ACTOR_AddToChain(f, batter, CHAIN_FORCEAT);
+                STATS_AddBatting(f, nullptr, 21);
+                FieldActor *assist = GAME_Actor(g.prethrower);
+                if (assist && assist != f && ACTOR_Fielding(assist)) STATS_AddBatting(assist, nullptr, 22);
             }
             p.flycaught = 1;
             f->flagsB |= ACTB_CAUGHT;

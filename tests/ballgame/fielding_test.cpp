@@ -703,3 +703,61 @@ TEST_F(BallFixture, AFielderFacingTheWallTakesTheWallSetUp) {
     }
     EXPECT_EQ(FIELDER_WallAhead(nullptr), 0);
 }
+
+namespace {
+
+// The defence's ticks to each base, as the runners read them.
+TEST_F(Fielding, TheDefencesTicksToEachBaseBySituation) {
+    begin();
+    GameState &g = GameArea;
+    int32_t t[5], w[5];
+    // Nobody holds it, nothing flies, outside a play: zeros (situation 12).
+    PLAY_SetState(PS_PREPITCH, 4);
+    g.roles.holder = 0;
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 12);
+    for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(t[k], 0) << k;
+    // A holder outside a play: his throw ticks; home again copies home.
+    BALL_GiveTo(&g.actors[4]);
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 10);
+    EXPECT_EQ(t[2], FIELDER_ThrowTicks(&g.actors[4], nullptr, 2, -1));
+    EXPECT_EQ(t[4], t[0]);
+    g.field.noplay = 1;
+    g.roles.holder = 0;
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 9);
+    EXPECT_EQ(t[1], 5000);
+    g.field.noplay = 0;
+    // A batted ball: the first chaser is chosen, and the ticks with the
+    // chase are the longer ones.
+    g.status.battedkind = 3;
+    const int32_t plate[3] = {-20, 24, 20};
+    BALL_LaunchBatted(plate, 34, 11300, -700);
+    PlayStates[PS_BALLINPLAY] = nullptr;
+    PLAY_SetState(PS_BALLINPLAY, 0x0C);
+    g.picked[0] = 0;
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 1);
+    EXPECT_NE(FIELD_Chaser(), nullptr);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_GE(w[k], t[k]) << k;
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 2);
+    // The live ball with a holder and a cover at first: the quicker of his
+    // own run and the throw the cover waits for.
+    PLAY_SetState(PS_LIVEBALL, 0x13);
+    BALL_ClearMotion();
+    BALL_GiveTo(&g.actors[4]);
+    g.cover[1] = g.roles.first;
+    EXPECT_EQ(FIELD_EstimateBallTicks(t, w), 5);
+    int32_t run = ACTOR_TicksToReach(&g.actors[4], g.basespots[1]);
+    EXPECT_LE(t[1], run);
+    end();
+}
+
+// A catch in the air of a foul fly is an out as well, booked as a putout.
+TEST_F(Fielding, AFoulFlyCaughtIsAnOut) {
+    begin();
+    Play p = playball(*this, 30, -4000, 12000, 4);   // a pop-up behind the first-base line
+    EXPECT_TRUE(p.flycaught);
+    EXPECT_TRUE(p.batterout);
+    EXPECT_TRUE(p.firstholder == 0 || p.firstholder == 2) << p.firstholder;
+    end();
+}
+
+}  // namespace
