@@ -165,6 +165,7 @@ void FIELD_TrotPositions();
 int32_t FIELDER_DiveScale(int32_t speed);
 int32_t FIELDER_DiveReach(int32_t speed);
 int32_t FIELD_PathTicksTo(const int32_t point[3]);
+int32_t FIELDER_CanDive(const FieldActor *fielder);   // the side and the skill let him dive by himself
 int32_t FIELDER_DiveTiming(FieldActor *fielder, const int32_t point[3], int32_t distance, int32_t balltime);
 int32_t FIELDER_WallAhead(FieldActor *fielder);
 void FIELDER_Dive(FieldActor *fielder, int32_t keepfacing);

@@ -109,15 +109,16 @@ int32_t FIELD_PathTicksTo(const int32_t P[3]) {
     return bi;
 }
 
+int32_t FIELDER_CanDive(const FieldActor *f) {
+    if (!f || Services.inputsidehuman(ACTOR_Side(f))) return 0;   // a person's fielders dive on the button
+    return BALL_Skill() != 0 && ball().speed >= 0x3851e ? 1 : 0;
+}
+
 int32_t FIELDER_DiveTiming(FieldActor *f, const int32_t p[3], int32_t dist, int32_t balltime) {
-    if (!f) return 0;
+    if (!FIELDER_CanDive(f)) return 0;
     const BallState &b = ball();
     int32_t v = runspeed(f);
     if (v < speedfor(0)) v = speedfor(0);
-    bool human = Services.inputsidehuman(ACTOR_Side(f)) != 0;
-    if (human) return 0;   // a person's fielders dive on the button
-    if (BALL_Skill() == 0) return 0;
-    if (b.speed < 0x3851e) return 0;
     if (!((b.airborne && fp().claimed) || MOVE_Distance(f->anim.pos, GameArea.homepositions[1]) <= 2240)) return 0;
     if (dist < 0) dist = MOVE_Distance(f->anim.pos, p);
     int32_t bp[3] = {b.pos[0], 0, b.pos[2]};

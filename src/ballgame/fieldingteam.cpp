@@ -43,11 +43,28 @@ ChaseEntry Chase[9];
 uint32_t ChaseClock = 0xFFFFFFFF;
 bool ChaseStale = true;
 
-int32_t ticksto(FieldActor *f, const int32_t p[3], int32_t k) {
-    int32_t d = MOVE_Distance(f->anim.pos, p);
+// A fielder's running ticks for distances along one search: his speed and
+// the rest of a frozen motion are looked up once, not at every sample.
+struct Runner {
+    FieldActor *f;
+    int32_t speed, frozenleft;
+    bool dives;
+};
+
+Runner runnerof(FieldActor *f) {
+    uint32_t keep = f->flagsB;
+    int32_t s = ACTOR_RunSpeed(f);
+    f->flagsB = keep;
+    int32_t left = (f->anim.animFlags & ANIMF_FROZEN) ? ANIM_TimeLeft(&f->anim) : 0;
+    return Runner{f, s > 0 ? s : 1, left, FIELDER_CanDive(f) != 0};
+}
+
+int32_t ticksto(const Runner &r, const int32_t p[3], int32_t k) {
+    int32_t d = MOVE_Distance(r.f->anim.pos, p);
     if (d > 8000) return 100000;
-    int32_t t = ACTOR_TicksForDistance(f, d);
-    int32_t dive = FIELDER_DiveTiming(f, p, d, k);
+    int32_t t = int32_t((int64_t(d) << 16) / r.speed);
+    if (t > 4) t += r.frozenleft;
+    int32_t dive = r.dives ? FIELDER_DiveTiming(r.f, p, d, k) : 0;
     return dive ? dive : t;
 }
 
@@ -64,9 +81,10 @@ int32_t FIELDER_CatchPointOnPath(FieldActor *f, int32_t out[3], int32_t A, int32
     }
     auto sample = [&](int32_t n, int32_t p[3]) { whole(b.path[n], p); };
     int32_t p[3];
+    const Runner run = runnerof(f);
     auto intime = [&](int32_t n, int32_t kk, int32_t *t) {
         sample(n, p);
-        *t = ticksto(f, p, kk);
+        *t = ticksto(run, p, kk);
         return *t + d - B <= kk;
     };
     int32_t s = 1, t = 0;

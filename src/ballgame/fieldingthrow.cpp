@@ -348,6 +348,16 @@ void FIELDER_Throw(int32_t base, int32_t running, const int32_t aim[3], FieldAct
         follow = 0x59;
         delay = row.jumpdelay;
         v = ANIM_Mul16(v, row.jumpspeed);
+    } else if ((t->flagsB & ACTB_TAGPOSTURE) && moving(t) && distance <= 320) {
+        // The flip on the run: the ball goes at once and he runs on.
+        int32_t on[3] = {t->moveTarget[0], 0, t->moveTarget[2]};
+        t->flagsB &= ~ACTB_TAGPOSTURE;
+        g.thrower = GAME_ActorOffset(t);
+        g.throwtarget = GAME_ActorOffset(r);
+        ball().throwspeed = int16_t(v >> 16);
+        ACTION_ThrowRelease(&t->anim);
+        ACTOR_MoveTo(t, t->anim.pos, on, 11);
+        return;
     } else if (hard && (moving(t) || t->action == FACT_TAKING)) {
         if (MOVE_Distance(t->anim.pos, GameArea.basespots[0]) <= 3200) {
             if (row.run) {

@@ -761,3 +761,54 @@ TEST_F(Fielding, AFoulFlyCaughtIsAnOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fielding, AFlipOnTheRunAndAHandOverAtTheBag) {
+    begin();
+    GameState &g = GameArea;
+    FieldActor &ss = g.actors[4], &sb = g.actors[3];
+    // The flip: a holder in tag posture running past a receiver 200 away
+    // lets the ball go at once and runs on.
+    const int32_t from[3] = {-1300, 0, 1300}, to[3] = {-1300, 0, 2000};
+    ACTOR_Place(&ss, from, 159, 0);
+    MOVE_To(&ss, ss.anim.pos, to, 11);
+    ss.flagsB |= ACTB_TAGPOSTURE;
+    BALL_GiveTo(&ss);
+    ACTOR_Place(&sb, g.basespots[2], 159, 0);
+    int32_t aim[3] = {sb.anim.pos[0], 64, sb.anim.pos[2]};
+    FIELDER_Throw(2, 0, aim, &sb, &ss, MOVE_Distance(ss.anim.pos, aim));
+    EXPECT_NE(FIELD_Holder(), &ss);
+    EXPECT_TRUE(ss.moveFlags & MOVEF_ACTIVE);
+    EXPECT_FALSE(ss.flagsB & ACTB_TAGPOSTURE);
+    // The hand-over: nobody to throw out and the pitcher within 80: the
+    // ball is handed to him, not thrown.
+    FIELD_NewPlay();
+    BALL_ClearMotion();
+    FieldActor &p = g.actors[1];
+    const int32_t beside[3] = {p.anim.pos[0] - 50, 0, p.anim.pos[2] + 20};
+    ACTOR_Place(&ss, beside, 159, 0);
+    BALL_GiveTo(&ss);
+    PLAY_SetState(PS_LIVEBALL, 0x13);
+    FIELDER_HolderDecide();
+    EXPECT_EQ(FIELD_Holder(), &p);
+    EXPECT_FALSE(g.ball.active) << "handed, not thrown";
+    EXPECT_EQ(g.thrower, 0u);
+    // At the bag with a forced runner coming, the shortstop a few steps
+    // away runs to the base himself rather than throw to it.
+    FieldActor *r1 = runner(1, 1, MOVEK_SECOND, true);
+    const int32_t halfway[3] = {-700, 0, 1430};
+    ACTOR_Place(r1, halfway, 159, 256);
+    const int32_t near2[3] = {-1440, 0, 1500};
+    ACTOR_Place(&ss, near2, 159, 0);
+    BALL_GiveTo(&ss);
+    FIELDER_HolderDecide();
+    EXPECT_EQ(FIELD_Holder(), &ss);
+    EXPECT_EQ(ss.moveKind, MOVEK_BASE);
+    EXPECT_EQ(ss.moveTarget[2], g.basespots[2][2]);
+    ticks(30);
+    EXPECT_TRUE(r1->flagsA & ACTA_OUT) << "forced at second";
+    end();
+}
+
+}  // namespace
