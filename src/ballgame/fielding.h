@@ -145,7 +145,8 @@ int32_t FIELDER_ThrowQuality();
 int32_t FIELDER_CatchPointOnPath(FieldActor *fielder, int32_t out[3], int32_t recovery, int32_t lead);
 void FIELD_MarkChaseStale();
 struct ChaseEntry { int32_t slot, ticks, point[3]; };
-const ChaseEntry *FIELD_RankChasers();        // nine entries, quickest first
+const ChaseEntry *FIELD_RankChasers();        // nine entries, quickest first (points: FIELD_ChasePoint)
+const int32_t *FIELD_ChasePoint(int32_t k);   // entry k's catch point, searched with no allowances
 int32_t FIELD_JobPriorities(int32_t priority[JOB_COUNT], int32_t order[JOB_COUNT]);
 void FIELD_AssignJobs(const int32_t priority[JOB_COUNT], const int32_t order[JOB_COUNT], int32_t mode,
                       int32_t job[9], int32_t catchpt[3], int32_t relaypt[3]);

@@ -40,6 +40,7 @@ void whole(const int32_t p[3], int32_t out[3]) {
 
 // The chase ranking, one per logic tick.
 ChaseEntry Chase[9];
+bool ChasePointMade[9];   // the catch points are searched only for the entries asked for
 uint32_t ChaseClock = 0xFFFFFFFF;
 bool ChaseStale = true;
 
@@ -129,15 +130,24 @@ const ChaseEntry *FIELD_RankChasers() {
         FieldActor *f = FIELD_Fielder(slot);
         ChaseEntry &e = Chase[slot];
         e.slot = slot;
-        int32_t scratch[3];
-        e.ticks = FIELDER_CatchPointOnPath(f, scratch, 10, f == chaser ? 17 : 7);
-        FIELDER_CatchPointOnPath(f, e.point, 0, 0);
+        e.ticks = FIELDER_CatchPointOnPath(f, e.point, 10, f == chaser ? 17 : 7);
+        ChasePointMade[slot] = false;
     }
     for (int32_t i = 1; i < 9; ++i)
         for (int32_t j = i; j > 0 && Chase[j].ticks < Chase[j - 1].ticks; --j) std::swap(Chase[j], Chase[j - 1]);
     ChaseStale = false;
     ChaseClock = GameArea.timing.clock;
     return Chase;
+}
+
+const int32_t *FIELD_ChasePoint(int32_t k) {
+    if (k < 0 || k >= 9) return nullptr;
+    FIELD_RankChasers();
+    if (!ChasePointMade[k]) {
+        FIELDER_CatchPointOnPath(FIELD_Fielder(Chase[k].slot), Chase[k].point, 0, 0);
+        ChasePointMade[k] = true;
+    }
+    return Chase[k].point;
 }
 
 int32_t FIELD_JobPriorities(int32_t pr[JOB_COUNT], int32_t order[JOB_COUNT]) {
@@ -284,7 +294,7 @@ void FIELD_AssignJobs(const int32_t pr[JOB_COUNT], const int32_t order[JOB_COUNT
             if (pick < 0) continue;
             chaserslot = c[pick].slot;
             job[chaserslot] = JOB_CHASE;
-            memcpy(catchpt, c[pick].point, 3 * sizeof(int32_t));
+            memcpy(catchpt, FIELD_ChasePoint(pick), 3 * sizeof(int32_t));
             FieldActor *f = FIELD_Fielder(chaserslot);
             g.picked[0] = GAME_ActorOffset(f);
             late = c[pick].ticks > landing - 15;
@@ -469,7 +479,7 @@ int32_t FIELD_EstimateBallTicks(int32_t t[5], int32_t w[5]) {
             const ChaseEntry *e = FIELD_RankChasers();
             FieldActor *c = FIELD_Fielder(e[0].slot);
             for (int32_t k = 0; k < 4; ++k) {
-                t[k] = FIELDER_ThrowTicks(c, e[0].point, k, -1);
+                t[k] = FIELDER_ThrowTicks(c, FIELD_ChasePoint(0), k, -1);
                 w[k] = t[k] + e[0].ticks;
             }
             result = 3;
