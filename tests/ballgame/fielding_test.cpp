@@ -812,3 +812,32 @@ TEST_F(Fielding, AFlipOnTheRunAndAHandOverAtTheBag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person's fielder is left to the person unless auto-fielding is on.
+TEST_F(Fielding, APersonsFielderRunsOnlyWithAutoFielding) {
+    for (uint32_t option : {0u, 2u}) {
+        begin();
+        GameState &g = GameArea;
+        FieldActor &ss = g.actors[4];
+        ss.controller = 1;
+        GameSetupBlock.options = (GameSetupBlock.options & ~3u) | option;
+        g.status.battedkind = 3;
+        const int32_t plate[3] = {-20, 24, 20};
+        BALL_LaunchBatted(plate, 34, 11300, -700);
+        PlayStates[PS_BALLINPLAY] = nullptr;
+        PLAY_SetState(PS_BALLINPLAY, 0x0C);
+        int32_t start[3];
+        memcpy(start, ss.anim.pos, sizeof start);
+        ticks(20);
+        int32_t moved = MOVE_Distance(start, ss.anim.pos);
+        if (option == 2) EXPECT_GT(moved, 20) << "auto-fielding";
+        else EXPECT_EQ(moved, 0) << "left to the person";
+        end();
+        cleargame();
+        ratecards();
+    }
+}
+
+}  // namespace
