@@ -79,6 +79,7 @@ const int32_t *FIELD_NextBaseSpot(int32_t base) { return base >= 1 && base <= 3 
 const int32_t *FIELD_BatterSpot(int32_t left) { return GameArea.fixedspots[4 + (left ? 1 : 0)]; }
 
 void FIELD_InitCatchTimers() {
+    FIELD_ResetTicks();
     AnimCallbacks[CB_FIELD_FACETARGET] = [](AnimHead *h) {
         h->endCallback = 0;
         FIELDER_FaceTargetBase(ACTOR_OfHead(h));

@@ -203,3 +203,4 @@ void FIELD_BallInPlayTick();   // a batted ball not yet held
 void FIELD_LiveBallTick();     // the live ball after a fielder has it
 void FIELD_PitchTick();        // the pitch in flight
 void FIELD_NewPlay();          // clears the play's fielding record (each pitch)
+void FIELD_ResetTicks();       // game start: the once-a-tick guards of the two ticks above

@@ -336,7 +336,23 @@ void FIELD_NewPlay() {
     FIELD_MarkChaseStale();
 }
 
+// The per-tick entry points run once a logic tick, whoever else calls them
+// besides the loop (a play state may call them too).
+uint32_t InPlayTick = 0, LiveTick = 0;
+
+void FIELD_ResetTicks() { InPlayTick = LiveTick = 0; }
+
+namespace {
+bool oncethistick(uint32_t &last) {
+    uint32_t now = GameArea.timing.clock + 1;   // 0 stays "never"
+    if (last == now) return false;
+    last = now;
+    return true;
+}
+}  // namespace
+
 void FIELD_BallInPlayTick() {
+    if (!oncethistick(InPlayTick)) return;
     // A new batted ball starts the play's fielding record afresh.
     const BallState &b = ball();
     uint32_t start = GameArea.timing.clock - uint32_t(b.sincelaunch);
@@ -355,6 +371,7 @@ void FIELD_BallInPlayTick() {
 }
 
 void FIELD_LiveBallTick() {
+    if (!oncethistick(LiveTick)) return;
     FIELD_MarkChaseStale();
     FieldActor *h = FIELD_Holder();
     if (!h) {
