@@ -333,7 +333,7 @@ void FIELD_ResetCovers() {
     for (uint32_t &c : GameArea.cover) c = 0;
     for (int32_t slot = 0; slot < 9; ++slot) {
         FieldActor *f = FIELD_Fielder(slot);
-        f->flagsB &= ~(ACTB_CAUGHT | ACTB_TAGPOSTURE | ACTB_THROWREADY);
+        f->flagsB &= ~(uint32_t(ACTB_CAUGHT) | ACTB_TAGPOSTURE | ACTB_THROWREADY);
     }
     FIELD_AssignDefaultCovers();
 }
@@ -368,7 +368,7 @@ int32_t FIELD_LeaveTheField(int32_t side) {
         }
         int32_t exit[3];
         dugoutspot(s, exit);
-        a.flagsB = (a.flagsB & ~(ACTB_SPEEDOVERRIDE | ACTB_CALLING)) | 8u;
+        a.flagsB = (a.flagsB & ~(uint32_t(ACTB_SPEEDOVERRIDE) | ACTB_CALLING)) | 8u;
         MOVE_Clear(&a);
         if (ACTOR_Fielding(&a)) ACTOR_MoveTo(&a, a.anim.pos, exit, MOVEK_LEAVE);
         else MOVE_To(&a, a.anim.pos, exit, MOVEK_LEAVE);
@@ -441,6 +441,7 @@ void FIELD_ReadyStance() {
             f->anim.queuedSeq = ANIM_NOQUEUE;
             ANIM_Start(&f->anim, SEQ_CATCHERCROUCH, 128, 0, 65536 + (r - 500) * 655, 65536);
             f->action = FACT_READY;
+            fp().crouched = 1;
         }
     }
 }

@@ -30,7 +30,6 @@ namespace {
 
 FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
-FieldActor *actorat(uint8_t n) { return n >= 1 && n <= 20 ? &GameArea.actors[n - 1] : nullptr; }
 uint8_t numberof(const FieldActor *a) { return a ? uint8_t(1 + (a - GameArea.actors)) : 0; }
 
 int32_t runspeed(FieldActor *a) {

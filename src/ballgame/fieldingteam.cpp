@@ -28,7 +28,6 @@ FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }
 bool moving(const FieldActor *a) { return (a->moveFlags & MOVEF_ACTIVE) && !MOVE_Arrived(a); }
 FieldActor *actorat(uint8_t n) { return n >= 1 && n <= 20 ? &GameArea.actors[n - 1] : nullptr; }
-uint8_t numberof(const FieldActor *a) { return a ? uint8_t(1 + (a - GameArea.actors)) : 0; }
 bool outfielder(int32_t slot) { return slot >= 6 && slot <= 8; }
 bool inplaystate() { return GameArea.playstate == PS_BALLINPLAY; }
 bool fieldassist() { return (GameSetupBlock.options & 3) != 0; }
