@@ -140,6 +140,9 @@ FieldActor *FIELD_Receiver(int32_t base);
 // the hand, and the throw's quality code (1 wild, 3 short).
 void FIELDER_ThrowAim(const FieldActor *thrower, const FieldActor *target, int32_t speed, int32_t out[3]);
 int32_t FIELDER_ThrowQuality();
+// The speed the release launches at: the speed word of a throw fielding
+// started for this thrower (used once), else his own throwing speed.
+int32_t FIELDER_ReleaseSpeed(const FieldActor *thrower);
 
 // ---- team play ----
 int32_t FIELDER_CatchPointOnPath(FieldActor *fielder, int32_t out[3], int32_t recovery, int32_t lead);

@@ -296,7 +296,15 @@ void FIELDER_StartThrow(FieldActor *t, FieldActor *r, int32_t seq, int32_t speed
     g.thrower = GAME_ActorOffset(t);
     g.throwtarget = GAME_ActorOffset(r);
     ball().throwspeed = int16_t(speed >> 16);
+    fp().throwby = uint8_t(1 + (t - GameArea.actors));
     t->runStart = uint16_t(delay);
+}
+
+int32_t FIELDER_ReleaseSpeed(const FieldActor *t) {
+    FieldPlay &p = fp();
+    bool ours = t && p.throwby == 1 + (t - GameArea.actors) && ball().throwspeed > 0;
+    p.throwby = 0;
+    return ours ? int32_t(ball().throwspeed) << 16 : FIELDER_ThrowSpeed(t);
 }
 
 void FIELDER_Throw(int32_t base, int32_t running, const int32_t aim[3], FieldActor *r, FieldActor *t,
@@ -355,6 +363,7 @@ void FIELDER_Throw(int32_t base, int32_t running, const int32_t aim[3], FieldAct
         g.thrower = GAME_ActorOffset(t);
         g.throwtarget = GAME_ActorOffset(r);
         ball().throwspeed = int16_t(v >> 16);
+        p.throwby = uint8_t(1 + (t - GameArea.actors));
         ACTION_ThrowRelease(&t->anim);
         ACTOR_MoveTo(t, t->anim.pos, on, 11);
         return;

@@ -355,7 +355,8 @@ struct FieldPlay {
     uint8_t outs;               // outs fielding made on this play
     uint8_t lastout;            // 1 + actor number of the last runner fielding put out
     uint16_t humantimer;        // ticks a person's holder has had the ball
-    uint8_t spare[2];
+    uint8_t throwby;            // 1 + actor number whose throw fielding started (its speed word holds)
+    uint8_t spare;
 };
 static_assert(sizeof(FieldPlay) == 24);
 

@@ -841,3 +841,29 @@ TEST_F(Fielding, APersonsFielderRunsOnlyWithAutoFielding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hard throw leaves the hand at the speed the throw was planned with.
+TEST_F(Fielding, AHardThrowLeavesAtItsOwnSpeed) {
+    begin();
+    GameState &g = GameArea;
+    FieldActor &ss = g.actors[4], &first = g.actors[2];
+    ACTOR_Place(&first, g.basespots[1], 159, 0);
+    BALL_GiveTo(&ss);
+    g.field.hardthrow = 1;
+    int32_t aim[3] = {first.anim.pos[0], 64, first.anim.pos[2]};
+    FIELDER_Throw(1, 0, aim, &first, &ss, MOVE_Distance(ss.anim.pos, aim));
+    int32_t word = g.ball.throwspeed;
+    EXPECT_GT(word << 16, FIELDER_ThrowSpeed(&ss)) << "1.15 times his own";
+    PlayStates[PS_LIVEBALL] = nullptr;
+    PLAY_SetState(PS_LIVEBALL, 0x13);
+    EXPECT_GT(ticksuntil([&] { return g.ball.active != 0; }, 120), 0);
+    EXPECT_EQ(g.ball.speed, word);
+    EXPECT_EQ(g.field.throwby, 0);
+    // A throw fielding did not start (a pick-off) keeps his own speed.
+    EXPECT_EQ(FIELDER_ReleaseSpeed(&ss), FIELDER_ThrowSpeed(&ss));
+    end();
+}
+
+}  // namespace
