@@ -217,7 +217,7 @@ void ACTION_ThrowRelease(AnimHead *h) {
     if (!thrower || !target) return;
     int32_t from[3], to[3];
     ANIM_JointPos(&thrower->anim, 12, from);
-    int32_t speed = FIELDER_ThrowSpeed(thrower);
+    int32_t speed = FIELDER_ReleaseSpeed(thrower);
     FIELDER_ThrowAim(thrower, target, speed, to);
     int32_t height = 80;
     int32_t quality = FIELDER_ThrowQuality();

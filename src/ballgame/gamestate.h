@@ -52,7 +52,7 @@ struct FieldActor {
     uint8_t moveKind;
     uint8_t lastBase;
     uint32_t flagsA;            // the Parts' flag word A (batter, running, reach, pace, slides, out ...)
-    uint32_t flagsB;            // flag word B (calls, speed override, tag posture, diving, run state ...)
+    uint32_t flagsB;            // flag word B (calls, speed override, tag posture, diving, run state ...; fielding's bits: fielding.h)
     uint8_t statLine[6];        // the statistics-line overlay's; 0xff at game start
     uint8_t spare2[2];
     uint32_t action;            // one-hot stage bits of his role; 0x200 standing, 0x8000 fallen
@@ -391,6 +391,30 @@ struct ActorPlayState {
 };
 static_assert(sizeof(ActorPlayState) == 42);
 
+// Fielding's record of the play in progress (fielding.h), in the room the
+// field spots leave; the chaser and the relay man are the two picked
+// fielders (GameState::picked).
+struct FieldPlay {
+    uint32_t playstart;         // game clock at which the batted ball of this play was hit
+    uint8_t targetbase;         // 0..4, 10 the cut-off man, 19 none
+    uint8_t hardthrow;          // throw as hard as possible (wild throws possible)
+    uint8_t forcedoutcome;      // 0, 11 rebound, 12 scatter: the next catch roll's outcome
+    uint8_t fielderror;         // 0 none, 1..4 by kind (the scorer reads it)
+    uint8_t pendingerror;       // 1 a missed catch, 2 a throwing error
+    uint8_t pendingindex;       // line-up index charged with it
+    uint8_t catchkind;          // 0 none, 1..13 a catch-timer entry, 14 the target reaches it running
+    uint8_t flycaught, claimed, noplay, forceout;
+    uint8_t crouched;           // the catcher is in his crouch
+    uint8_t collidecount;       // the tripping player's counter
+    uint8_t countedinplay;      // the ball in play was counted for the statistics
+    uint8_t outs;               // outs fielding made on this play
+    uint8_t lastout;            // 1 + actor number of the last runner fielding put out
+    uint16_t humantimer;        // ticks a person's holder has had the ball
+    uint8_t throwby;            // 1 + actor number whose throw fielding started (its speed word holds)
+    uint8_t spare;
+};
+static_assert(sizeof(FieldPlay) == 24);
+
 struct GameState {
     uint32_t playstate;         // play-state number
     uint32_t setupword;
@@ -404,8 +428,9 @@ struct GameState {
     uint32_t runners[4];        // RunnerTable: batter-runner, first, second, third
     int32_t homepositions[10][3];
     int32_t dugouts[2][3];
-    int32_t fixedspots[8][3];
-    int32_t basespots[5][3];    // home plate, first, second, third, the mound
+    int32_t fixedspots[6][3];   // side pairs: the contest's spots, a spare pair, the batter spots
+    FieldPlay field;
+    int32_t basespots[5][3];    // home plate, first, second, third, home again (a trip ends at 4)
     int32_t umpirespots[4][3];
     int32_t pitchtarget[3];
     uint8_t aimblock[64];

@@ -239,6 +239,9 @@ void GAME_StepFielding() {
     g.timing.fieldingTicks += g.timing.frameTicks;
     uint8_t phase = g.status.phase;
     if (phase >= PHASE_WAITPITCH && phase <= PHASE_LIVE) RUNNER_Step(1);
+    // The fielders every tick of a batted ball and of the live ball after it.
+    if (phase == PHASE_INPLAY) FIELD_BallInPlayTick();
+    else if (phase == PHASE_LIVE) FIELD_LiveBallTick();
     if (g.timing.fieldingTicks > 6) {
         FIELDER_PeriodicDecision();
         g.timing.fieldingTicks -= 6;

@@ -71,27 +71,6 @@ void batterLeaves() {
     b->action = 0;
 }
 
-// The fielders' spots, in field units, until fielding lays them out: the
-// catcher behind the plate, the pitcher on the rubber 60.5 ft out toward
-// second, the infielders and outfielders at their usual depths.
-constexpr int32_t StandInSpots[10][3] = {
-    {40, 0, -40}, {-684, 0, 684}, {-100, 0, 1250}, {-700, 0, 1260}, {-1260, 0, 700}, {-1250, 0, 100},
-    {-3300, 0, 1300}, {-2600, 0, 2600}, {-1300, 0, 3300}, {0, 0, 0},
-};
-
-void placeStandInFielders() {
-    GameState &g = GameArea;
-    bool empty = true;
-    for (int32_t k = 0; k < 3; ++k) empty = empty && g.homepositions[1][k] == 0;
-    if (!empty) return;
-    memcpy(g.homepositions, StandInSpots, sizeof StandInSpots);
-    int32_t field = fieldingside();
-    for (int32_t slot = 0; slot < 9; ++slot) {
-        FieldActor *f = &g.actors[field * GAME_FIELDSLOTS + slot];
-        memcpy(f->anim.pos, StandInSpots[slot], sizeof f->anim.pos);
-    }
-}
-
 // The pitching statistics each pitch books for the pitcher: strikes (a
 // swing, a called strike, a ball put in play), balls (a hit batter too),
 // and strikeouts.
@@ -290,7 +269,6 @@ void PLAY_PrePitch() {
     GameState &g = GameArea;
     if (Services.overlayshown(3) || Services.overlayshown(9)) return;
     Services.replaydirmark(-14);
-    placeStandInFielders();
     placeBatter();
     BAT_TossClear();
     g.throwtarget = 0;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ballgame/events.h"
+#include "ballgame/fielding.h"
 #include "fieldfixture.h"
 #include "motion/banks.h"
 
@@ -60,8 +61,10 @@ TEST_F(ActorServices, BaseTestsAndTimes) {
     int32_t from[3] = {0, 0, 0}, target[3] = {0, 0, 1200};
     int32_t slowed = ANIM_Mul16(0xf851, 0x180000);
     EXPECT_EQ(ACTOR_ThrowTicks(&f, from, target, 0x180000), ANIM_Mul16(0xcccc, int32_t((int64_t(1200) << 16) / slowed)));
+    // The default speed is 1.1 x his own throwing speed.
+    int32_t own = FIELDER_ThrowSpeed(&f);
     EXPECT_EQ(ACTOR_ThrowTicks(&f, from, target, 0),
-              ANIM_Mul16(0xcccc, int32_t((int64_t(1200) << 16) / ANIM_Mul16(0xf851, ANIM_Mul16(0x11999, 0x180000)))));
+              ANIM_Mul16(0xcccc, int32_t((int64_t(1200) << 16) / ANIM_Mul16(0xf851, ANIM_Mul16(0x11999, own)))));
 }
 
 TEST_F(ActorServices, DelaysReachPickoffsChainAndFalls) {

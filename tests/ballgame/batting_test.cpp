@@ -9,6 +9,7 @@
 #include "ballgame/pitchcall.h"
 #include "ballgame/playratings.h"
 #include "data/playerdb.h"
+#include "ballgame/fielding.h"
 #include "fieldfixture.h"
 
 namespace {
@@ -205,7 +206,9 @@ TEST_F(Batting, ASwitchHitterBatsAgainstThePitchersHand) {
         PLAYERDB_SetCardField(&bc, 29, 3);
         BATTING_BatterUp();
         EXPECT_EQ(g.status.battinghand, c.hand) << c.bats << "/" << c.throws;
-        EXPECT_EQ(b.anim.pos[0], c.x);
+        // The field's spot for his hand once fielding has laid it out.
+        EXPECT_EQ(b.anim.pos[0] > 0, c.x > 0);
+        EXPECT_EQ(b.anim.pos[0], FIELD_BatterSpot(c.hand)[0] ? FIELD_BatterSpot(c.hand)[0] : c.x);
         EXPECT_EQ(b.action, BAT_COMINGUP);
         EXPECT_EQ(b.anim.seq, 0x26);
         EXPECT_TRUE(ACTOR_Active(&b));
