@@ -264,6 +264,17 @@ int32_t MAIN_InitDisplay() {
     DisplayHeight = 480;
     DisplayDepth = 16;
     int32_t up = initgraphics(640, 480, 16);
+    if (!up && DISPLAY_DriverShowsPages()) {
+        // The driver started but cannot show its pages here: the library's
+        // own display takes over, without the driver's 3D.
+        fprintf(stderr, "velmora: warning: the 3D driver %s cannot run the display; the display is the library's own\n",
+                DriverFileName[0] ? DriverFileName : "");
+        DISPLAY_GiveBackDisplay();
+        DisplayWidth = 640;
+        DisplayHeight = 480;
+        DisplayDepth = 16;
+        up = initgraphics(640, 480, 16);
+    }
     if (up) {
         setpalette(0, 256, DefaultPalette);
         inittimer(TIMERHZ.load() ? TIMERHZ.load() : 100);
@@ -398,8 +409,8 @@ int32_t MAIN_GameMain() {
         return 0;
     }
     MAIN_ResetGameFlags();
-    printf("velmora: display %dx%dx%d (%s)\n", DisplayWidth.load(), DisplayHeight.load(), DisplayDepth,
-           plat_displaybackendname());
+    printf("velmora: display %dx%dx%d (%s)%s\n", DisplayWidth.load(), DisplayHeight.load(), DisplayDepth,
+           plat_displaybackendname(), DISPLAY_DriverShowsPages() ? ", through the 3D driver's page flip" : "");
     APP_SetHighDetail();
 
     BreakKeyEnabled = 0;
