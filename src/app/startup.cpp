@@ -357,10 +357,7 @@ int32_t MAIN_GameMain() {
     setfatalexithandler(MAIN_FatalExitHandler);
     if (!AppMachine.desktopdepth)
         APP_DefaultMachine();
-    // A window, not the full screen: the display layer's full-screen
-    // presentation scales the picture past the screen's edge. Set to 1 once
-    // it shows the whole page.
-    FullScreenFlag = 0;
+    FullScreenFlag = 1;
     APP_CheckSingleInstance(APP_TITLE);
     if (!PATH_ReadInstall(0)) {
         fprintf(stderr,
