@@ -50,13 +50,14 @@ void BM_Memset(benchmark::State &state) {
 }
 BENCHMARK(BM_Memset);
 
-void fullscreen(benchmark::State &state, bool textured) {
+// Textured and lit (not white): the shaded path, exact at every pixel.
+void fullscreen(benchmark::State &state, bool textured, bool shaded = false) {
     if (!start()) return state.SkipWithError("softtri not loaded");
     auto &t = GrodexDriverTable;
     t.settexture(textured ? Texture : 0);
     MeshVertex a = vertex(0, 0, 0, 0, 0xFF3060A0), b = vertex(640, 0, 4, 0, 0xFF3060A0),
                c = vertex(640, 480, 4, 3, 0xFF3060A0), d = vertex(0, 480, 0, 3, 0xFF3060A0);
-    if (textured) a.colour = b.colour = c.colour = d.colour = 0xFFFFFFFF;
+    if (textured && !shaded) a.colour = b.colour = c.colour = d.colour = 0xFFFFFFFF;
     for (auto _ : state) t.drawquad(&a, &b, &c, &d);
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
     state.SetItemsProcessed(state.iterations() * 2);
@@ -65,6 +66,8 @@ void BM_FlatFullScreen(benchmark::State &state) { fullscreen(state, false); }
 void BM_TexturedFullScreen(benchmark::State &state) { fullscreen(state, true); }
 BENCHMARK(BM_FlatFullScreen);
 BENCHMARK(BM_TexturedFullScreen);
+void BM_ShadedTexturedFullScreen(benchmark::State &state) { fullscreen(state, true, true); }
+BENCHMARK(BM_ShadedTexturedFullScreen);
 
 // Triangles of about 32 pixels each, spread over the page.
 void BM_SmallTextured(benchmark::State &state) {

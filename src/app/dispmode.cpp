@@ -89,7 +89,15 @@ const DisplayModeRecord &entry(int32_t n) {
 
 }  // namespace
 
-int32_t DISPLAY_DriverShowsPages() { return DriverKind != DRIVER_SOFTWARE && DriverKind != 0; }
+int32_t DISPLAY_DriverShowsPages() { return HalHooks.initgraphics ? 1 : 0; }
+
+void DISPLAY_GiveBackDisplay() {
+    if (!HalHooks.initgraphics)
+        return;
+    restoregraphics();
+    restorehal();
+    stophal(0);
+}
 
 int32_t DISPLAY_CardKind(const char *card) {
     int32_t kind = -1;
@@ -201,10 +209,11 @@ int32_t DISPLAY_ChooseDriver(int32_t fullscreen) {
     int32_t kind = DISPLAY_DriverFromName(named ? name : nullptr, CardKind, driver, sizeof driver);
     char native[PLAT_MAXPATH];
     GRODEX_setdriverfolder(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
-    if (!GRODEX_setdriver(driver)) {
+    bool loaded = GRODEX_setdriver(driver);
+    if (!loaded) {
         kind = DRIVER_SOFTWARE;
         snprintf(driver, sizeof driver, "softtri");
-        GRODEX_setdriver(driver);
+        loaded = GRODEX_setdriver(driver);
     }
     DriverKind = kind;
     DisplayModeList.count = 0;
@@ -222,9 +231,12 @@ int32_t DISPLAY_ChooseDriver(int32_t fullscreen) {
         DriverKind = kind;
         DISPLAY_BuildModeList(a);
         stophal(0);
-        if (DISPLAY_DriverShowsPages())
-            inithal();
+        // From here on the display runs through the driver's pages.
+        inithal();
         starthal(windowed);
+    } else {
+        fprintf(stderr, "velmora: warning: the 3D driver \"%s\" did not %s; the display is the library's own\n",
+                driver, loaded ? "start" : "load");
     }
     initrow();
     DriverKind = kind;

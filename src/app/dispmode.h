@@ -50,10 +50,12 @@ extern int32_t DriverFullScreen;
 // over the driver's display page (both null unless the kind is 4).
 extern Window *SoftwareWindow;
 extern Window *SoftwareDisplayWindow;
-// Whether the display runs through the driver's pages (inithal). The
-// software driver's pages do not reach the screen yet, so with it the
-// display stays on the platform surfaces and the driver draws 3D only.
+// Whether the display runs through the driver's pages (inithal): the
+// library's windows are the driver's pages and its page flip shows them.
 int32_t DISPLAY_DriverShowsPages();
+// The display handed back to the library's own surfaces (a driver that
+// cannot run it): graphics down, the hooks out, the driver stopped.
+void DISPLAY_GiveBackDisplay();
 
 int32_t DISPLAY_ChooseDriver(int32_t fullscreen);
 void DISPLAY_InitResolutionList();

@@ -264,6 +264,17 @@ int32_t MAIN_InitDisplay() {
     DisplayHeight = 480;
     DisplayDepth = 16;
     int32_t up = initgraphics(640, 480, 16);
+    if (!up && DISPLAY_DriverShowsPages()) {
+        // The driver started but cannot show its pages here: the library's
+        // own display takes over, without the driver's 3D.
+        fprintf(stderr, "velmora: warning: the 3D driver %s cannot run the display; the display is the library's own\n",
+                DriverFileName[0] ? DriverFileName : "");
+        DISPLAY_GiveBackDisplay();
+        DisplayWidth = 640;
+        DisplayHeight = 480;
+        DisplayDepth = 16;
+        up = initgraphics(640, 480, 16);
+    }
     if (up) {
         setpalette(0, 256, DefaultPalette);
         inittimer(TIMERHZ.load() ? TIMERHZ.load() : 100);
@@ -346,10 +357,7 @@ int32_t MAIN_GameMain() {
     setfatalexithandler(MAIN_FatalExitHandler);
     if (!AppMachine.desktopdepth)
         APP_DefaultMachine();
-    // A window, not the full screen: the display layer's full-screen
-    // presentation scales the picture past the screen's edge. Set to 1 once
-    // it shows the whole page.
-    FullScreenFlag = 0;
+    FullScreenFlag = 1;
     APP_CheckSingleInstance(APP_TITLE);
     if (!PATH_ReadInstall(0)) {
         fprintf(stderr,
@@ -398,8 +406,8 @@ int32_t MAIN_GameMain() {
         return 0;
     }
     MAIN_ResetGameFlags();
-    printf("velmora: display %dx%dx%d (%s)\n", DisplayWidth.load(), DisplayHeight.load(), DisplayDepth,
-           plat_displaybackendname());
+    printf("velmora: display %dx%dx%d (%s)%s\n", DisplayWidth.load(), DisplayHeight.load(), DisplayDepth,
+           plat_displaybackendname(), DISPLAY_DriverShowsPages() ? ", through the 3D driver's page flip" : "");
     APP_SetHighDetail();
 
     BreakKeyEnabled = 0;

@@ -190,6 +190,26 @@ void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const Te
     }
 }
 
+// The texel indices of the next n (1..4) pixels of a shaded row from the
+// running sums q, u, v, which it steps past them.
+inline void texelindices4(int32_t *index, float *q, float *u, float *v, float aq, float au, float av, int32_t n,
+                          const Texture &tex) {
+    alignas(16) float qs[4] = {1.0f, 1.0f, 1.0f, 1.0f}, us[4] = {}, vs[4] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        qs[i] = *q, us[i] = *u, vs[i] = *v;
+        *q += aq, *u += au, *v += av;
+    }
+    auto floor4 = [](__m128 f) {
+        __m128i i = _mm_cvttps_epi32(f);
+        return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    };
+    __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(qs));
+    __m128i tu = floor4(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(us), w), _mm_set1_ps(static_cast<float>(tex.width))));
+    __m128i tv = floor4(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(vs), w), _mm_set1_ps(static_cast<float>(tex.height))));
+    tu = _mm_and_si128(tu, _mm_set1_epi32(tex.width - 1));
+    tv = _mm_sll_epi32(_mm_and_si128(tv, _mm_set1_epi32(tex.height - 1)), _mm_cvtsi32_si128(tex.shift));
+    _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_or_si128(tu, tv));
+}
 
 void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     const MeshVertex *v[3] = {a, b, c};
@@ -247,13 +267,16 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
         }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy);
         float cc[4] = {pc[0].at(fx, fy), pc[1].at(fx, fy), pc[2].at(fx, fy), pc[3].at(fx, fy)};
+        // Texel indices four pixels at a time: the same sums, divisions and
+        // products as one pixel at a time (SSE2 rounds each lane as the scalar
+        // operation does), so every pixel stays exact.
+        alignas(16) int32_t index[4] = {};
         for (int32_t x = x0; x < x1; ++x) {
             uint32_t texel = 0xFFFFFFFF;
             if (tex) {
-                float w = 1.0f / cq;
-                int32_t tu = ifloor(cu * w * static_cast<float>(tex->width));
-                int32_t tv = ifloor(cv * w * static_cast<float>(tex->height));
-                texel = tex->texels[static_cast<size_t>(tv & (tex->height - 1)) * tex->width + (tu & (tex->width - 1))];
+                int32_t lane = (x - x0) & 3;
+                if (lane == 0) texelindices4(index, &cq, &cu, &cv, pq.a, pu.a, pv.a, std::min(4, x1 - x), *tex);
+                texel = tex->texels[static_cast<size_t>(index[lane])];
             }
             if (texel >> 24) {
                 uint32_t out = texel;
@@ -266,7 +289,6 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
                 }
                 row[x] = to565(out);
             }
-            cq += pq.a, cu += pu.a, cv += pv.a;
             for (int k = 0; k < 4; ++k) cc[k] += pc[k].a;
         }
     }

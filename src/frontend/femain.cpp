@@ -142,8 +142,7 @@ int32_t FE_Main(int32_t mode) {
     loadpictures();
     if (!S.started3d) {
         S.started3d = true;
-        char native[PLAT_MAXPATH];
-        DEMO3D_Start(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");
+        DEMO3D_Start();
     }
     if (headless()) {
         // A short script stands in for the user; after the second visit

@@ -62,7 +62,19 @@ bool sdl_create(const PlatWindowSpec *desc) {
         flags |= SDL_WINDOW_RESIZABLE;
     int x = desc->x == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : desc->x;
     int y = desc->y == PLAT_CENTRED ? int(SDL_WINDOWPOS_CENTERED) : desc->y;
-    Window = SDL_CreateWindow(desc->title ? desc->title : "", x, y, desc->width, desc->height, flags);
+    int width = desc->width, height = desc->height;
+    // A full-screen window is made the screen's size. The size asked for was
+    // found before the video started (so it is the 640 x 480 default), and a
+    // display without a window manager keeps the window at the size it was
+    // made while SDL takes it for the screen's: the picture, scaled for the
+    // screen, would show only its top-left part.
+    SDL_DisplayMode screen;
+    if (desc->fullscreen && SDL_GetDesktopDisplayMode(0, &screen) == 0) {
+        x = y = 0;
+        width = screen.w;
+        height = screen.h;
+    }
+    Window = SDL_CreateWindow(desc->title ? desc->title : "", x, y, width, height, flags);
     if (!Window) {
         snprintf(CreateError, sizeof CreateError, "SDL cannot make the window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -89,16 +89,27 @@ TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
     // an attract sequence and its demo game, and out by the quit.
     EXPECT_EQ(damaged.status, 0) << damaged.output;
     EXPECT_TRUE(says(damaged, "entering the mode loop")) << damaged.output;
+    // No 3D driver in this install: said, and the library's own display.
+    EXPECT_TRUE(says(damaged, "the 3D driver \"softtri\" did not load; the display is the library's own"))
+        << damaged.output;
+    EXPECT_TRUE(says(damaged, "display 640x480x16 (headless)\n")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "the stand-in picture has no cube")) << damaged.output;
 }
 
 // Every start-up step in order, the mode loop's front end, attract clip and
 // demo game, and the end through the quit (the headless window closes
 // after one attract sequence).
 TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
+    // The software 3D driver in the install, as `make run` puts it there:
+    // the display runs through it.
+    std::filesystem::copy_file(testbuilddir() + "/src/drivers/libsofttriz.so", root + "/install/libsofttriz.so");
     Outcome r = run("VELMORA_WINDOW=headless");
     EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(says(r, "the display is the library's own")) << r.output;
+    EXPECT_FALSE(says(r, "no cube")) << r.output;
     const char *steps[] = {"install folder", "language English", "machine accepted", "3D driver softtriz (kind 4)",
-                           "display 640x480x16", "players", "entering the mode loop",
+                           "display 640x480x16 (headless), through the 3D driver's page flip", "players",
+                           "entering the mode loop", "draws the cube and 3D text into its page",
                            "front end entered in mode 0 (visit 1)", "attract clip 0 played",
                            "demo game played", "front end entered in mode 3 (visit 2)", "quit requested"};
     size_t at = 0;

@@ -16,14 +16,17 @@
 #include "cmn/memory.h"
 #include "cmn/random.h"
 #include "data/nvram.h"
+#include "frontend/standin3d.h"
 #include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
+#include "grodx/hal.h"
 #include "plat/instance.h"
 #include "plat/messagebox.h"
 #include "plat/window.h"
 #include "shell/lang.h"
 #include "support/catcher.h"
 #include "win/display.h"
+#include "plat/display.h"
 #include "win/threads.h"
 
 namespace {
@@ -142,6 +145,72 @@ TEST(InitDisplay, DropsAbortOnErrorAndInstallsTheHooks) {
     EXPECT_EQ(result, 1u);
     applicationquitfunc = nullptr;
     restoregraphics();
+    AbortOnError = 1;
+    deinitmem();
+}
+
+// With the software driver started and its hooks in, the display comes up
+// through it: the stand-in's 2D picture and its cube, drawn by the driver
+// into the same page, reach the headless screen together at the flip. A
+// driver that cannot show its pages gives the display back to the library.
+TEST(InitDisplay, RunsThroughTheDriverAndFallsBack) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("headless"));
+    GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
+    ASSERT_EQ(GRODEX_setdriver("softtri"), 1);
+    DisplayWidth = 640, DisplayHeight = 480;
+    ASSERT_EQ(starthal(1), 1);
+    inithal();
+    ASSERT_EQ(MAIN_InitDisplay(), 1);
+    EXPECT_EQ(DISPLAY_DriverShowsPages(), 1);
+    ASSERT_TRUE(DEMO3D_Start());
+    const uint16_t blue = 0x001F;
+    int32_t before = plat_ddheadlessframes();
+    selectlibrarywindow();
+    fillclip(blue);
+    DEMO3D_Draw(0, 420, 300);
+    pageflip();
+    EXPECT_EQ(plat_ddheadlessframes(), before + 1);
+    int32_t w = 0, h = 0;
+    const uint32_t *frame = plat_ddheadlessframe(&w, &h);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(frame[10 * w + 10] & 0xFFFFFF, 0x0000F8u);   // the 2D picture
+    int32_t cube = 0, outside = 0;
+    for (int32_t y = 300; y < 460; ++y)
+        for (int32_t x = 420; x < 620; ++x) cube += (frame[y * w + x] & 0xFFFFFF) != 0x0000F8u;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            if (x < 420 || x >= 620 || y < 300 || y >= 460) outside += (frame[y * w + x] & 0xFFFFFF) != 0x0000F8u;
+    EXPECT_GT(cube, 2000);   // the cube's faces and the 3D text, inside their box
+    EXPECT_EQ(outside, 0);
+    DEMO3D_Stop();
+    applicationquitfunc = nullptr;
+    restoregraphics();
+    restorehal();
+
+    // The driver cannot have the full screen: said, and the library's own
+    // display, with no 3D part in the picture.
+    ASSERT_EQ(starthal(0), 1);
+    inithal();
+    FullScreenFlag = 1;
+    plat_ddheadlessnoexclusive(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MAIN_InitDisplay(), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot run the display; the display is the library's own"), std::string::npos) << said;
+    EXPECT_EQ(DISPLAY_DriverShowsPages(), 0);
+    EXPECT_FALSE(halstarted());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DEMO3D_Start());
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no cube"), std::string::npos) << said;
+    FullScreenFlag = 0;
+    applicationquitfunc = nullptr;
+    restoregraphics();
+    GRODEX_closedll();
     AbortOnError = 1;
     deinitmem();
 }

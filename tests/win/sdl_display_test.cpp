@@ -4,13 +4,17 @@
 #ifdef VELMORA_HAVE_SDL2
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "support/testpaths.h"
 #include "datatool.h"
 #include "plat/clock.h"
 #include "support/golden.h"
 #include "plat/display.h"
+#include "plat/window.h"
 #include "win/display.h"
 #include "win/gfxworld.h"
 #include "win/threads.h"
@@ -79,6 +83,60 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
     purgememadr(ball);
     restoregraphics();
     EXPECT_EQ(validatememory(), 1);
+    deinitmem();
+}
+
+// Full screen on a real X server without a window manager: the whole page
+// fills the screen, not only its top-left part. What the renderer holds is
+// not what the server shows, so the screen is read from the server itself
+// (ImageMagick's import); without an X server or import there is nothing
+// to look at.
+TEST(SdlDisplay, FullScreenShowsTheWholePageOnTheServer) {
+    const char *display = getenv("DISPLAY");
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    if (!display || !display[0] || !driver || strcmp(driver, "x11") != 0 || system("command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "needs an X server and ImageMagick's import";
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
+    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
+    DisplayFlags = 21;
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        selectlibrarywindow();
+        setclip(0, 0, 320, 240);
+        fillclip(0xF800);
+        setclip(320, 240, 640, 480);
+        fillclip(0xFFFF);
+        setclip(320, 0, 640, 240);
+        fillclip(0x001F);
+        setclip(0, 240, 320, 480);
+        fillclip(0x07E0);
+        resetclip();
+        pageflip();
+        threadsleep(20);
+    }
+    int32_t sw = 0, sh = 0;
+    plat_screensize(&sw, &sh);
+    // One pixel of the screen near each corner, as "#RRGGBB".
+    auto pixel = [](int32_t x, int32_t y) {
+        std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                              " -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\\{6\\}' | head -1";
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char line[64];
+            while (fgets(line, sizeof line, p)) out += line;
+            pclose(p);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(pixel(sw / 8, sh / 8), "#F80000");
+    EXPECT_EQ(pixel(sw - sw / 8, sh - sh / 8), "#F8FCF8") << "the page's bottom-right corner on a " << sw << "x" << sh
+                                                         << " screen";
+    EXPECT_EQ(pixel(sw - sw / 8, sh / 8), "#0000F8");
+    EXPECT_EQ(pixel(sw / 8, sh - sh / 8), "#00FC00");
+    restoregraphics();
     deinitmem();
 }
 #endif
