@@ -182,9 +182,10 @@ bool playgame(long home, long away, long seed, uint32_t *ticks) {
 
 void printmanagers(const CpuMgrCounts &c, int32_t games) {
     std::printf("managers over %d game%s: %d pitching changes, %d pinch hitters, %d pinch runners, %d fielders "
-                "replaced, %d steal orders, %d bunt orders, %d hit-and-runs, %d pitch-outs, %d intentional walks\n",
+                "replaced, %d steal orders, %d bunt orders (%d bunts offered, %d bunted), %d hit-and-runs, "
+                "%d pitch-outs, %d intentional walks\n",
                 games, games == 1 ? "" : "s", c.pitchingchanges, c.pinchhitters, c.pinchrunners, c.fielderchanges,
-                c.steals, c.bunts, c.hitandruns, c.pitchouts, c.walks);
+                c.steals, c.bunts, c.buntattempts, c.buntsbunted, c.hitandruns, c.pitchouts, c.walks);
 }
 
 void printgame(long home, long away, long seed, uint32_t ticks) {
@@ -428,6 +429,7 @@ int main(int argc, char **argv) {
             sum.pitchingchanges += c.pitchingchanges, sum.pinchhitters += c.pinchhitters;
             sum.pinchrunners += c.pinchrunners, sum.fielderchanges += c.fielderchanges, sum.steals += c.steals;
             sum.bunts += c.bunts, sum.hitandruns += c.hitandruns, sum.pitchouts += c.pitchouts, sum.walks += c.walks;
+            sum.buntattempts += c.buntattempts, sum.buntsbunted += c.buntsbunted;
             GAME_End(0);
         }
         printmanagers(sum, int32_t(count));

@@ -9,6 +9,7 @@
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/manager.h"
 #include "ballgame/movement.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
@@ -345,6 +346,20 @@ void BATTING_ClearSwing() {
     BattingSamples = ContactSamples{};
 }
 
+void BATTING_TakeOrders(int32_t computer) {
+    SwingState &w = sw();
+    const GameStatus &s = GameArea.status;
+    if (!computer) {
+        w.order = w.orderkind = w.hitandrun = 0;
+        return;
+    }
+    w.order = s.mgrorder;
+    w.orderkind = s.mgrswing <= 3 ? s.mgrswing : 0;
+    if (s.mgraimv >= 1 && s.mgraimv <= 3) w.verticalaim = s.mgraimv;
+    if (s.mgraimh >= 1 && s.mgraimh <= 8) w.lateralaim = int8_t(s.mgraimh);
+    w.hitandrun = s.mgrorder == MGR_HITANDRUN ? 1 : 0;
+}
+
 int32_t BATTING_SwingKind() { return sw().kind; }
 
 int32_t BATTING_MomentumStep(int32_t s) {
@@ -519,6 +534,7 @@ int32_t BATTING_StartSwing() {
     if (w.order == 9) c = 0;
     if (int64_t(RAND_Get()) <= c) return 0;
     w.kind = uint8_t(kind);
+    if (kind == 3) ++CpuMgrTally.buntattempts;
     BATTING_SetContactBox();
     return 1;
 }
@@ -737,6 +753,7 @@ void BATTING_ContactLaunch() {
     BALL_LaunchBatted(point, speed, heading, int32_t(int16_t(elev)));
     FieldActor *batter = GAME_Actor(g.roles.batter);
     if (batter && !g.status.contest) batter->action |= BAT_CONTACT;
+    if (kind == BATTED_BUNT && !controlof(b)) ++CpuMgrTally.buntsbunted;
     if (batter && g.rosterids[ACTOR_Side(batter)][ACTOR_RosterSlot(batter) % GAME_ROSTER] == 822) BAT_TossStart(batter);
     AUDIO_Event(0x7A, speed, kind == BATTED_POPUP ? 1 : 0, -1);
 }

@@ -98,6 +98,12 @@ void BATTING_ResetSwing();
 void BATTING_MoveInBox();
 int32_t BATTING_PlateHeight();
 void BATTING_ClearSwing();          // the per-pitch swing bytes
+// The computer manager's orders for the coming pitch (GameStatus::mgrorder,
+// mgrswing, mgraimv, mgraimh) become the batter's: the order (9 always
+// misses, 10 takes), its swing kind (3 squares to bunt), the aim and the
+// hit-and-run. For a side a person bats for (computer 0) they are cleared:
+// his own buttons decide.
+void BATTING_TakeOrders(int32_t computer);
 
 // ---- batter actions ----
 

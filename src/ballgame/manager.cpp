@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ballgame/atbat.h"
+#include "ballgame/batting.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
@@ -777,6 +778,7 @@ void CPUMGR_BeforePitch() {
     if (!human(bat)) {
         CPUMGR_BattingOrders();
         CPUMGR_SwingPlan();
+        BATTING_TakeOrders(1);
         // The steal orders stand in the batting side's flags per base; the
         // runners' code sends the runner at the release. Second first: the
         // runner on first follows him.
@@ -785,6 +787,8 @@ void CPUMGR_BeforePitch() {
             a.actorplay.stealflags[base] = go;
             CpuMgrTally.steals += go;
         }
+    } else {
+        BATTING_TakeOrders(0);
     }
 }
 

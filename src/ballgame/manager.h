@@ -117,8 +117,10 @@ void CPUMGR_NewPitcher(int32_t side);
 
 // What the manager did this game, for tests and the simulator's summary
 // (not part of the game area: nothing reads it back into play).
+// bunts counts the pitches with a bunt order; buntattempts those on which the
+// computer batter squared and offered, buntsbunted those he put in play.
 struct CpuMgrCounts {
     int32_t pitchouts, walks, steals, hitandruns, bunts, pinchhitters, pinchrunners, pitchingchanges,
-        fielderchanges;
+        fielderchanges, buntattempts, buntsbunted;
 };
 extern CpuMgrCounts CpuMgrTally;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ballgame/atbat.h"
+#include "ballgame/batting.h"
 #include "ballgame/contest.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
@@ -390,6 +391,9 @@ TEST_F(ManagerTest, AGameWithTheDefaultTablesChangesPitchers) {
     for (int32_t t = 0; t < 3000000 && st().runstate == 1; ++t) GAME_LogicTick();
     EXPECT_EQ(st().runstate, 5);
     EXPECT_GE(CpuMgrTally.pitchingchanges, 2);
+    // Bunts are offered only under a bunt order, and put in play only when offered.
+    EXPECT_LE(CpuMgrTally.buntattempts, CpuMgrTally.bunts);
+    EXPECT_LE(CpuMgrTally.buntsbunted, CpuMgrTally.buntattempts);
     // Every change brought a fresh pitcher: each side ends with a pitcher on
     // the mound who is no longer the starter, and every one of them appeared.
     int32_t changedsides = 0;
@@ -401,6 +405,126 @@ TEST_F(ManagerTest, AGameWithTheDefaultTablesChangesPitchers) {
     }
     EXPECT_GE(changedsides, 1);
     GAME_End(0);
+}
+
+// ---- the orders reach the computer batter ----
+
+namespace {
+
+// What each pitch of a game was: the orders the batter had at the release
+// and what he did with the pitch.
+struct PitchSeen {
+    int32_t atbat;              // counts the batters up
+    uint8_t order, orderkind, pitchorder, type;
+    bool squared = false, swung = false, bunted = false, ballfour = false;
+};
+
+// A whole game on the generated league with only the given tables in the
+// data folder (the others refused: all zeros), watched tick by tick.
+std::vector<PitchSeen> watchgame(MotionSet &set, const std::vector<std::pair<int32_t, std::vector<int32_t>>> &tables,
+                                 uint32_t maxticks) {
+    for (const auto &[table, offsets] : tables) {
+        std::vector<uint8_t> bytes(CPUMGR_TableSize(table), 0);
+        const CpuMgrTableInfo &info = CpuMgrTableList[table];
+        for (int32_t r = 0; r < info.records; ++r)
+            for (int32_t o : offsets) bytes[size_t(r) * info.record + size_t(o)] = 127;
+        set.folder.write(info.file, bytes);
+    }
+    set.write();
+    SETUP_StartCpuExhibition(3, 20);
+    for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = 99u * 2654435761u + uint32_t(k) * 40503u + 1;
+    std::vector<PitchSeen> seen;
+    if (!GAME_Begin(0, 0)) return seen;
+    GameArea.timing.frameTicks = 1;
+    int32_t atbat = 0;
+    bool released = false;
+    for (uint32_t t = 0; t < maxticks && st().runstate == 1; ++t) {
+        int32_t state = g().playstate;
+        GAME_LogicTick();
+        if (g().playstate == PS_BATTERUP && state != PS_BATTERUP) ++atbat;
+        const SwingState &w = g().timing.swing;
+        if (st().pitchreleased && !released)
+            seen.push_back({atbat, w.order, w.orderkind, g().pitchorder, st().lastpitch});
+        released = st().pitchreleased != 0;
+        if (!released || seen.empty()) continue;
+        PitchSeen &p = seen.back();
+        const FieldActor *b = GAME_Actor(g().roles.batter);
+        p.squared |= (w.started && w.kind == 3) || (b && (b->action & (BAT_SQUARING | BAT_HOLDBUNT)));
+        p.swung |= w.started && w.kind != 3;
+        p.bunted |= st().contactkind == BATTED_BUNT;
+        p.ballfour |= g().playstate == PS_BALLFOUR;
+    }
+    GAME_End(0);
+    return seen;
+}
+
+bool buntorder(uint8_t order) { return order == MGR_SACRIFICE || order == MGR_BUNTFORHIT || order == MGR_SQUEEZE; }
+
+}  // namespace
+
+TEST_F(ManagerTest, ABuntOrderSquaresTheComputerBatterAndATakeOrderTakes) {
+    // Bunt whenever the rules let him (no 2 outs, a runner to move up):
+    // every inning and every base-out entry at 127.
+    std::vector<int32_t> bunt;
+    for (int32_t o = 0; o < 22; ++o) bunt.push_back(o);
+    std::vector<PitchSeen> seen = watchgame(set, {{AIT_BUNT, bunt}}, 400000);
+    int32_t orders = 0, squared = 0, bunted = 0, takes = 0, others = 0;
+    for (const PitchSeen &p : seen) {
+        if (p.type == 8) continue;
+        if (buntorder(p.order)) {
+            ++orders;
+            EXPECT_EQ(p.orderkind, 3);
+            EXPECT_FALSE(p.swung);   // he bunts or takes, never swings away
+            squared += p.squared;
+            bunted += p.bunted;
+        } else {
+            EXPECT_FALSE(p.squared) << int(p.order);
+            EXPECT_FALSE(p.bunted);
+            if (p.order == MGR_TAKE) {
+                ++takes;
+                EXPECT_FALSE(p.swung);
+            } else {
+                others += p.swung;
+            }
+        }
+    }
+    EXPECT_GE(orders, 10);
+    // He offers at the pitches he would swing at (far ones he takes).
+    EXPECT_GE(squared, 3);
+    EXPECT_GE(bunted, 3);
+    EXPECT_LE(bunted, squared);
+    EXPECT_EQ(CpuMgrTally.buntattempts, squared);
+    EXPECT_EQ(CpuMgrTally.buntsbunted, bunted);
+    EXPECT_GE(takes, 1);
+    EXPECT_GT(others, 20);   // without an order he swings as before
+}
+
+TEST_F(ManagerTest, AnIntentionalWalkIsFourPitchOutsAndTheBatterNeverSwings) {
+    // Walk whenever the rules let him: every count-value and base-out entry.
+    std::vector<int32_t> walk = {0, 1, 2, 3};
+    for (int32_t o = 11; o < 35; ++o) walk.push_back(o);
+    std::vector<PitchSeen> seen = watchgame(set, {{AIT_IBB, walk}}, 250000);
+    ASSERT_FALSE(seen.empty());
+    int32_t walks = 0, walkedatbats = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        if (seen[k].pitchorder != MGR_WALK || (k > 0 && seen[k - 1].atbat == seen[k].atbat &&
+                                               seen[k - 1].pitchorder == MGR_WALK))
+            continue;
+        // The first pitch of a walk: the order holds to the end of the at-bat.
+        ++walkedatbats;
+        size_t e = k;
+        for (; e < seen.size() && seen[e].atbat == seen[k].atbat; ++e) {
+            EXPECT_EQ(seen[e].pitchorder, MGR_WALK);
+            EXPECT_EQ(seen[e].type, 8);
+            EXPECT_FALSE(seen[e].swung || seen[e].squared);
+        }
+        if (e < seen.size() && seen[e - 1].ballfour) ++walks;
+    }
+    EXPECT_GE(walkedatbats, 5);
+    EXPECT_GE(walks, walkedatbats - 2);   // a pick-off may end a half-inning during one
+    // An order given as the game stopped may have had no pitch yet.
+    EXPECT_GE(CpuMgrTally.walks, walkedatbats);
+    EXPECT_LE(CpuMgrTally.walks, walkedatbats + 1);
 }
 
 // ---- the home-run contest ----
