@@ -283,6 +283,11 @@ void ACTION_ReleasePoint(FieldActor *p, int32_t out[3]) {
         out[1] = 48;
         out[2] = p->anim.pos[2];
     }
+    // A hand posed near the ground (a figure scaled from a bad build) would
+    // send every pitch into the dirt: every pitch a ball and no end to the
+    // walks. The ball leaves no lower than a low sidearm release.
+    constexpr int32_t LOWEST_RELEASE = 24;
+    if (out[1] < LOWEST_RELEASE) out[1] = LOWEST_RELEASE;
 }
 
 void ACTION_PitchRelease(AnimHead *h) {

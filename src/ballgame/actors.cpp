@@ -98,7 +98,11 @@ bool ANIM_InitActors() {
     for (int32_t k = 0; k < GAME_SIDES * GAME_FIELDSLOTS; ++k) {
         FieldActor &a = GameArea.actors[k];
         const PlayerCard *card = cardof(&a);
-        int32_t height = card ? int32_t(card->w[0] & 0x7F) : 0, weight = card ? int32_t(card->w[0] >> 7 & 0x1FF) : 0;
+        // The build comes from the card's height (inches) and weight (pounds)
+        // fields, not from the bits under them (team and number would make a
+        // pitcher a few inches tall, releasing every pitch at his ankles).
+        int32_t height = card ? int32_t(PLAYERDB_CardField(card, 4)) : 0;
+        int32_t weight = card ? int32_t(PLAYERDB_CardField(card, 3)) : 0;
         int32_t hs = 0x10000, gs = 0x10000;
         BodyScalePlayer = -1;
         PLAYERDB_BodyScale(&hs, &gs, height, weight);

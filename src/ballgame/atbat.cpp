@@ -25,16 +25,26 @@ namespace {
 
 int32_t fieldingside() { return (GameArea.status.battingside ^ 1) & 1; }
 
+// The pitching card of the man at (side, slot). The map holds an entry for
+// every roster slot, but only a pitcher by his card has one of his own: a
+// position player on the mound would otherwise pitch with the first
+// pitcher's card (often the starter's, spent and cold: 50 mph far off the
+// plate, a walk after a walk for ever). He pitches with no card.
+PitchingCard *cardat(int32_t side, int32_t slot) {
+    GameState &g = GameArea;
+    side &= 1;
+    slot %= GAME_ROSTER;
+    uint32_t k = g.status.pitchermap[side][slot];
+    if (k >= GAME_PITCHERS) return nullptr;
+    if (slot < g.status.playercount[side] && PLAYERDB_CardField(&g.cards[side][slot], 9) > 1) return nullptr;
+    return &g.pitchingcards[side][k];
+}
+
 }  // namespace
 
 PitchingCard *ATBAT_PitcherCard() {
-    GameState &g = GameArea;
-    const FieldActor *p = GAME_Actor(g.roles.pitcher);
-    if (!p) return nullptr;
-    int32_t side = ACTOR_Side(p) & 1, slot = ACTOR_RosterSlot(p) % GAME_ROSTER;
-    uint32_t k = g.status.pitchermap[side][slot];
-    if (k >= GAME_PITCHERS) return nullptr;
-    return &g.pitchingcards[side][k];
+    const FieldActor *p = GAME_Actor(GameArea.roles.pitcher);
+    return p ? cardat(ACTOR_Side(p), ACTOR_RosterSlot(p)) : nullptr;
 }
 
 int32_t ATBAT_FatigueFactor(const PitchingCard *card) {
@@ -54,7 +64,8 @@ int32_t ATBAT_FatigueFactor(const PitchingCard *card) {
 void ATBAT_PitchSpeedRange(const PitchingCard *card, int32_t type, int32_t *lowest, int32_t *top) {
     int32_t t = card && type < 8 ? int32_t(PLAYERDB_SlotRatingC(card, type)) : 0;
     int32_t l = card && type < 8 ? int32_t(PLAYERDB_SlotRatingB(card, type)) : 0;
-    if (type > 11) t = l = 75;
+    // A man with no pitching card (a position player) lobs it in.
+    if (type > 11 || !card) t = l = 75;
     else if (t == 0 && l == 0) t = l = 110;
     // One speed missing stands for both; a card whose speeds are not
     // speeds a pitch can have is held to 60..105.
@@ -140,8 +151,7 @@ int32_t ATBAT_PitchRatingAt(int32_t side, int32_t slot, int32_t type) {
     side &= 1;
     slot %= GAME_ROSTER;
     if (g.rosterids[side][slot] == 821) return 255;
-    uint32_t k = g.status.pitchermap[side][slot];
-    return ATBAT_PitchRatingScaled(k < GAME_PITCHERS ? &g.pitchingcards[side][k] : nullptr, type);
+    return ATBAT_PitchRatingScaled(cardat(side, slot), type);
 }
 
 int32_t ATBAT_AimCell(int32_t balls, int32_t strikes, int32_t lefty, int32_t contest, int32_t skill) {

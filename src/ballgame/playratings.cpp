@@ -39,6 +39,9 @@ void RATING_DrainPitchEnergy(const FieldActor *pitcher, int32_t type) {
     if (slot >= GAME_ROSTER) return;
     int32_t index = GameArea.status.pitchermap[side][slot];
     if (index >= GAME_PITCHERS) return;
+    // A position player on the mound has no pitching card to tire.
+    if (slot < GameArea.status.playercount[side & 1] && PLAYERDB_CardField(&GameArea.cards[side & 1][slot], 9) > 1)
+        return;
     ATBAT_DrainEnergy(&GameArea.pitchingcards[side][index], RATING_PitchEnergyCost(type));
 }
 

@@ -32,11 +32,12 @@ TEST_F(FieldActors, MotionLoadSetsEveryHead) {
         EXPECT_EQ(h.headAngles[0], -9999);
         EXPECT_EQ(h.matchupId, 0);
         EXPECT_EQ(h.jointAngles, ANIM_PlayerRun(k));
-        // Taller players get the larger height scale; travel starts at it.
+        // Taller players get the larger height scale (height over the 69
+        // inches of the average build); travel starts at it.
         int32_t hs, gs;
         BodyScalePlayer = -1;
-        PLAYERDB_BodyScale(&hs, &gs, int32_t(GameArea.cards[k / 10][k % 10].w[0] & 0x7F),
-                           int32_t(GameArea.cards[k / 10][k % 10].w[0] >> 7 & 0x1FF));
+        PLAYERDB_BodyScale(&hs, &gs, 66 + k % 9, 170 + 3 * k);
+        EXPECT_EQ(h.heightScale, ((66 + k % 9) << 16) / 69);
         EXPECT_EQ(h.heightScale, hs);
         EXPECT_EQ(h.girthScale, gs);
         EXPECT_EQ(h.scale, hs);
@@ -98,4 +99,30 @@ TEST_F(FieldActors, RoleBits) {
     for (int32_t i = 0; i < 48; ++i) ANIM_Advance(&catcher.anim);
     EXPECT_EQ(catcher.anim.seq, 159);
     EXPECT_EQ(catcher.action, 0x200u);
+}
+
+// The build comes from the card's height and weight fields alone: the fields
+// packed beside them (birth date, team, number) once stood in for a height of
+// a few inches, and such a pitcher let every pitch go at his ankles: all
+// balls, a walk after a walk for ever.
+TEST_F(FieldActors, BodyScaleReadsHeightAndWeightFields) {
+    PlayerCard &pitcher = GameArea.cards[0][1];
+    PLAYERDB_SetCardField(&pitcher, 0, 6);
+    PLAYERDB_SetCardField(&pitcher, 1, 17);
+    PLAYERDB_SetCardField(&pitcher, 2, 70);
+    PLAYERDB_SetCardField(&pitcher, 4, 76);
+    PLAYERDB_SetCardField(&pitcher, 3, 220);
+    ASSERT_EQ(GAME_LoadMotion(), 1) << ANIM_Error;
+    const AnimHead &h = GameArea.actors[1].anim;
+    EXPECT_EQ(h.heightScale, (76 << 16) / 69);
+    int32_t hs, gs;
+    BodyScalePlayer = -1;
+    PLAYERDB_BodyScale(&hs, &gs, 76, 220);
+    EXPECT_EQ(h.girthScale, gs);
+    // At the release his throwing hand is well above the knees.
+    GameArea.actors[1].flagsA |= ACTOR_ACTIVE;
+    ASSERT_EQ(ANIM_Play(&GameArea.actors[1].anim, 0x73, 0x280, 60), 1);   // a delivery at its release
+    int32_t hand[3];
+    ASSERT_TRUE(ANIM_JointPos(&GameArea.actors[1].anim, 12, hand));
+    EXPECT_GT(hand[1], 40);
 }

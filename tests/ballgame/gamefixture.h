@@ -14,6 +14,7 @@
 #include "ballgame/services.h"
 #include "cmn/abort.h"
 #include "data/nvram.h"
+#include "data/playerdb.h"
 #include "motion/banks.h"
 #include "support/motionset.h"
 
@@ -25,7 +26,8 @@ inline void cleargame() {
         ACTOR_SetSideSlot(&a, k / 10, k % 10);
         a.position = uint8_t(k % 10);
         PlayerCard &card = g.cards[k / 10][k % 10];
-        card.w[0] = uint32_t(66 + k % 9) | uint32_t(170 + 3 * k) << 7;   // height and weight
+        PLAYERDB_SetCardField(&card, 4, uint32_t(66 + k % 9));   // height, inches
+        PLAYERDB_SetCardField(&card, 3, uint32_t(170 + 3 * k));  // weight, pounds
     }
     g.status.battingside = 1;
     for (int32_t side = 0; side < 2; ++side) g.status.pitchermap[side][1] = 0;

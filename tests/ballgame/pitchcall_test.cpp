@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ballgame/actors.h"
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
@@ -120,6 +121,35 @@ TEST_F(PitchCallTest, WarmUpAndMomentumMoveTheSpeedRange) {
         EXPECT_LE(lo, hi);
     }
     GameSetupBlock.options &= ~(3u << 11);
+}
+
+// The pitcher map has an entry for every roster slot (0 for a position
+// player): a centre fielder sent to the mound once pitched with the first
+// pitcher's card, spent and cold, at 50 mph far from the plate, and walked
+// every batter for ever. He pitches with no card; a pitcher with his own.
+TEST_F(PitchCallTest, APositionPlayerOnTheMoundPitchesWithNoCard) {
+    GameState &g = GameArea;
+    g.status.playercount[0] = 10;
+    g.status.battingside = 1;
+    PitchingCard &spent = g.pitchingcards[0][0];
+    spent.mask = 1;
+    spent.ratinga[0] = 90;
+    spent.role = uint32_t(80) << 12;   // stamina 80, warm-up 0
+    spent.energy = 0;
+    g.status.pitchermap[0][3] = 0;
+    PLAYERDB_SetCardField(&g.cards[0][3], 9, 8);
+    FieldActor &mound = g.actors[1];
+    ACTOR_SetSideSlot(&mound, 0, 3);
+    g.roles.pitcher = GAME_ActorOffset(&mound);
+    EXPECT_EQ(ATBAT_PitcherCard(), nullptr);
+    EXPECT_EQ(ATBAT_PitchRatingAt(0, 3, 0), 0);
+    int32_t lo, hi;
+    ATBAT_PitchSpeedRange(ATBAT_PitcherCard(), 0, &lo, &hi);
+    EXPECT_EQ(lo, 82);   // a lob: 75 plus the game's tenth
+    EXPECT_EQ(hi, 82);
+    PLAYERDB_SetCardField(&g.cards[0][3], 9, 1);   // a pitcher by his card has his own
+    EXPECT_EQ(ATBAT_PitcherCard(), &spent);
+    EXPECT_GT(ATBAT_PitchRatingAt(0, 3, 0), 0);
 }
 
 TEST_F(PitchCallTest, AimCellsOrdersAndTheExpectedSpeed) {
