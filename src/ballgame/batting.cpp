@@ -721,6 +721,18 @@ uint8_t BATTING_Contact(int32_t *speed, int32_t *heading, int32_t *elev) {
         s = clampi(s, k.minspeed, k.maxspeed);
         s = FX_Mul(s * ONE, factor) >> 16;
     }
+    // A few batters of the rosters hit in their own way.
+    if (const FieldActor *b = batter()) {
+        int32_t id = g.rosterids[ACTOR_Side(b)][ACTOR_RosterSlot(b) % GAME_ROSTER];
+        if ((id == 806 || id == 817) && kind == BATTED_BUNT) {
+            s = 45 + draw(10);
+            *elev = 5461 + draw(2730);
+        } else if (id == 808) {
+            s = FX_Mul(s * ONE, 91750) >> 16;
+        } else if (id == 802 && w.kind == 2) {
+            s = 55 + draw(35);
+        }
+    }
     int32_t h;
     if (kind == BATTED_BUNT) {
         int32_t range = (9 - cl) * 728 + 3640;
@@ -740,6 +752,35 @@ uint8_t BATTING_Contact(int32_t *speed, int32_t *heading, int32_t *elev) {
     return kind;
 }
 
+void BATTING_BattedSpin(int32_t elev, int32_t heading) {
+    GameState &g = GameArea;
+    int32_t *spin = g.ball.spin;
+    spin[0] = spin[1] = spin[2] = 0;
+    if (g.status.contactkind == BATTED_BUNT) return;
+    // Backspin lifts a ball struck under its middle and topspin dives one
+    // struck over it; side spin, strongest on a level swing, hooks or
+    // slices it. Spin values are whole numbers in 16.16.
+    const PlayerCard *c = cardof(batter());
+    int32_t r = c ? int32_t(PLAYERDB_CardField(c, 17)) : 50;
+    int32_t p = (r > 99 ? 99 : r) * 255 / 99;
+    int32_t d = int32_t(int16_t(elev)) - aimangle();
+    int32_t a = FX_Mul(abs(d), 0x3CCCC);
+    if (a > 16384) a = 16384;
+    int32_t lift = BATTING_Lerp(p * ONE / 255, 49152, ONE);
+    int32_t b = FX_Mul(angsin(a) * 2000 + 200 * ONE, lift);
+    int32_t ca = angcos(a);
+    int32_t side = FX_Mul(FX_Mul(FX_Mul((p * 62 / 10 + 1500) * ONE, ca), BATTING_Lerp(BattingSamples.lateral, 45875, 78643)), ca);
+    if (lefthanded()) side = -side;
+    if (d < 0) b = -b;
+    if (BATTING_SwingKind() == 2) {
+        b = FX_Mul(b, 85197);
+        side = FX_Mul(side, 85197);
+    }
+    spin[0] = FX_Mul(b, -angcos(heading));
+    spin[1] = side;
+    spin[2] = FX_Mul(b, -angsin(heading));
+}
+
 void BATTING_ContactLaunch() {
     GameState &g = GameArea;
     const FieldActor *b = batter();
@@ -750,6 +791,7 @@ void BATTING_ContactLaunch() {
     g.status.battedkind = kind == BATTED_POPUP ? 4 : kind == BATTED_FLY ? 1 : kind;
     int32_t point[3] = {g.ball.pos[0], g.ball.pos[1] < 8 ? 8 : g.ball.pos[1], g.ball.pos[2]};
     g.status.ballphysics = 0;
+    BATTING_BattedSpin(elev, heading);
     BALL_LaunchBatted(point, speed, heading, int32_t(int16_t(elev)));
     FieldActor *batter = GAME_Actor(g.roles.batter);
     if (batter && !g.status.contest) batter->action |= BAT_CONTACT;

@@ -148,5 +148,9 @@ enum : uint8_t {
 // line toward third) and elevation.
 void BATTING_Windows(int32_t *lateral, int32_t *vertical, int32_t *timing);
 uint8_t BATTING_Contact(int32_t *speed, int32_t *heading, int32_t *elevation);
+// The batted ball's spin (GameArea.ball.spin) from the launch elevation and
+// heading: back- or topspin by the elevation's distance from the aim, side
+// spin by the batter's power and where across the bat the ball was met.
+void BATTING_BattedSpin(int32_t elevation, int32_t heading);
 // The whole contact: the kind chosen and the ball launched from the plate.
 void BATTING_ContactLaunch();

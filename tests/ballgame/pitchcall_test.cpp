@@ -364,3 +364,59 @@ TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
 }
 
 }  // namespace
+
+TEST_F(PitchCallTest, ContactSamplesGiveBattedBallsOfEveryKindAtTheirDistances) {
+    // A level-swinging batter of middling ratings against a 90 mph pitch,
+    // met at the middle of every window with perfect timing: the aim alone
+    // chooses the kind, and the ball carries as far as that kind should.
+    BALL_SetParkPhysics(0, 2);
+    GameArea.status.battinghand = 0;
+    GameArea.timing.pitchMph = 90;
+    struct Case { uint8_t aim; uint8_t kind; int32_t nearft, farft; } cases[] = {
+        {1, BATTED_FLY, 240, 420},      // a fly ball to the outfield
+        {2, BATTED_LINE, 80, 320},      // a line drive over the infield
+        {3, BATTED_GROUND, 0, 45},      // a grounder: first bounce in the infield grass
+        {4, BATTED_POPUP, 0, 200},      // a pop-up comes down near the infield
+        {6, BATTED_CHOPPER, 0, 15},     // a chopper is driven into the ground
+    };
+    const std::array<uint32_t, 6> seed = GameRandomState;
+    for (const Case &c : cases) {
+        for (int32_t k = 0; k < 8; ++k) {
+            memset(&GameArea.ball, 0, sizeof GameArea.ball);
+            GameArea.ball.pos[1] = 40;
+            GameArea.timing.swing.kind = 1;
+            GameArea.timing.swing.verticalaim = c.aim;
+            BattingSamples = {32768, 32768, 32768, 0, 0};
+            BATTING_ContactLaunch();
+            EXPECT_EQ(GameArea.status.contactkind, c.kind) << int(c.aim);
+            int32_t feet = GameArea.ball.distance / 16;
+            EXPECT_GE(feet, c.nearft) << int(c.aim) << " try " << k;
+            EXPECT_LE(feet, c.farft) << int(c.aim) << " try " << k;
+        }
+    }
+    // The contact gives the ball its own spin: a fly keeps backspin that
+    // lifts it, whatever spin the pitch had brought to the plate (the
+    // pitch's spin, reversed by the bat, would make it dive).
+    auto fly = [&](int32_t pitchspin) {
+        GameRandomState = seed;
+        memset(&GameArea.ball, 0, sizeof GameArea.ball);
+        GameArea.ball.pos[1] = 40;
+        GameArea.ball.spin[0] = GameArea.ball.spin[2] = pitchspin;
+        GameArea.timing.swing.kind = 1;
+        GameArea.timing.swing.verticalaim = 1;
+        BattingSamples = {32768, 32768, 32768, 0, 0};
+        BATTING_ContactLaunch();
+        return int32_t(GameArea.ball.distance);
+    };
+    int32_t clean = fly(0);
+    EXPECT_EQ(fly(3000 << 16), clean);
+    EXPECT_EQ(fly(-3000 << 16), clean);
+    EXPECT_NE(GameArea.ball.spin[0] | GameArea.ball.spin[2], 0);
+    // A forced fly (the test command) carries over the wall.
+    memset(&GameArea.ball, 0, sizeof GameArea.ball);
+    GameArea.ball.pos[1] = 40;
+    GameArea.timing.tickCommand = 3;
+    BATTING_ContactLaunch();
+    EXPECT_EQ(GameArea.status.contactkind, BATTED_FLY);
+    EXPECT_GT(GameArea.ball.distance / 16, 400);
+}
