@@ -72,7 +72,9 @@ struct FieldActor {
     int32_t legTicks;
     int32_t wayIndex, wayCount, prevLegTicks;
     Waypoint waypoints[ACTOR_WAYPOINTS];
-    uint8_t rest[2148 - 1460];
+    uint8_t runnerrest[64];     // base running's own per-runner fields
+    uint8_t fieldrest[32];      // the between-pitches and alignment fields
+    uint8_t rest[2148 - 1460 - 96];
 };
 static_assert(sizeof(FieldActor) == 2148);
 static_assert(offsetof(FieldActor, status) == 744 && offsetof(FieldActor, flags) == 842);
@@ -270,7 +272,15 @@ struct GameStatus {
     uint8_t mgraimv, mgraimh;            // the computer batter's aim: vertical 1..3, lateral 1..8
     int16_t expectedspeed[GAME_SIDES];   // running mean of each pitching side's pitch speed, mph; -1 none yet
     uint8_t nowindup;                    // the pitcher's wind-up style came from his set-position styles
-    uint8_t rest[256 - 221];
+    // Bytes of base running (runners.h): the play's counters the scorer reads.
+    uint8_t outsthisplay;                // outs made on this play
+    uint8_t runsthisplay;                // runs scored on this play
+    uint8_t runneradvanced;              // a runner other than the batter reached a new base
+    uint8_t runscored;                   // a run scored on this play
+    uint8_t runbytes[4];
+    uint8_t playbytes[10];               // the ball in play and the end of a play
+    uint8_t scorebytes[14];              // scoring the play and the pitchers of record
+    uint8_t betweenbytes[3];             // the pitcher between pitches, alignments
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
@@ -462,7 +472,9 @@ struct GameState {
     uint8_t tail[16];
     ActorPlayState actorplay;
     uint32_t previousbatter;    // offset of the batter before this one in the half-inning
-    uint8_t spare3[8];
+    uint32_t playedrunner;      // offset of the runner the fielders went after on this pitch, 0 none
+    uint16_t sendoffticks;      // ticks toward the next walk-off of the runners who are out
+    uint8_t spare3[2];
 };
 static_assert(sizeof(GameState) == 121448);
 static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
