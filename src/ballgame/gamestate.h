@@ -280,7 +280,10 @@ struct GameStatus {
     uint8_t runbytes[4];
     uint8_t playbytes[10];               // the ball in play and the end of a play
     uint8_t scorebytes[14];              // scoring the play and the pitchers of record
-    uint8_t betweenbytes[3];             // the pitcher between pitches, alignments
+    // Bytes of the pitcher between pitches and the alignments (align.h, pitcher.h).
+    uint8_t infieldrow;                  // the stored infield alignment row 0..21
+    uint8_t outfieldrow;                 // the stored outfield alignment row 0..18
+    uint8_t pitcherreaction;             // the strikeout reaction drawn: 0 not yet, 1 plain, 2 celebrate
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
