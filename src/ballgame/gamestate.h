@@ -286,7 +286,10 @@ struct GameStatus {
     uint8_t decision[3];                 // winning pitcher's slot, winning side, losing pitcher's slot ('?' none)
     uint8_t bullpen[GAME_SIDES][2];      // roster slots warming up, 0xff empty
     uint8_t changeremark;                // the pitching-change remark was given this game
-    uint8_t betweenbytes[3];             // the pitcher between pitches, alignments
+    // Bytes of the pitcher between pitches and the alignments (align.h, pitcher.h).
+    uint8_t infieldrow;                  // the stored infield alignment row 0..21
+    uint8_t outfieldrow;                 // the stored outfield alignment row 0..18
+    uint8_t pitcherreaction;             // the strikeout reaction drawn: 0 not yet, 1 plain, 2 celebrate
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
