@@ -12,10 +12,6 @@
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
 
-// Base running's, until its header lands.
-void RUNNER_ScoreRuns();
-void RUNNER_BuildTable();
-
 namespace {
 
 // Batting statistics.
@@ -253,7 +249,7 @@ void remarkplay(FieldActor *const table[4]) {
     }
     const FieldActor *third = table[3];
     if (s.contactkind != BATTED_FLY || !third || s.homerun || s.groundruledouble) return;
-    auto crossed = [](const FieldActor *r) { return r && baseof(r) >= 4 && !isout(r); };
+    auto crossed = [](const FieldActor *r) { return r && RUNNER_RunState(r) != 0; };
     if (crossed(third)) {
         if (s.outsthisplay >= 1 && !crossed(table[2]) && !crossed(table[1])) {
             PBP_SetPriority(PRI_PLAY);

@@ -71,10 +71,14 @@ int32_t battingstat(int32_t side, int32_t slot, int32_t index) {
 
 int32_t lead(int32_t side) { return st().runs[side & 1] - st().runs[(side & 1) ^ 1]; }
 
-// Runners on base now (the runner table's first, second and third).
+// Runners on first, second and third now (a pitcher comes in between
+// pitches, when the runner table holds them on their bases).
 int32_t runnersonbase() {
     int32_t n = 0;
-    for (int32_t b = 1; b <= 3; ++b) n += GAME_Actor(g().runners[b]) != nullptr;
+    for (int32_t k = 1; k <= 3; ++k) {
+        const FieldActor *r = GAME_Actor(g().runners[k]);
+        n += r && !(r->flagsA & ACTA_OUT) && r->standBase >= 1 && r->standBase <= 3;
+    }
     return n;
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ballgame/actors.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
+#include "ballgame/playstate.h"
+#include "ballgame/scoring.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 
@@ -135,7 +138,11 @@ TEST(PitchersOfRecord, SaveChancesOfAPitcherComingIn) {
         g.status.runs[0] = c.lead > 0 ? c.lead : 0;
         g.status.runs[1] = c.lead < 0 ? -c.lead : 0;
         bat(c.fielding ? 1 : 0);
-        for (int32_t b = 1; b <= c.runners; ++b) g.runners[b] = GAME_ActorOffset(actor(g.status.battingside, 2 + b));
+        for (int32_t b = 1; b <= c.runners; ++b) {
+            FieldActor *r = actor(g.status.battingside, 2 + b);
+            r->standBase = uint8_t(b);
+            g.runners[b] = GAME_ActorOffset(r);
+        }
         STATS_MarkSaveChance(0, 4);
         EXPECT_EQ(flags(0, 4), c.flags) << c.lead << " " << c.runners;
     }
@@ -303,4 +310,247 @@ TEST(PitchersOfRecord, Bullpen) {
     EXPECT_EQ(s.bullpen[0][0], 5);
     EXPECT_TRUE(warming(4) && warming(5));
     EXPECT_EQ(STATS_SetWarming(3, 0, 5), 0);         // no such mode
+}
+
+// ---- scoring a play ----
+
+namespace {
+
+constexpr int32_t BATTER = 3;   // the visitors' fielding slot 3 bats (roster slot 8)
+
+FieldActor *batter() { return actor(1, BATTER); }
+
+// A visitors' batter at the plate against the home side, runners as given
+// (fielding slots 4.. of the visitors), an empty event log.
+void atbat() {
+    newgame();
+    GameState &g = GameArea;
+    bat(1);
+    g.roles.batter = GAME_ActorOffset(batter());
+    g.roles.catcher = GAME_ActorOffset(actor(0, 0));
+    g.roles.pitcher = GAME_ActorOffset(actor(0, 1));
+    g.runners[0] = g.roles.batter;
+    g.status.inning = 3;
+    EVENTLOG_Reset();
+}
+FieldActor *runner(int32_t base, int32_t now, bool out = false) {
+    FieldActor *r = actor(1, 3 + base);
+    r->startBase = uint8_t(base);
+    r->standBase = uint8_t(now);
+    if (out) r->flagsA |= ACTA_OUT;
+    GameArea.runners[base] = GAME_ActorOffset(r);
+    return r;
+}
+std::vector<uint8_t> logged() {
+    return std::vector<uint8_t>(GameArea.eventlog, GameArea.eventlog + GameArea.eventloglength);
+}
+int32_t batting(const FieldActor *a, int32_t index) { return STATS_ActorStat(a, GAMEREC_GAME, index, SPLIT_BATTOTAL); }
+int32_t against(int32_t index) { return pitching(0, STARTER, index); }
+
+}  // namespace
+
+// What each kind of plate appearance books for the batter and the pitcher,
+// and the event it writes.
+TEST(ScorePlay, PlateOutcomes) {
+    enum : uint32_t { FOUL = 1, K = 2, SWING = 4, STRIKE = 8, BALL = 16, HBP = 32, OUT = 64, FLY = 128, FORCE = 256,
+                      ERROR = 512, ADVANCED = 1024 };
+    struct Stat { int32_t index, count; };
+    struct Case {
+        const char *what;
+        uint32_t flags;
+        uint8_t contact, balls, strikes, base, lastbase;
+        std::vector<uint8_t> events;
+        std::vector<Stat> bat, pitch;   // every other of the indices below stays 0
+        int32_t hits, halfhits, homers;
+        bool over;
+    } cases[] = {
+        {"ball one", BALL, 0, 1, 0, 0, 0, {EVT_BALL}, {}, {}, 0, 0, 0, false},
+        {"four straight balls", BALL, 0, 4, 0, 0, 0, {EVT_BALL, EVT_WALK}, {{6, 1}, {7, 1}}, {{6, 1}}, 0, 0, 0, true},
+        {"ball four after a strike", BALL, 0, 4, 1, 0, 0, {EVT_BALL, EVT_WALK}, {{6, 1}}, {{6, 1}}, 0, 0, 0, true},
+        {"called strike", STRIKE, 0, 0, 1, 0, 0, {EVT_STRIKE}, {}, {}, 0, 0, 0, false},
+        {"strikeout looking", K, 0, 0, 3, 0, 0, {EVT_STRUCKLOOKING}, {{1, 1}, {14, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"strikeout swinging", K | SWING, 0, 0, 3, 0, 0, {EVT_STRUCKSWINGING}, {{1, 1}, {14, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"foul", FOUL, 1, 0, 2, 0, 0, {EVT_FOUL}, {}, {}, 0, 0, 0, false},
+        {"foul bunt on strike three", FOUL | OUT, 5, 0, 3, 0, 0, {EVT_FOUL, EVT_STRUCKSWINGING}, {{1, 1}, {14, 1}},
+         {{1, 1}}, 0, 0, 0, true},
+        {"foul fly caught", FOUL | OUT | FLY, 4, 0, 1, 0, 0, {EVT_FLYOUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"hit by pitch", HBP, 0, 0, 0, 0, 0, {EVT_HITBYPITCH}, {{8, 1}}, {{1, 1}, {8, 1}}, 0, 0, 0, true},
+        {"single", 0, 3, 0, 0, 1, 1, {EVT_SINGLE}, {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}, 1, 1, 0, true},
+        {"double", 0, 2, 0, 0, 2, 2, {EVT_DOUBLE}, {{1, 1}, {3, 1}}, {{1, 1}, {3, 1}}, 1, 1, 0, true},
+        {"triple", 0, 1, 0, 0, 3, 3, {EVT_TRIPLE}, {{1, 1}, {4, 1}}, {{1, 1}, {4, 1}}, 1, 1, 0, true},
+        {"inside-the-park run", 0, 1, 0, 0, 4, 3, {EVT_HOMERUN}, {{1, 1}, {5, 1}}, {{1, 1}, {5, 1}}, 1, 1, 1, true},
+        {"reached on an error", ERROR, 3, 0, 0, 1, 1, {EVT_ERROR}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"fielder's choice", FORCE, 3, 0, 0, 1, 1, {EVT_CHOICE}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"short of first as the game ended", 0, 3, 0, 0, 0, 0, {}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"single, out trying for second", OUT, 3, 0, 0, 1, 1, {EVT_SINGLE}, {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}, 1, 0, 0,
+         true},
+        {"fly out", OUT | FLY, 1, 0, 0, 0, 0, {EVT_FLYOUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"pop-up", OUT | FLY, 4, 0, 0, 0, 0, {EVT_FLYOUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"line out", OUT | FLY, 2, 0, 0, 0, 0, {EVT_LINEOUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"ground out", OUT, 3, 0, 0, 0, 0, {EVT_OTHEROUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"sacrifice bunt", OUT | ADVANCED, 5, 0, 0, 0, 0, {EVT_OTHEROUT}, {{9, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"bunt out, nobody moved up", OUT, 5, 0, 0, 0, 0, {EVT_OTHEROUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
+        {"forced at second after a single", OUT | FORCE, 3, 0, 0, 1, 1, {EVT_OTHEROUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0,
+         true},
+    };
+    static constexpr int32_t BatIndices[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 14};
+    static constexpr int32_t PitchIndices[] = {1, 2, 3, 4, 5, 6, 8};
+    for (const Case &c : cases) {
+        atbat();
+        GameState &g = GameArea;
+        GameStatus &s = g.status;
+        FieldActor *b = batter();
+        s.foul = c.flags & FOUL ? 1 : 0;
+        s.strikeout = c.flags & K ? 1 : 0;
+        s.swing = c.flags & SWING ? 1 : 0;
+        s.strikecalled = c.flags & STRIKE ? 1 : 0;
+        s.ballcalled = c.flags & BALL ? 1 : 0;
+        s.hitbypitch = c.flags & HBP ? 1 : 0;
+        s.runneradvanced = c.flags & ADVANCED ? 1 : 0;
+        s.contactkind = c.contact;
+        s.balls = c.balls;
+        s.strikes = c.strikes;
+        s.outs = c.flags & OUT ? 1 : 0;
+        if (c.flags & OUT) b->flagsA |= ACTA_OUT;
+        g.field.flycaught = c.flags & FLY ? 1 : 0;
+        g.field.forceout = c.flags & FORCE ? 1 : 0;
+        g.field.pendingerror = c.flags & ERROR ? 1 : 0;
+        g.field.pendingindex = 6;
+        b->standBase = c.base;
+        b->lastBase = c.lastbase;
+        PLAY_ScorePlay();
+        EXPECT_EQ(logged(), c.events) << c.what;
+        for (int32_t i : BatIndices) {
+            int32_t want = 0;
+            for (const Stat &st : c.bat) want = st.index == i ? st.count : want;
+            EXPECT_EQ(batting(b, i), want) << c.what << ": batting " << i;
+        }
+        for (int32_t i : PitchIndices) {
+            int32_t want = 0;
+            for (const Stat &st : c.pitch) want = st.index == i ? st.count : want;
+            EXPECT_EQ(against(i), want) << c.what << ": pitching " << i;
+        }
+        EXPECT_EQ(g.totals[1][1], c.hits) << c.what;
+        EXPECT_EQ(s.hitsallowed[0], c.hits) << c.what;
+        EXPECT_EQ(s.halfhits, c.halfhits) << c.what;
+        EXPECT_EQ(g.totals[1][3], c.homers) << c.what;
+        EXPECT_EQ(s.atbatover != 0, c.over) << c.what;
+        bool error = c.flags & ERROR;
+        EXPECT_EQ(g.totals[0][2], error ? 1 : 0) << c.what;
+        EXPECT_EQ(batting(actor(0, 6), 20), error ? 1 : 0) << c.what;
+        EXPECT_EQ(s.contactkind, 0) << c.what;
+        EXPECT_EQ(g.playstate, PS_NEXTPITCH) << c.what;
+    }
+}
+
+// Runs batted in, outs recorded for the pitcher, the save bytes.
+TEST(ScorePlay, RunsBattedInAndOutsRecorded) {
+    struct Case { const char *what; bool over, batterout, runnerout; int32_t outsonplay, runs, rbi, outs; } cases[] = {
+        {"a two-run single", true, false, false, 0, 2, 2, 0},
+        {"a sacrifice fly", true, true, false, 1, 1, 1, 1},
+        {"a double play as a run scores", true, true, true, 2, 1, 0, 2},
+        {"a steal of home on ball one", false, false, false, 0, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        atbat();
+        GameState &g = GameArea;
+        GameStatus &s = g.status;
+        FieldActor *b = batter();
+        s.contactkind = c.over ? 1 : 0;
+        s.ballcalled = c.over ? 0 : 1;
+        s.balls = 1;
+        b->standBase = c.batterout ? 0 : 1;
+        if (c.batterout) b->flagsA |= ACTA_OUT;
+        runner(1, c.runnerout ? 1 : 2, c.runnerout);
+        s.outs = uint8_t(c.outsonplay);
+        s.outsthisplay = uint8_t(c.outsonplay);
+        s.runsthisplay = uint8_t(c.runs);
+        g.field.flycaught = c.batterout && c.outsonplay == 1;
+        PLAY_ScorePlay();
+        EXPECT_EQ(batting(b, 10), c.rbi) << c.what;
+        EXPECT_EQ(against(48), c.outs) << c.what;
+    }
+    // The save bytes: a tie marks both sides' leads as lost.
+    atbat();
+    GameStatus &s = GameArea.status;
+    s.strikecalled = 1;
+    s.runs[0] = s.runs[1] = 2;
+    s.savebyte[0] = STATSSAVE_CHANCE;
+    PLAY_ScorePlay();
+    EXPECT_EQ(s.savebyte[0], STATSSAVE_CHANCE | STATSSAVE_LOST);
+    EXPECT_EQ(s.savebyte[1], STATSSAVE_LOST);
+    s.runs[0] = 3;
+    s.savebyte[0] = STATSSAVE_CHANCE;
+    s.savebyte[1] = 0;
+    PLAY_ScorePlay();
+    EXPECT_EQ(s.savebyte[0], STATSSAVE_CHANCE);
+    EXPECT_EQ(s.savebyte[1], STATSSAVE_LOST);
+}
+
+// Steals and runners caught on pitches not put in play, pick-offs, and the
+// error of a pick-off throw.
+TEST(ScorePlay, StealsCaughtStealingAndPickoffs) {
+    struct Case {
+        const char *what;
+        uint32_t kind;   // 0 ball one, 1 strikeout, 2 foul, 3 pick-off, 4 pick-off thrown away
+        int32_t from, to;
+        bool out;
+        std::vector<uint8_t> events;   // after the pitch's own
+        int32_t steals, caught, errors;
+    } cases[] = {
+        {"steal of second on ball one", 0, 1, 2, false, {EVT_STOLESECOND, 0x80 | 9}, 1, 0, 0},
+        {"second to home on a wild pitch", 0, 2, 4, false, {EVT_STOLETHIRD, 0x80 | 10, EVT_STOLEHOME, 0x80 | 10}, 2, 0, 0},
+        {"thrown out stealing on strike three", 1, 1, 1, true, {EVT_CAUGHTFIRST, 0x80 | 9}, 0, 1, 0},
+        {"running on a foul is no steal", 2, 1, 2, false, {}, 0, 0, 0},
+        {"picked off third", 3, 3, 3, true, {EVT_CAUGHTTHIRD, 0x80 | 11}, 0, 1, 0},
+        {"pick-off thrown away, runner to second", 4, 1, 2, false, {EVT_STOLESECOND, 0x80 | 9}, 1, 0, 1},
+        {"pick-off thrown away, runner held", 4, 1, 1, false, {}, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        atbat();
+        GameState &g = GameArea;
+        GameStatus &s = g.status;
+        FieldActor *r = runner(c.from, c.to, c.out);
+        std::vector<uint8_t> events;
+        switch (c.kind) {
+        case 0: s.ballcalled = 1, s.balls = 1, events = {EVT_BALL}; break;
+        case 1: s.strikeout = 1, s.strikes = 3, s.outs = 1, events = {EVT_STRUCKLOOKING}; batter()->flagsA |= ACTA_OUT; break;
+        case 2: s.foul = 1, s.contactkind = 1, events = {EVT_FOUL}; break;
+        default:
+            s.throwpending = 1;
+            g.field.pendingerror = c.kind == 4 ? 2 : 0;
+            g.field.pendingindex = 3;
+            break;
+        }
+        if (c.out) ++s.outs;
+        events.insert(events.end(), c.events.begin(), c.events.end());
+        PLAY_ScorePlay();
+        EXPECT_EQ(logged(), events) << c.what;
+        EXPECT_EQ(batting(r, 12), c.steals) << c.what;
+        EXPECT_EQ(batting(actor(0, 0), 25), c.steals) << c.what;
+        EXPECT_EQ(batting(r, 13), c.caught) << c.what;
+        EXPECT_EQ(batting(actor(0, 0), 26), c.caught) << c.what;
+        EXPECT_EQ(g.totals[0][2], c.errors) << c.what;
+        EXPECT_EQ(batting(actor(0, 3), 20), c.errors) << c.what;
+        EXPECT_EQ(g.field.pendingerror != 0, c.errors != 0) << c.what;
+        EXPECT_EQ(s.atbatover != 0, c.kind == 1) << c.what;
+    }
+}
+
+// The third out: each runner left on base by the base he began on; one who
+// crossed home first was not left.
+TEST(ScorePlay, LeftOnBase) {
+    atbat();
+    GameStatus &s = GameArea.status;
+    FieldActor *b = batter();
+    b->flagsA |= ACTA_OUT;
+    s.contactkind = 3;
+    s.outs = 3;
+    runner(1, 2);
+    runner(2, 2, true);
+    runner(3, 4);
+    PLAY_ScorePlay();
+    std::vector<uint8_t> want = {EVT_OTHEROUT, EVT_LEFTFIRST, 0x80 | 9};
+    EXPECT_EQ(logged(), want);
+    EXPECT_EQ(against(48), 2);
 }
