@@ -35,8 +35,10 @@ bool ispitcher(int32_t side, int32_t slot) {
     return inroster(side, slot) && PLAYERDB_CardField(&g().cards[side][slot], FIELD_POSITION) == 1;
 }
 
+// A pitcher's slot in the side's pitching blocks; -1 for anyone else (the
+// map holds a slot for every roster entry, 0 for those who do not pitch).
 int32_t pitcherindex(int32_t side, int32_t slot) {
-    if (!goodside(side) || slot < 0 || slot >= GAME_ROSTER) return -1;
+    if (!ispitcher(side, slot)) return -1;
     int32_t p = st().pitchermap[side][slot];
     return p < GAME_PITCHERS ? p : -1;
 }
