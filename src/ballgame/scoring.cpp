@@ -21,7 +21,7 @@ enum : int32_t {
     BAT_STOLENALLOWED = 25, BAT_RUNNERCAUGHT = 26,
 };
 // Pitching statistics.
-enum : int32_t { PIT_FACED = 1, PIT_SINGLE = 2, PIT_WALK = 6, PIT_HITBATTER = 8, PIT_OUT = 48 };
+enum : int32_t { PIT_FACED = 1, PIT_SINGLE = 2, PIT_WALK = 6, PIT_HITBATTER = 8, PIT_STRIKEOUT = 14, PIT_OUT = 48 };
 // Commentary priorities.
 enum : int32_t {
     PRI_SITUATION = 5, PRI_SCORE = 6, PRI_CHANGE = 0x14, PRI_PLAY = 0x19, PRI_ERROR = 0x1A,
@@ -149,7 +149,10 @@ uint8_t scoreoutcome(FieldActor *batter) {
         logged(EVT_FOUL);
         BATTING_ClearBoxOffset();
         if (!isout(batter)) return EVENTLOG_END;
+        // The call of strike three books the pitcher's strikeout; a foul bunt
+        // has no such call, so it is booked here.
         pitch(PIT_FACED);
+        pitch(PIT_STRIKEOUT);
         bat(batter, BAT_ATBAT);
         bat(batter, BAT_STRIKEOUT);
         logged(EVT_STRUCKSWINGING);
@@ -294,14 +297,8 @@ void PLAY_ScorePlay() {
     if (s.runs[1] >= s.runs[0]) s.savebyte[0] |= STATSSAVE_LOST;
     if (s.runs[0] >= s.runs[1]) s.savebyte[1] |= STATSSAVE_LOST;
 
-    // Outs recorded: each retired runner of the table, and the batter when
-    // he is out but not in the table (a strikeout).
-    bool batterintable = false;
-    for (int32_t k = 0; k < 4; ++k) {
-        batterintable = batterintable || (table[k] && table[k] == batter);
-        if (isout(table[k])) pitch(PIT_OUT);
-    }
-    if (!batterintable && isout(batter)) pitch(PIT_OUT);
+    // Outs recorded: one for each batter or runner retired on the play.
+    for (int32_t k = 0; k < s.outsthisplay; ++k) pitch(PIT_OUT);
 
     if ((!s.atbatover || s.strikeout) && !s.foul) scoresteals();
 
@@ -323,6 +320,8 @@ void PLAY_ScorePlay() {
         PBP_SetPriority(PRI_SITUATION);
         PBP_SayInningOver(left(1), left(2), left(3), side, (s.battersthishalf & 0x80) ? 0 : 1, decided ? 1 : 0);
     }
+    // The runners put out on the play leave the table once it is booked.
+    RUNNER_RemoveOut();
     if (s.outs < 3 && s.contactkind != 0 && !f.forceout && !s.foul) remarkplay(table);
 
     if (!s.changeremark && s.contactkind != 0 && s.outs < 3 && CPUMGR_PitcherChange() && !PLAY_IsGameOver() &&

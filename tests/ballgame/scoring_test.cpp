@@ -372,7 +372,7 @@ TEST(ScorePlay, PlateOutcomes) {
         {"strikeout swinging", K | SWING, 0, 0, 3, 0, 0, {EVT_STRUCKSWINGING}, {{1, 1}, {14, 1}}, {{1, 1}}, 0, 0, 0, true},
         {"foul", FOUL, 1, 0, 2, 0, 0, {EVT_FOUL}, {}, {}, 0, 0, 0, false},
         {"foul bunt on strike three", FOUL | OUT, 5, 0, 3, 0, 0, {EVT_FOUL, EVT_STRUCKSWINGING}, {{1, 1}, {14, 1}},
-         {{1, 1}}, 0, 0, 0, true},
+         {{1, 1}, {14, 1}}, 0, 0, 0, true},
         {"foul fly caught", FOUL | OUT | FLY, 4, 0, 1, 0, 0, {EVT_FLYOUT}, {{1, 1}}, {{1, 1}}, 0, 0, 0, true},
         {"hit by pitch", HBP, 0, 0, 0, 0, 0, {EVT_HITBYPITCH}, {{8, 1}}, {{1, 1}, {8, 1}}, 0, 0, 0, true},
         {"single", 0, 3, 0, 0, 1, 1, {EVT_SINGLE}, {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}, 1, 1, 0, true},
@@ -394,7 +394,8 @@ TEST(ScorePlay, PlateOutcomes) {
          true},
     };
     static constexpr int32_t BatIndices[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 14};
-    static constexpr int32_t PitchIndices[] = {1, 2, 3, 4, 5, 6, 8};
+    // (The pitcher's strikeout of a called or swinging strike three is the call's.)
+    static constexpr int32_t PitchIndices[] = {1, 2, 3, 4, 5, 6, 8, 14};
     for (const Case &c : cases) {
         atbat();
         GameState &g = GameArea;
@@ -549,6 +550,7 @@ TEST(ScorePlay, LeftOnBase) {
     runner(1, 2);
     runner(2, 2, true);
     runner(3, 4);
+    s.outsthisplay = 2;
     PLAY_ScorePlay();
     std::vector<uint8_t> want = {EVT_OTHEROUT, EVT_LEFTFIRST, 0x80 | 9};
     EXPECT_EQ(logged(), want);
