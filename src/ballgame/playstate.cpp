@@ -9,6 +9,7 @@
 #include "ballgame/batting.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
@@ -126,8 +127,6 @@ void PLAY_InstallStates() {
     PLAY_InstallPitchStates();
 }
 
-// The statistics trackers come with the statistics bookkeeping.
-void STATS_ResetTrackers() {}
 
 
 // ---- the innings ----
@@ -397,6 +396,7 @@ void PLAY_ChangeSides() {
         FIELD_LeaveTheField(2);
         s.gameover = 1;
         Services.resetcontrollers();
+        STATS_BookDecisions(PLAY_VisitorsNotBehind());
         PLAY_Go(PS_GAMEOVER);
         if (s.network) Services.netbarrier(60);
         return;

@@ -35,7 +35,6 @@ void PLAY_Start();              // the first state, the intro's counters cleared
 void PLAY_RunState();           // the current state's handler, once
 void PLAY_ClearFlags();         // the two play flags
 void PLAY_InstallStates();      // the machine's handlers back into the table
-void STATS_ResetTrackers();
 // The pitch leaves the pitcher's hand at the release point (field units).
 void PLAY_ReleasePitch(const int32_t release[3]);
 

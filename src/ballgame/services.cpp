@@ -59,6 +59,7 @@ const GameServices HeadlessServices = {
     .statlinegameheld = zero,
     .statlinereleasegame = none,
     .statlineshowintro = noactor,
+    .statlineshowondeck = noactor,
     .menutick = none,
     .menuisopen = zero,
     .menupendingpage = none1,

@@ -67,6 +67,7 @@ struct GameServices {
     int32_t (*statlinegameheld)();
     void (*statlinereleasegame)();
     void (*statlineshowintro)(FieldActor *actor);
+    void (*statlineshowondeck)(FieldActor *actor);   // the on-deck batter's line after a play
     void (*menutick)();
     int32_t (*menuisopen)();
     void (*menupendingpage)(int32_t page);
