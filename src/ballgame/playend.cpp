@@ -7,6 +7,7 @@
 #include "audio/gamesound.h"
 #include "ballgame/actors.h"
 #include "ballgame/actorsvc.h"
+#include "ballgame/align.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/fielding.h"
@@ -16,8 +17,10 @@
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
 #include "ballgame/pitchcall.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playstate.h"
 #include "ballgame/runners.h"
+#include "ballgame/scoring.h"
 #include "ballgame/services.h"
 #include "ballgame/walls.h"
 #include "cmn/fixmath.h"
@@ -166,23 +169,6 @@ int32_t linedistance(int32_t third) {
 }
 
 }  // namespace
-
-// ---- until base running, the pitcher between pitches and the scoring of a
-// play are merged: their calls, answering neutrally ----
-__attribute__((weak)) void RUNNER_Control() {}
-__attribute__((weak)) int32_t RUNNER_SendOffOut(int32_t) { return 0; }
-__attribute__((weak)) int32_t RUNNER_EndPlay() { return 1; }
-__attribute__((weak)) int32_t RUNNER_BasesLoaded() { return 0; }
-__attribute__((weak)) void RUNNER_SetForces() {}
-__attribute__((weak)) void RUNNER_AdvanceForced() {}
-__attribute__((weak)) int32_t RUNNER_WalkDone() { return 1; }
-__attribute__((weak)) int32_t RUNNER_PlayUnsettled() { return 0; }
-__attribute__((weak)) int32_t RUNNER_ReturnUnsafe() { return 1; }
-__attribute__((weak)) int32_t RUNNER_ReturnAll() { return 1; }
-__attribute__((weak)) void RUNNER_RemoveOut() {}
-__attribute__((weak)) int32_t PITCHER_AfterPlay() { return 1; }
-__attribute__((weak)) void FIELD_IdleFidgets() {}
-__attribute__((weak)) void ALIGN_SetOutfield(int32_t, int32_t, int32_t) {}
 
 // ---- calls and cues ----
 
@@ -459,7 +445,7 @@ void PLAY_Walk() {
     // The pitcher who put him on is the one his run is charged to.
     if (batter)
         if (const FieldActor *p = role(a.roles.pitcher))
-            batter->flagsB = (batter->flagsB & ~(0x1Fu << 9)) | uint32_t(ACTOR_RosterSlot(p) & 0x1F) << 9;
+            batter->flagsB = (batter->flagsB & ~RUNB_PITCHER) | uint32_t(ACTOR_RosterSlot(p) & 0x1F) << RUNB_PITCHERSHIFT;
     PLAY_Go(PS_PLAYOVER);
 }
 
@@ -612,4 +598,5 @@ void PLAY_InstallEndStates() {
     PlayStates[PS_LIVEBALL] = PLAY_LiveBall;
     PlayStates[PS_PLAYOVER] = PLAY_PlayOver;
     PlayStates[PS_RESETFIELD] = PLAY_ResetField;
+    PlayStates[PS_SCOREPLAY] = PLAY_ScorePlay;
 }
