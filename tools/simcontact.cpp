@@ -12,10 +12,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "ballgame/actorsvc.h"
+#include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/eventlog.h"
@@ -23,6 +25,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/playstate.h"
+#include "data/playerdb.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ struct Batted {
     int32_t kind = 0, pitchtype = 0, pitchmph = 0;
     double launchmph = 0, angle = 0, landingft = 0, hangticks = 0;
     double nearestft = 0;     // the nearest fielder's distance from the landing point at contact
+    double ranft = 0;         // how far the fielder who took the ball stood from where he took it, at contact
+    int32_t start[9][3] = {}; // the fielders' places at contact
+    int32_t heading = 0, catchheight = 0, dived = 0;
     int32_t outcome = UNSETTLED, fielder = -1, fieldedat = 0, throwticks = 0, touched = 0;
 };
 
@@ -48,6 +54,9 @@ struct Watch {
 
 std::vector<Batted> Balls;
 int32_t PitchCount[9][20];   // type, speed bins of 5 mph from 0
+double FatigueSum = 0, WarmSum[9] = {};
+int32_t WarmCount[9] = {};
+int32_t Pitches = 0, Cold = 0;   // pitches thrown, by an arm short of his warm-up
 int32_t Strikeouts = 0, Walks = 0;
 PlayStateHandler Settle = nullptr;
 
@@ -69,12 +78,16 @@ void startball() {
     double h = std::sqrt(vx * vx + vz * vz);
     b.launchmph = std::sqrt(h * h + vy * vy) * MPH_PER_UNIT;
     b.angle = std::atan2(vy, h) * 180.0 / M_PI;
+    b.heading = int32_t(std::atan2(-vx, vz) * 180.0 / M_PI);   // degrees from the first-base line
     const int32_t home[3] = {0, 0, 0};
     b.landingft = feet(int32_t(planar(ball.catchpt, home)));
     b.hangticks = ball.countdown + ball.sincelaunch;
     double nearest = 1e9;
     for (int32_t slot = 0; slot < 9; ++slot)
-        if (const FieldActor *f = FIELD_Fielder(slot)) nearest = std::min(nearest, planar(f->anim.pos, ball.catchpt));
+        if (const FieldActor *f = FIELD_Fielder(slot)) {
+            nearest = std::min(nearest, planar(f->anim.pos, ball.catchpt));
+            std::memcpy(b.start[slot], f->anim.pos, sizeof b.start[slot]);
+        }
     b.nearestft = feet(int32_t(nearest));
     W.on = true;
     W.ticks = 0;
@@ -99,6 +112,9 @@ void watchball() {
         for (int32_t slot = 0; slot < 9; ++slot)
             if (FIELD_Fielder(slot) == holder) b.fielder = slot;
         b.fieldedat = ball.sincelaunch;
+        b.catchheight = ball.pos[1];
+        b.dived = (holder->flagsB & (ACTB_DIVE | ACTB_LEAP)) != 0 || (holder->action & (FACT_DIVING | FACT_LEAPING)) != 0;
+        if (b.fielder >= 0 && b.fielder < 9) b.ranft = feet(int32_t(planar(b.start[b.fielder], holder->anim.pos)));
         if (g.field.flycaught) {
             b.outcome = AIROUT;
         } else {
@@ -153,7 +169,13 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
             if (s.pitchreleased && !released) {
                 int32_t type = s.nextpitch > 8 ? 0 : s.nextpitch, mph = GameArea.timing.pitchMph;
                 int32_t bin = mph / 5 < 0 ? 0 : mph / 5 > 19 ? 19 : mph / 5;
+                const PitchingCard *card = ATBAT_PitcherCard();
+                bool cold = card && PLAYERDB_PitchCardField(card, 50) < 7;
                 PitchCount[type][bin]++;
+                if (!cold) WarmSum[type] += mph, ++WarmCount[type];
+                FatigueSum += ATBAT_FatigueFactor(card) / 65536.0;
+                Cold += cold;
+                ++Pitches;
             }
             released = s.pitchreleased;
         }
@@ -171,11 +193,15 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
         double sum = 0;
         for (int32_t bin = 0; bin < 20; ++bin) n += PitchCount[type][bin], sum += PitchCount[type][bin] * (bin * 5 + 2.5);
         if (!n) continue;
-        std::printf("  type %d: %6d pitches, mean %5.1f:", type, n, sum / n);
+        std::printf("  type %d: %6d pitches, mean %5.1f (warm arms %5.1f):", type, n, sum / n,
+                    WarmCount[type] ? WarmSum[type] / WarmCount[type] : 0.0);
         for (int32_t bin = 0; bin < 20; ++bin)
             if (PitchCount[type][bin]) std::printf(" %d-%d %.0f%%", bin * 5, bin * 5 + 4, 100.0 * PitchCount[type][bin] / n);
         std::printf("\n");
     }
+    if (Pitches)
+        std::printf("  mean fatigue factor %.3f; %.1f%% of the pitches by an arm short of his warm-up\n",
+                    FatigueSum / Pitches, 100.0 * Cold / Pitches);
     std::vector<double> speed, angle, landing;
     int32_t byoutcome[OUTCOMES] = {}, bykind[7][OUTCOMES] = {};
     double ahead[2][2] = {};   // caught / not caught fly and line drives: sum of nearest-fielder distance, count
@@ -218,6 +244,25 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
     std::printf("strikeouts %d, walks and hit batsmen %d; batting average the fielders' work gives %.3f "
                 "(hits %d in %d at-bats)\n",
                 Strikeouts, Walks, atbats ? double(hits) / atbats : 0.0, hits, atbats);
+    if (std::getenv("VELMORA_CONTACT_LIST")) {
+        std::printf("\nkind mph angle heading landing hang | outcome fielder ranft at-tick height nearest\n");
+        for (const Batted &b : Balls)
+            std::printf("%d %5.1f %5.1f %4d %5.0f %4.0f | %-22s %2d %5.0f %4d %4d %5.0f%s\n", b.kind, b.launchmph,
+                        b.angle, b.heading, b.landingft, b.hangticks, OutcomeName[b.outcome], b.fielder, b.ranft,
+                        b.fieldedat, b.catchheight, b.nearestft, b.dived ? " dive" : "");
+    }
+    std::vector<double> pace;
+    for (const Batted &b : Balls)
+        if (b.outcome == AIROUT && b.fieldedat > 0) pace.push_back(b.ranft * TICKS_PER_SECOND / b.fieldedat);
+    histogram("\ncaught in the air: the catcher's way from his place at contact over the ball's time (ft/s)", pace, 0,
+              5, 12);
+    std::printf("  by the fielder (slot 0 catcher .. 8 right field):");
+    for (int32_t slot = 0; slot < 9; ++slot) {
+        int32_t n = 0;
+        for (const Batted &b : Balls) n += b.outcome == AIROUT && b.fielder == slot;
+        std::printf(" %d", n);
+    }
+    std::printf("\n");
     std::printf("(a ground ball fielded counts as an out when pick-up + %d ticks + the throw to first beat %d ticks)\n",
                 TRANSFER, RUNNERTICKS);
     return 0;
