@@ -25,6 +25,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/playstate.h"
+#include "ballgame/walls.h"
 #include "data/playerdb.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct Batted {
     double ranft = 0;         // how far the fielder who took the ball stood from where he took it, at contact
     int32_t start[9][3] = {}; // the fielders' places at contact
     int32_t heading = 0, catchheight = 0, dived = 0;
+    double q[3] = {}, w[3] = {}, value = 0, sweet = 0;   // the contact samples and windows (lateral, vertical, timing)
     int32_t outcome = UNSETTLED, fielder = -1, fieldedat = 0, throwticks = 0, touched = 0;
 };
 
@@ -72,6 +74,26 @@ void startball() {
     Batted &b = W.b;
     b = Batted{};
     b.kind = g.status.contactkind;
+    if (const char *scale = std::getenv("VELMORA_CONTACT_SCALE")) {
+        // An experiment: the same ball hit harder (or softer) by this factor.
+        double vx = ball.vel[0] / 65536.0, vy = ball.vel[1] / 65536.0, vz = ball.vel[2] / 65536.0;
+        double h = std::sqrt(vx * vx + vz * vz), v = std::sqrt(h * h + vy * vy) * std::atof(scale);
+        int32_t heading = int32_t(std::lround(std::atan2(-vx, vz) * 32768.0 / M_PI)) & 0xFFFF;
+        int32_t elev = int32_t(std::lround(std::atan2(vy, h) * 32768.0 / M_PI));
+        int32_t spin[3];
+        std::memcpy(spin, ball.spin, sizeof spin);
+        int32_t from[3];
+        std::memcpy(from, ball.launch, sizeof from);
+        BALL_LaunchBatted(from, int32_t(std::lround(v)), heading, elev);
+        std::memcpy(GameArea.ball.spin, spin, sizeof spin);
+    }
+    const ContactSamples &cs = BattingSamples;
+    int32_t wl, wv, wt;
+    BATTING_Windows(&wl, &wv, &wt);
+    const int32_t qs[3] = {cs.lateral, cs.vertical, cs.timing}, ws[3] = {wl, wv, wt};
+    for (int32_t k = 0; k < 3; ++k) b.q[k] = qs[k] / 65536.0, b.w[k] = ws[k] / 65536.0;
+    b.value = cs.value / 65536.0;
+    b.sweet = cs.sweet / 65536.0;
     b.pitchtype = g.timing.pitch.type;
     b.pitchmph = g.timing.pitchMph;
     double vx = ball.vel[0] / 65536.0, vy = ball.vel[1] / 65536.0, vz = ball.vel[2] / 65536.0;
@@ -105,7 +127,8 @@ void watchball() {
     bool behind = ball.pos[0] > 0 || ball.pos[2] < 0;
     bool done = false;
     if (ball.overwall) {
-        b.outcome = HOMERUN;
+        bool fair = ball.pos[0] <= 0 && ball.pos[2] >= 0;   // where it crossed the wall
+        b.outcome = fair && !ball.foul ? HOMERUN : FOUL;
         done = true;
     } else if (holder) {
         b.fielder = holder->position;
@@ -160,6 +183,7 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
         if (v == h) v = (v + 1) % 30;
         W.on = false;
         if (!begin(h, v, seed + k)) return 1;
+        if (k == 0) std::printf("wall: %d segments, centre field at %d ft\n", Wall.count, WALL_DistanceAt(8192) / 16);
         Settle = PlayStates[PS_BALLINPLAY];
         PlayStates[PS_BALLINPLAY] = watchball;
         uint8_t released = 0;
@@ -250,6 +274,37 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
             std::printf("%d %5.1f %5.1f %4d %5.0f %4.0f | %-22s %2d %5.0f %4d %4d %5.0f%s\n", b.kind, b.launchmph,
                         b.angle, b.heading, b.landingft, b.hangticks, OutcomeName[b.outcome], b.fielder, b.ranft,
                         b.fieldedat, b.catchheight, b.nearestft, b.dived ? " dive" : "");
+    }
+    {
+        // Where the contact samples fell against their windows: below, inside, above.
+        int32_t where[3][3] = {}, solid = 0, n = 0;
+        double value = 0, sweet = 0;
+        for (const Batted &b : Balls) {
+            if (b.kind == BATTED_BUNT) continue;
+            bool in = true;
+            for (int32_t k = 0; k < 3; ++k) {
+                double lo = 0.5 - b.w[k] / 2, hi = 0.5 + b.w[k] / 2;
+                int32_t x = b.q[k] < lo ? 0 : b.q[k] > hi ? 2 : 1;
+                ++where[k][x];
+                in = in && x == 1;
+            }
+            solid += in;
+            value += std::fabs(b.value);
+            sweet += std::fabs(b.sweet);
+            ++n;
+        }
+        if (n) {
+            static const char *names[3] = {"lateral", "vertical", "timing"};
+            std::printf("\ncontact samples of %d swings (below / inside / above the window):", n);
+            for (int32_t k = 0; k < 3; ++k)
+                std::printf(" %s %d/%d/%d", names[k], where[k][0], where[k][1], where[k][2]);
+            std::printf("\n  solid %d (%.0f%%), mean |timing value| %.2f, mean |sweet-spot offset| %.2f\n", solid,
+                        100.0 * solid / n, value / n, sweet / n);
+            std::vector<double> vq;
+            for (const Batted &b : Balls)
+                if (b.kind != BATTED_BUNT) vq.push_back(b.q[1]);
+            histogram("  vertical quality (0 the contact box's bottom, 1 its top)", vq, 0, 0.1, 10);
+        }
     }
     std::vector<double> pace;
     for (const Batted &b : Balls)

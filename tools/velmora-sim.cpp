@@ -370,7 +370,7 @@ int main(int argc, char **argv) {
     // The drive root must be absolute: the game's paths are looked up from it.
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(install, ec);
-    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
+    std::string root = ec ? install : full.lexically_normal().string(), data = root + "/Data";
     std::vector<uint8_t> players, lineup[2];
     if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
         !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
@@ -391,6 +391,11 @@ int main(int argc, char **argv) {
         }
     plat_setdriveroot('M', data.c_str());
     std::strcpy(DataFolder, "M:");
+    // The parks' files: without them a park has no outfield wall (no ball
+    // leaves it, and a fielder may chase one 500 ft out).
+    std::string parks = root + "/Art/Grodex/Stadium";
+    plat_setdriveroot('S', parks.c_str());
+    std::strcpy(StadiumArtFolder1, "S:");
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
 
     int rc = 0;
