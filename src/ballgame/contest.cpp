@@ -10,6 +10,7 @@
 #include "ballgame/batting.h"
 #include "ballgame/pitchcall.h"
 #include "ballgame/batmath.h"
+#include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/playstate.h"
@@ -189,6 +190,9 @@ void HRD_InstallStates() {
 
 void HRD_Resume() {
     HRD_InstallStates();
+    // The save names the deliveries' bank of the run it came from; this run
+    // has not loaded it yet (the loop loads it next).
+    contestpitcher()->anim.matchupId = 0;
     uint32_t state = g().playstate;
     if (state >= HRD_STATEBASE + HRD_SETUP && state <= HRD_STATEBASE + HRD_ENDTURN)
         st().phase = uint8_t(state - HRD_STATEBASE);
@@ -333,6 +337,7 @@ void HRD_Setup() {
     a.roles.fielding = GAME_ActorOffset(&a.actors[GAME_FIELDSLOTS]);
     a.roles.pitcher = GAME_ActorOffset(contestpitcher());
     a.roles.catcher = GAME_ActorOffset(contestcatcher());
+    ANIM_LoadMatchup(1);   // the contest's deliveries (the loop's load came before there was a pitcher)
     resetpositions();
     contestpitcher()->action = ACTION_STANDING;
     // The pitcher throws from the side's first pitching card, rebuilt for

@@ -324,4 +324,89 @@ TEST_F(ContestTest, TheControlledPitchIsThrownByTheOtherPerson) {
     GAME_End(0);
 }
 
+// ---- a contest saved in the middle of a turn ----
+
+// The shell's snapshot as the restore hands it back: the area, with the
+// bytes the restore resets (and here the generator too, so the two runs
+// draw alike).
+GameState *Saved = nullptr;
+std::array<uint32_t, 6> SavedRandom;
+
+void restoresaved() {
+    GameArea = *Saved;
+    GameArea.status.runstate = 1;
+    GameArea.status.phase = 0;
+    for (FieldActor &a : GameArea.actors) a.anim.poseDirty = 1;
+    GameRandomState = SavedRandom;
+}
+
+struct Result {
+    std::vector<uint8_t> record;
+    int32_t winner, rounds;
+    size_t pitches;
+    bool operator==(const Result &) const = default;
+};
+
+Result result(size_t pitches) {
+    const uint8_t *r = g().contestblock.result;
+    return {std::vector<uint8_t>(r, r + sizeof g().contestblock.result), HRD_Winner(), st().inning, pitches};
+}
+
+TEST_F(ContestTest, AContestRestoredMidTurnEndsAsTheStraightRun) {
+    start(2, 99, 1, 0);   // three rounds; contestant 0 at controller 0, the other simulated
+    cs().outsperturn = 4;
+    ASSERT_TRUE(GAME_Begin(1, 0));
+    g().timing.frameTicks = 1;
+    Batter bat;
+    // Into round 2, his third pitch in the air.
+    for (int32_t t = 0; t < 400000; ++t) {
+        bat();
+        GAME_LogicTick();
+        if (st().inning == 2 && cs().current == 0 && cs().pitches == 3 && g().playstate == state(HRD_INFLIGHT) &&
+            g().ball.active)
+            break;
+    }
+    ASSERT_EQ(g().playstate, state(HRD_INFLIGHT));
+    Saved = new GameState(GameArea);
+    SavedRandom = GameRandomState;
+    Batter savedbat = bat;
+    ContestState at = cs();
+    size_t before = HRD_TotalHomeRuns(0);
+    std::vector<Pitch> rest = play(std::ref(bat));
+    ASSERT_EQ(st().runstate, 5);
+    Result straight = result(rest.size());
+    GAME_End(0);
+
+    // A program that has just started: the contest's states are not in the
+    // table until it is installed, and installing it puts them there.
+    for (uint8_t p = HRD_SETUP; p <= HRD_ENDTURN; ++p) PlayStates[state(p)] = nullptr;
+    PLAY_InstallStates();
+    for (uint8_t p = HRD_SETUP; p <= HRD_ENDTURN; ++p) EXPECT_NE(PlayStates[state(p)], nullptr) << int(p);
+    // The resume installs them itself.
+    for (uint8_t p = HRD_SETUP; p <= HRD_ENDTURN; ++p) PlayStates[state(p)] = nullptr;
+    memset(&GameArea, 0, sizeof GameArea);
+    GameServices resume = {};
+    resume.snapshotwaiting = [] { return int32_t(1); };
+    resume.restoresnapshot = restoresaved;
+    GAME_SetServices(&resume);
+    ASSERT_TRUE(GAME_Begin(1, 0));
+    GAME_SetServices(nullptr);
+    // Where it stood: not started again.
+    EXPECT_EQ(g().playstate, state(HRD_INFLIGHT));
+    EXPECT_EQ(st().phase, HRD_INFLIGHT);
+    EXPECT_EQ(st().inning, 2);
+    EXPECT_EQ(cs().pitches, at.pitches);
+    EXPECT_EQ(cs().outs, at.outs);
+    EXPECT_EQ(size_t(HRD_TotalHomeRuns(0)), before);
+    g().timing.frameTicks = 1;
+    bat = savedbat;
+    std::vector<Pitch> resumed = play(std::ref(bat));
+    EXPECT_EQ(st().runstate, 5);
+    EXPECT_TRUE(result(resumed.size()) == straight);
+    EXPECT_GT(HRD_TotalHomeRuns(0), 0);
+    GAME_End(0);
+    delete Saved;
+    Saved = nullptr;
+}
+
 }  // namespace
