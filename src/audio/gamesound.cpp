@@ -34,6 +34,16 @@ int32_t SOUND_RandomRange(int32_t low, int32_t high) { return high > low ? low +
 
 void PBP_SetPriority(int32_t) {}
 void PBP_SaySafeAtBase(int32_t) {}
+void PBP_SayThrowError(int32_t, int32_t, int32_t) {}
+void PBP_SaySteal(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void PBP_SayInningOver(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void PBP_SaySacrificeBunt(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void PBP_SayBuntHit() {}
+void PBP_SaySacrificeFly(int32_t) {}
+void PBP_SayRunnerHeld(int32_t) {}
+void PBP_SaySuggestChange(int32_t) {}
+void PBP_SaySituation(int32_t, int32_t, int32_t, int32_t) {}
+void PBP_SayScore(int32_t, int32_t) {}
 void PBP_SayPlayerIntro(int32_t) {}
 void PBP_Update(int32_t) {}
 void PBP_Reset() {}

@@ -37,6 +37,19 @@ int32_t SOUND_RandomRange(int32_t low, int32_t high);
 void PBP_SetPriority(int32_t priority);
 void PBP_SaySafeAtBase(int32_t base);     // base 0..3: first .. home
 void PBP_SayPlayerIntro(int32_t rosterid);
+// The remarks on a scored play (each preceded by its priority).
+void PBP_SayThrowError(int32_t errors, int32_t rosterid, int32_t flag);
+void PBP_SaySteal(int32_t kind, int32_t rosterid, int32_t steals, int32_t caught, int32_t inning, int32_t sidesteals,
+                  int32_t notbehind, int32_t flag);
+void PBP_SayInningOver(int32_t first, int32_t second, int32_t third, int32_t side, int32_t nobodyreached,
+                       int32_t decided);
+void PBP_SaySacrificeBunt(int32_t beyondfirst, int32_t out, int32_t flag, int32_t twoout, int32_t caughtfly);
+void PBP_SayBuntHit();
+void PBP_SaySacrificeFly(int32_t batterout);
+void PBP_SayRunnerHeld(int32_t runners);
+void PBP_SaySuggestChange(int32_t flag);
+void PBP_SaySituation(int32_t outs, int32_t first, int32_t second, int32_t third);
+void PBP_SayScore(int32_t home, int32_t visitors);
 void PBP_Update(int32_t ticks);
 void PBP_Reset();
 void PBP_LoadOffsets();

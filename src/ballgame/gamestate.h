@@ -279,8 +279,17 @@ struct GameStatus {
     uint8_t runscored;                   // a run scored on this play
     uint8_t runbytes[4];
     uint8_t playbytes[10];               // the ball in play and the end of a play
-    uint8_t scorebytes[14];              // scoring the play and the pitchers of record
-    uint8_t betweenbytes[3];             // the pitcher between pitches, alignments
+    // Bytes of the scoring of a play and the pitchers of record (gamestats.h).
+    uint8_t potentialwinner[GAME_SIDES]; // per side its pitcher when it last went ahead by one run; '?' none
+    uint8_t potentialloser[GAME_SIDES];  // per side its pitcher charged when the other side went ahead by one
+    uint8_t savebyte[GAME_SIDES];        // 1 the current pitcher came in with a save chance; bit 1 the lead was lost
+    uint8_t decision[3];                 // winning pitcher's slot, winning side, losing pitcher's slot ('?' none)
+    uint8_t bullpen[GAME_SIDES][2];      // roster slots warming up, 0xff empty
+    uint8_t changeremark;                // the pitching-change remark was given this game
+    // Bytes of the pitcher between pitches and the alignments (align.h, pitcher.h).
+    uint8_t infieldrow;                  // the stored infield alignment row 0..21
+    uint8_t outfieldrow;                 // the stored outfield alignment row 0..18
+    uint8_t pitcherreaction;             // the strikeout reaction drawn: 0 not yet, 1 plain, 2 celebrate
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
