@@ -7,6 +7,7 @@
 #include "ballgame/actorsvc.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
+#include "ballgame/contest.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
@@ -133,6 +134,7 @@ void PLAY_InstallStates() {
     PlayStates[PS_ENDGAME] = PLAY_EndGame;
     PlayStates[PS_WAITREPLAY] = PLAY_WaitReplayEnd;
     PLAY_InstallPitchStates();
+    HRD_InstallStates();
 }
 
 
