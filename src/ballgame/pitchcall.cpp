@@ -16,6 +16,7 @@
 #include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
+#include "ballgame/playend.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -269,6 +270,7 @@ void PLAY_Contact() {
     RUNNER_SetForces();
     RUNNER_SetAdvanceLatch();
     s.runnersphase = RUNPHASE_INPLAY;
+    PLAY_ChooseBattedBallCamera();
     Services.overlayhideallbutcall();
     s.firstcontrol = 0;
     g.previousbatter = g.roles.batter;
@@ -432,13 +434,10 @@ void PLAY_PitchInFlight() {
     if (g.timing.pitch.hitbypitch == 2 && !s.swing && g.ball.pos[2] < 32) BATTING_HitByPitch();   // a close call
     if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
         s.hitbypitch = 1;
-        BATTING_HitByPitch();
-        BALL_Rebound();
-        RUNNER_SetForces();
+        PLAY_HitByPitch();
         s.runnersphase = RUNPHASE_OVER;
         book(STAT_BALLS);
         logPitch();
-        PLAY_CallReaction();
         PLAY_Go(PS_WALK);
         return;
     }
