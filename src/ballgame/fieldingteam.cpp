@@ -79,6 +79,8 @@ int32_t FIELDER_CatchPointOnPath(FieldActor *f, int32_t out[3], int32_t A, int32
         k = -i;
         i = 0;
     }
+    // A ball that has lain past the end of its predicted path is at its rest point.
+    if (i >= BALL_PATH) i = BALL_PATH - 1;
     auto sample = [&](int32_t n, int32_t p[3]) { whole(b.path[n], p); };
     int32_t p[3];
     const Runner run = runnerof(f);

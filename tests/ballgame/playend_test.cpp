@@ -76,7 +76,8 @@ TEST_F(PlayEnd, AFoulIsCalledFortySixTicksAfterItIsJudgedAndTheCountStopsAtTwo) 
         EXPECT_EQ(GameArea.playstate, PS_BALLINPLAY) << c.what;
         EXPECT_EQ(rununtilchange(), 46) << c.what;
         EXPECT_EQ(GameArea.playstate, PS_PLAYOVER) << c.what;
-        EXPECT_EQ(Seen.text, "Foul") << c.what;
+        // The put-out of the foul-bunt strikeout shows its "Out" after the "Foul".
+        EXPECT_EQ(Seen.text, c.after == 3 ? "Out" : "Foul") << c.what;
         EXPECT_EQ(s.strikes, c.after) << c.what;
     }
     // A foul ball a fielder picks up is called at once.
