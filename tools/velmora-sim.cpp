@@ -6,6 +6,7 @@
 //   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //   velmora-sim season --seed N [--install FOLDER]
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
+//   velmora-sim contact --seed N [--count C] [--install FOLDER]
 //
 // game plays one computer-against-computer game and prints each plate
 // appearance's result, the box score and what the computer managers did;
@@ -15,7 +16,8 @@
 // simulates a whole 162-game regular season statistically (fielding errors
 // on) and prints the standings and the league's totals per team-game; league
 // plays a whole league year (season, awards, playoffs, draft) and prints its
-// outcome. FOLDER is the install that `make run` builds (by default the one beside this
+// outcome; contact plays C games (1 by default) and prints the pitch speeds, the
+// batted balls and how the fielders' work would decide them. FOLDER is the install that `make run` builds (by default the one beside this
 // program's build: ../install).
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +54,7 @@
 #include "lineup/setup.h"
 #include "plat/files.h"
 #include "shell/paths.h"
+#include "simcontact.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ int usage() {
                          "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
                          "       velmora-sim season --seed N [--install FOLDER]\n"
                          "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
+                         "       velmora-sim contact --seed N [--count C] [--install FOLDER]\n"
                          "       teams 0..29, 1..1000 games, 0..4 (1, 3 .. 9 rounds); the install is the one `make run` builds\n");
     return 2;
 }
@@ -354,7 +358,7 @@ int main(int argc, char **argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command != "game" && command != "games" && command != "contest" && command != "season" &&
-        command != "league")
+        command != "league" && command != "contact")
         return usage();
     long seed = -1, home = 3, away = 20, count = 0, rounds = 1, games = 162;
     std::string install;
@@ -382,11 +386,11 @@ int main(int argc, char **argv) {
         }
         return usage();
     }
-    if (seed < 0 || home == away || (command == "games") != (count > 0)) return usage();
+    if (seed < 0 || home == away || ((command == "games") != (count > 0) && command != "contact")) return usage();
     // The drive root must be absolute: the game's paths are looked up from it.
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(install, ec);
-    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
+    std::string root = ec ? install : full.lexically_normal().string(), data = root + "/Data";
     std::vector<uint8_t> players, lineup[2];
     if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
         !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
@@ -407,6 +411,11 @@ int main(int argc, char **argv) {
         }
     plat_setdriveroot('M', data.c_str());
     std::strcpy(DataFolder, "M:");
+    // The parks' files: without them a park has no outfield wall (no ball
+    // leaves it, and a fielder may chase one 500 ft out).
+    std::string parks = root + "/Art/Grodex/Stadium";
+    plat_setdriveroot('S', parks.c_str());
+    std::strcpy(StadiumArtFolder1, "S:");
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
 
     int rc = 0;
@@ -426,6 +435,14 @@ int main(int argc, char **argv) {
         SCHEDULE_Free();
     } else if (command == "contest") {
         rc = contest(seed, rounds);
+    } else if (command == "contact") {
+        rc = SIM_Contact(seed, count ? count : 1, [](long home, long away, long s) {
+            SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
+            seedgame(s);
+            if (!GAME_Begin(0, 0)) return false;
+            GameArea.timing.frameTicks = 1;
+            return true;
+        });
     } else if (command == "game") {
         uint32_t ticks = 0;
         if (!playgame(home, away, seed, &ticks)) return 1;

@@ -64,5 +64,10 @@ void PLAY_GameOverWait();
 void PLAY_FinalScene();
 void PLAY_EndGame();
 
+// The end of the game's commentary: the final score's kind from the
+// winner's and the loser's runs and hits (0..4), and the lines.
+int32_t PLAY_FinalScoreKind(int32_t winruns, int32_t winhits, int32_t loseruns, int32_t losehits);
+void PLAY_FinalCommentary();
+
 // The batter's line for the overlay (presentation only, not saved).
 extern char PlayBatterLine[64];

@@ -3,6 +3,7 @@
 // states (ball four, strike three, a foul with two strikes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ballgame/actors.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include "data/nvram.h"
 #include "data/playerdb.h"
+#include "datatool.h"
 
 namespace {
 
@@ -121,6 +123,53 @@ TEST_F(PitchCallTest, WarmUpAndMomentumMoveTheSpeedRange) {
         EXPECT_LE(lo, hi);
     }
     GameSetupBlock.options &= ~(3u << 11);
+}
+
+// The generated league's pitches come at the speeds of their kind: a fresh,
+// warmed-up arm throws his fastball in the 90s, his other pitches in the 70s
+// and 80s, a knuckleball slower. The first generated cards drew each speed
+// anywhere in 20..99, the lowest above the top as often as below it, and
+// most pitches came in at the 60 mph floor, 64 or 65 mph once thrown.
+TEST_F(PitchCallTest, GeneratedPitchersThrowAtTheSpeedsOfTheirPitches) {
+    ToolBytes players = GEN_PlayerFile(1998);
+    ASSERT_EQ(PLAYERDB_LoadBuffer(players.data(), uint32_t(players.size())), 1) << PLAYERDB_Error;
+    // By pitch type: the slowest and the fastest mph any pitcher throws it
+    // at, and the band the league's mean falls in.
+    struct Band { int32_t slowest, fastest, meanlo, meanhi; } bands[8] = {
+        {82, 101, 90, 95},   // the fastball
+        {71, 86, 76, 82}, {66, 84, 71, 78}, {60, 79, 65, 72}, {75, 90, 80, 86},
+        {78, 93, 83, 89}, {67, 85, 72, 79}, {78, 94, 83, 89},
+    };
+    double sum[8] = {};
+    int32_t count[8] = {}, slowest[8], fastest[8];
+    for (int32_t t = 0; t < 8; ++t) slowest[t] = 999, fastest[t] = 0;
+    for (int32_t id = 0; id < PLAYERDB_LongCount(); ++id) {
+        PitchingCard card = {};
+        PLAYERDB_BuildPitchingCard(&card, PLAYERDB_Record(id));
+        card.energy = uint8_t(PLAYERDB_PitchCardField(&card, 53) * 255 / 99);   // fresh
+        card.role = (card.role & ~(0x1Fu << 2)) | 7u << 2;                      // warm
+        EXPECT_TRUE(card.mask & 1) << id << " throws no fastball";
+        for (int32_t t = 0; t < 8; ++t) {
+            if (!(card.mask >> t & 1)) continue;
+            EXPECT_LE(PLAYERDB_SlotRatingB(&card, t), PLAYERDB_SlotRatingC(&card, t)) << id << " type " << t;
+            int32_t lo, hi;
+            ATBAT_PitchSpeedRange(&card, t, &lo, &hi);
+            slowest[t] = std::min(slowest[t], lo);
+            fastest[t] = std::max(fastest[t], hi);
+            sum[t] += (lo + hi) / 2.0;
+            ++count[t];
+        }
+    }
+    for (int32_t t = 0; t < 8; ++t) {
+        ASSERT_GT(count[t], 10) << "type " << t;
+        double mean = sum[t] / count[t];
+        EXPECT_GE(slowest[t], bands[t].slowest) << "type " << t;
+        EXPECT_LE(fastest[t], bands[t].fastest) << "type " << t;
+        EXPECT_TRUE(mean >= bands[t].meanlo && mean <= bands[t].meanhi) << "type " << t << " mean " << mean;
+    }
+    // Slower pitches are slower than the same league's fastballs.
+    for (int32_t t = 1; t < 8; ++t) EXPECT_LT(sum[t] / count[t], sum[0] / count[0] - 3) << "type " << t;
+    PLAYERDB_Free();
 }
 
 // The pitcher map has an entry for every roster slot (0 for a position
