@@ -28,7 +28,6 @@ inline void cleargame() {
         PlayerCard &card = g.cards[k / 10][k % 10];
         PLAYERDB_SetCardField(&card, 4, uint32_t(66 + k % 9));   // height, inches
         PLAYERDB_SetCardField(&card, 3, uint32_t(170 + 3 * k));  // weight, pounds
-        if (k % 10 == 1) PLAYERDB_SetCardField(&card, 9, 1);     // the pitchers pitch (and start warm)
     }
     g.status.battingside = 1;
     for (int32_t side = 0; side < 2; ++side) g.status.pitchermap[side][1] = 0;
