@@ -8,9 +8,10 @@
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
 //   velmora-sim contact --seed N [--count C] [--install FOLDER]
 //
-// game plays one computer-against-computer game and prints the line score,
-// each plate appearance's result and what the computer managers did; games
-// plays C of them (teams in turn) and prints the managers' totals; contest
+// game plays one computer-against-computer game and prints each plate
+// appearance's result, the box score and what the computer managers did;
+// games plays C of them (teams in turn) and prints the league's totals per
+// team-game and the managers' totals; contest
 // runs a home-run contest of two computer contestants to its winner; season
 // simulates a whole 162-game regular season statistically (fielding errors
 // on) and prints the standings and the league's totals per team-game; league
@@ -28,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "ballgame/boxscore.h"
 #include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
@@ -193,7 +196,6 @@ void printmanagers(const CpuMgrCounts &c, int32_t games) {
 }
 
 void printgame(long home, long away, long seed, uint32_t ticks) {
-    const GameStatus &s = GameArea.status;
     // Each plate appearance: the batter's record, then its result; each
     // half-inning's end carries the score after it.
     int32_t at = 0, batter = -1, pitches = 0;
@@ -216,23 +218,41 @@ void printgame(long home, long away, long seed, uint32_t ticks) {
             std::printf("   %-24.24s %s (%d pitch%s)\n", name, what, pitches, pitches == 1 ? "" : "es");
         }
     }
-    std::printf("\n%-10s", "");
-    int32_t shown = s.inning < LINESCORE_INNINGS ? s.inning : LINESCORE_INNINGS;
-    for (int32_t i = 0; i < shown; ++i) std::printf("%3d", i + 1);
-    std::printf("   R\n");
-    const char *label[2] = {"home", "visitors"};
-    for (int32_t side : {1, 0}) {
-        std::printf("%-10s", label[side]);
-        for (int32_t i = 0; i < shown; ++i) {
-            bool unplayed = side == 0 && i == s.inning - 1 && s.battingside == 1;
-            if (unplayed) std::printf("  x");
-            else std::printf("%3d", s.linescore.runs[side][i]);
-        }
-        std::printf("%4d\n", s.runs[side]);
-    }
+    std::printf("\n%s", BOXSCORE_Text().c_str());
     std::printf("%u logic ticks (%.1f minutes of play)\n", ticks, ticks / 3600.0);
     printmanagers(CpuMgrTally, 1);
 }
+
+// The games' totals per team-game, from each game's box-score figures.
+struct GamesTotals {
+    int64_t teamgames = 0, runs = 0, hits = 0, homeruns = 0, walks = 0, strikeouts = 0, atbats = 0, errors = 0;
+    int64_t innings = 0, extra = 0, decided = 0;
+    void add() {
+        const GameState &g = GameArea;
+        for (int32_t side = 0; side < GAME_SIDES; ++side) {
+            ++teamgames;
+            runs += g.status.runs[side];
+            hits += g.totals[side][1];
+            errors += g.totals[side][2];
+            homeruns += STATS_TeamTotal(side, GAMEREC_GAME, 5, SPLIT_BATTOTAL);
+            walks += STATS_TeamTotal(side, GAMEREC_GAME, 6, SPLIT_BATTOTAL);
+            strikeouts += STATS_TeamTotal(side, GAMEREC_GAME, 14, SPLIT_BATTOTAL);
+            atbats += STATS_TeamTotal(side, GAMEREC_GAME, 1, SPLIT_BATTOTAL);
+        }
+        innings += g.status.inning;
+        extra += g.status.inning > g.status.innings;
+        decided += STATS_WinningSide() >= 0;
+    }
+    void print() const {
+        double n = teamgames ? double(teamgames) : 1.0;
+        std::printf("LEAGUE TOTALS (%lld games, per team-game)\n", static_cast<long long>(teamgames / 2));
+        std::printf("runs %.2f, hits %.2f, home runs %.2f, walks %.2f, strikeouts %.2f, errors %.2f\n", runs / n,
+                    hits / n, homeruns / n, walks / n, strikeouts / n, errors / n);
+        std::printf("batting average %.3f; %.2f innings a game, %lld extra-inning games, %lld decided\n",
+                    atbats ? double(hits) / double(atbats) : 0.0, teamgames ? 2.0 * double(innings) / n : 0.0,
+                    static_cast<long long>(extra), static_cast<long long>(decided));
+    }
+};
 
 int contest(long seed, long rounds) {
     uint8_t d[SETUP_CONTESTBYTES] = {};
@@ -435,6 +455,7 @@ int main(int argc, char **argv) {
         }
     } else {
         CpuMgrCounts sum = {};
+        GamesTotals league;
         int32_t unfinished = 0;
         for (long k = 0; k < count; ++k) {
             long h = (seed + k) % 30, v = (seed + 11 * k + 7) % 30;
@@ -442,6 +463,7 @@ int main(int argc, char **argv) {
             uint32_t ticks = 0;
             if (!playgame(h, v, seed + k, &ticks)) return 1;
             unfinished += GameArea.status.runstate != 5;
+            league.add();
             const CpuMgrCounts &c = CpuMgrTally;
             sum.pitchingchanges += c.pitchingchanges, sum.pinchhitters += c.pinchhitters;
             sum.pinchrunners += c.pinchrunners, sum.fielderchanges += c.fielderchanges, sum.steals += c.steals;
@@ -449,6 +471,7 @@ int main(int argc, char **argv) {
             sum.buntattempts += c.buntattempts, sum.buntsbunted += c.buntsbunted;
             GAME_End(0);
         }
+        league.print();
         printmanagers(sum, int32_t(count));
         if (unfinished) {
             std::fprintf(stderr, "velmora-sim: %d game%s did not finish\n", unfinished, unfinished == 1 ? "" : "s");

@@ -179,7 +179,6 @@ int32_t BATTING_SwingRecord(int32_t kind) {
 
 void BATTING_ZoneDefaults() {
     ATBAT_ClearSpeeds();   // what the batters expect starts afresh each game
-    ATBAT_WarmStarters();
     int16_t *box = GameArea.timing.pitch.box;
     const int16_t plain[6] = {80, 25, -24, 24, 144, -128};
     memcpy(box, plain, sizeof plain);

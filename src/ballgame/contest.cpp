@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "audio/gamesound.h"
+#include "ballgame/actors.h"
+#include "ballgame/actorsvc.h"
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/pitchcall.h"
 #include "ballgame/batmath.h"
+#include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/playstate.h"
@@ -16,6 +19,8 @@
 #include "cmn/bytes.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
+
+static_assert(HRD_STATEBASE + HRD_ENDTURN < PLAY_STATES);
 
 namespace {
 
@@ -49,6 +54,78 @@ void go(uint8_t phase) { PLAY_SetState(HRD_STATEBASE + phase, phase); }
 // Contestant i bats as side 0's actor i with roster slot i.
 FieldActor *batterof(int32_t i) { return &g().actors[who(i)]; }
 FieldActor *contestpitcher() { return &g().actors[GAME_FIELDSLOTS + 1]; }
+FieldActor *contestcatcher() { return &g().actors[GAME_FIELDSLOTS]; }
+
+// Ticks a pitch waits at most: the batter to stand in (or to settle after
+// the pitch), the delivery to reach its release, the pitch to reach the
+// catcher, a batted ball to come down; a person on the mound to let go
+// before the computer pitches for him.
+constexpr uint16_t STANDIN_WAIT = 600, RELEASE_WAIT = 240, PLATE_WAIT = 600, FLIGHT_WAIT = 900, SETTLE_TICKS = 60;
+constexpr uint16_t PERSON_PITCHWAIT = 3600;
+constexpr uint8_t NOBASE = 19;
+constexpr int32_t SEQ_CATCHERCROUCH = 0x9d, SEQ_PITCHERSTAND = 0x6c;
+
+int32_t isqrt(int64_t v) {
+    if (v <= 0) return 0;
+    int64_t r = 0, bit = int64_t(1) << 62;
+    while (bit > v) bit >>= 2;
+    while (bit) {
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return int32_t(r);
+}
+
+// The catcher behind the plate and the pitcher on the rubber, both facing
+// home, the ball in the pitcher's hand.
+void resetpositions() {
+    static constexpr int32_t behind[3] = {40, 0, -40}, rubber[3] = {-684, 0, 684};
+    FieldActor *catcher = contestcatcher(), *pitcher = contestpitcher();
+    ACTOR_Place(catcher, behind, SEQ_CATCHERCROUCH, 0x80);
+    ACTOR_Place(pitcher, rubber, SEQ_PITCHERSTAND, 0x80);
+    pitcher->action = ACTION_STANDING;
+    BALL_ClearMotion();
+    BALL_GiveTo(pitcher);
+    st().ballphysics = 0;
+}
+
+void ballback() {
+    BALL_ClearMotion();
+    BALL_GiveTo(contestpitcher());
+    st().ballphysics = 0;
+}
+
+// A contestant's controller (0..7) and a figure, linked both ways; a
+// negative controller links nothing.
+void attach(FieldActor *a, int32_t controller) {
+    if (!a || controller < 0 || controller >= 8) return;
+    a->controller = uint32_t(controller + 1);
+    g().controllers[controller].actor = GAME_ActorOffset(a);
+}
+
+void release(FieldActor *a) {
+    if (!a || !a->controller) return;
+    uint32_t k = a->controller - 1;
+    if (k < 8 && g().controllers[k].actor == GAME_ActorOffset(a)) g().controllers[k].actor = 0;
+    a->controller = 0;
+}
+
+// The arm of the contest: fresh, a full stamina, warmed up.
+void readyarm(PitchingCard *card) {
+    card->energy = 255;
+    card->role = (card->role & ~(0x7Fu << 12 | 0x1Fu << 2)) | 99u << 12 | 7u << 2;
+}
+
+int32_t firsttype(const PitchingCard *card) {
+    for (int32_t t = 0; t < 8; ++t)
+        if (card->mask & (1u << t)) return t;
+    return 0;
+}
 
 // A home run of the contestant now batting: counted, its distance added,
 // his longest and streaks raised.
@@ -109,6 +186,16 @@ void HRD_InstallStates() {
     PlayStates[HRD_STATEBASE + HRD_ENDTURN] = HRD_EndTurnState;
     PlayStates[HRD_STATEBASE + HRD_BETWEEN] = HRD_BetweenTurns;
     PlayStates[HRD_STATEBASE + HRD_FINISH] = HRD_Finish;
+}
+
+void HRD_Resume() {
+    HRD_InstallStates();
+    // The save names the deliveries' bank of the run it came from; this run
+    // has not loaded it yet (the loop loads it next).
+    contestpitcher()->anim.matchupId = 0;
+    uint32_t state = g().playstate;
+    if (state >= HRD_STATEBASE + HRD_SETUP && state <= HRD_STATEBASE + HRD_ENDTURN)
+        st().phase = uint8_t(state - HRD_STATEBASE);
 }
 
 void HRD_Start() {
@@ -249,18 +336,15 @@ void HRD_Setup() {
     a.roles.batting = GAME_ActorOffset(&a.actors[0]);
     a.roles.fielding = GAME_ActorOffset(&a.actors[GAME_FIELDSLOTS]);
     a.roles.pitcher = GAME_ActorOffset(contestpitcher());
-    a.roles.catcher = GAME_ActorOffset(&a.actors[GAME_FIELDSLOTS]);
-    // The catcher behind the plate and the pitcher on the rubber, both
-    // facing home.
-    FieldActor *catcher = &a.actors[GAME_FIELDSLOTS], *pitcher = contestpitcher();
-    const int32_t behind[3] = {40, 0, -40}, rubber[3] = {-684, 0, 684};
-    memcpy(catcher->anim.pos, behind, sizeof behind);
-    memcpy(pitcher->anim.pos, rubber, sizeof rubber);
-    catcher->anim.facing = pitcher->anim.facing = 0x80;
-    pitcher->action = 0x200;
+    a.roles.catcher = GAME_ActorOffset(contestcatcher());
+    ANIM_LoadMatchup(1);   // the contest's deliveries (the loop's load came before there was a pitcher)
+    resetpositions();
+    contestpitcher()->action = ACTION_STANDING;
     // The pitcher throws from the side's first pitching card, rebuilt for
-    // each pitch.
-    a.status.pitchermap[1][ACTOR_RosterSlot(pitcher) % GAME_ROSTER] = 0;
+    // each pitch; he is a pitcher whoever stands in that roster slot.
+    int32_t slot = ACTOR_RosterSlot(contestpitcher()) % GAME_ROSTER;
+    a.status.pitchermap[1][slot] = 0;
+    PLAYERDB_SetCardField(&a.cards[1][slot], 9, 1);
     for (int32_t i = 0; i < 2; ++i) ACTOR_SetSideSlot(batterof(i), 0, i);
     go(HRD_NEXTBATTER);
 }
@@ -280,6 +364,7 @@ void HRD_NextBatter() {
         return;
     }
     HRD_SetPitcherHand();
+    BATTING_BatterUp();
     b->flagsA &= ~(1u << 20);   // the new-batter flag
     Services.overlayshow(2);
     go(HRD_WAITPITCHER);
@@ -292,63 +377,46 @@ void HRD_SimulateTurn() {
 
 // ---- a turn at the controls: pitch by pitch ----
 
-namespace {
-
-constexpr uint16_t RELEASE_WAIT = 240, PLATE_WAIT = 600, FLIGHT_WAIT = 900, SETTLE_TICKS = 60;
-
-int32_t isqrt(int64_t v) {
-    if (v <= 0) return 0;
-    int64_t r = 0, bit = int64_t(1) << 62;
-    while (bit > v) bit >>= 2;
-    while (bit) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return int32_t(r);
-}
-
-void ballback() {
-    BALL_ClearMotion();
-    BALL_GiveTo(contestpitcher());
-    st().ballphysics = 0;
-}
-
-}  // namespace
-
 void HRD_WaitPitcher() {
     GameState &a = g();
-    GameStatus &s = a.status;
-    FieldActor *catcher = &a.actors[GAME_FIELDSLOTS], *pitcher = contestpitcher();
-    const int32_t behind[3] = {40, 0, -40}, rubber[3] = {-684, 0, 684};
-    memcpy(catcher->anim.pos, behind, sizeof behind);
-    memcpy(pitcher->anim.pos, rubber, sizeof rubber);
-    ballback();
-    // The batter stands in on his side of the plate; a switch hitter
-    // against the pitcher's hand.
-    FieldActor *b = batterof(cs().current);
-    uint32_t bats = PLAYERDB_CardField(&a.cards[0][who(cs().current)], 7);
-    s.battinghand = uint8_t(bats == 2 ? (cs().lasthand == 1 ? 0 : 1) : bats & 1);
-    int32_t d = s.battinghand == 1 ? 56 : -56;
-    b->anim.pos[0] = d;
-    b->anim.pos[1] = 0;
-    b->anim.pos[2] = d;
+    ContestState &c = cs();
+    resetpositions();
+    // A new hand on the mound (the random setting draws each pitch) sends a
+    // switch hitter to the other box.
+    uint8_t before = c.lasthand;
+    if (c.settings[2] == HAND_RANDOM && HRD_SetPitcherHand() != before &&
+        PLAYERDB_CardField(&a.cards[0][who(c.current)], 7) == 2)
+        BATTING_BatterUp();
+    BATTING_BatterArrived();
+    a.status.pitchwait = 0;
     go(HRD_PITCHSETUP);
 }
 
 void HRD_PitchSetup() {
     GameState &a = g();
+    GameStatus &s = a.status;
     ContestState &c = cs();
+    BATTING_BatterArrived();
+    if (homers(c.current) == 0 && c.outs == 0) BATTING_ClearSwing();
+    if (!BATTING_InPlace() && ++s.pitchwait < STANDIN_WAIT) return;
+    FieldActor *b = batterof(c.current);
+    release(b);
+    attach(b, c.controller[who(c.current)]);
+    // The other contestant pitches to him when the pitch is his to
+    // throw and a person plays him; else the computer does.
+    release(contestpitcher());
+    int32_t other = c.controller[who(c.current + 1)];
+    if (c.settings[1] == PITCH_CONTROLLED && count() == 2 && other >= 0 && other != c.controller[who(c.current)])
+        attach(contestpitcher(), other);
+    Services.overlayshow(10);
     PLAY_ResetPitch();
+    if (c.settings[1] == PITCH_CONTROLLED) s.nextpitch = ATBAT_NOPITCH;   // a new type each pitch
     c.lastdistance = 0;
     c.homerunflag = c.outflag = 0;
-    a.status.hitbypitch = 0;
+    s.hitbypitch = 0;
     a.timing.pitchDeadline[0] = a.timing.clock + 60;
     a.timing.pitchDeadline[1] = a.timing.clock + 240;
+    s.pitchwait = 0;
     go(HRD_WINDUP);
 }
 
@@ -356,20 +424,41 @@ void HRD_Windup() {
     GameState &a = g();
     GameStatus &s = a.status;
     ContestState &c = cs();
-    if (a.timing.clock < a.timing.pitchDeadline[0]) return;
-    // A fixed type or a new random one each pitch; the pitcher at the
-    // controls is not built, so the controlled setting draws as well.
-    uint32_t setting = c.settings[1];
-    int32_t type = setting < 8 ? int32_t(setting) : int32_t(RAND_Get() % 8);
-    HRD_SetPitcherHand();
-    HRD_BuildPitcherCard(&a.pitchingcards[1][0], type);
-    s.nextpitch = uint8_t(type);
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool inplace = BATTING_InPlace() || s.pitchwait > STANDIN_WAIT;
+    if (!inplace) return;
+    BATTING_MoveInBox();
+    if (!ATBAT_DeadlinePassed()) return;
+    s.runnerselection = NOBASE;
+    Services.overlayshow(17);
+    FieldActor *p = contestpitcher();
+    PitchingCard *card = &a.pitchingcards[1][0];
+    if (c.settings[1] == PITCH_CONTROLLED) {
+        // Pitched as in a game: a person on the mound chooses (his one
+        // type button takes the type of the moment), aims and lets go; the
+        // computer chooses at once. A new type is drawn each tick until
+        // the type is chosen. A person who does not pitch for so long
+        // gives the pitch up to the computer.
+        if (p->controller && s.pitchwait > PERSON_PITCHWAIT) release(p);
+        if (s.nextpitch == ATBAT_NOPITCH || s.nextpitch > 7) HRD_BuildPitcherCard(card, int32_t(RAND_Get() % 8));
+        else HRD_BuildPitcherCard(card, s.nextpitch);
+        readyarm(card);
+        if (ATBAT_Update(1) != 1) return;
+        if (s.nextpitch > 7) s.nextpitch = uint8_t(firsttype(card));
+    } else {
+        // A fixed type, or a new random one each pitch, at full effort to
+        // the middle of the zone.
+        uint32_t setting = c.settings[1];
+        int32_t type = setting < 8 ? int32_t(setting) : int32_t(RAND_Get() % 8);
+        HRD_BuildPitcherCard(card, type);
+        readyarm(card);
+        s.nextpitch = uint8_t(type);
+        a.timing.effort = 65536;
+        a.timing.pitchCell = 8;
+    }
     s.aimx = s.aimy = 0;
-    a.timing.pitchDeadline[1] = a.timing.clock;
-    // The contest stands its batter in itself (no batter's set-up to wait for).
-    if (ATBAT_Update(1) != 1) return;
     s.lastpitch = s.nextpitch;
-    PLAY_StartDelivery(1);
+    PLAY_StartDelivery(ATBAT_NoWindup() ? 0 : 1);
     Services.replaymarkstart();
     s.pitchreleased = 0;
     s.pitchwait = 0;
@@ -389,7 +478,10 @@ void HRD_PitchInFlight() {
         PLAY_ReleasePitch(release);
         return;
     }
-    BALL_PitchSteer();
+    if (cs().settings[1] == PITCH_CONTROLLED) {
+        ATBAT_MeterTick();
+        BALL_PitchSteer();
+    }
     int32_t r = BATTING_Swing();
     if (r == 0 && ++s.pitchwait > PLATE_WAIT) r = -1;
     if (r == 0) return;
@@ -402,10 +494,17 @@ void HRD_NoContact() {
     cs().outflag = st().swing ? 1 : 0;
     PLAY_ShowPitchSpeed();
     ballback();
+    st().pitchwait = 0;
     go(HRD_WAITBACK);
 }
 
-void HRD_WaitBack() { go(HRD_ENDSWING); }
+void HRD_WaitBack() {
+    GameStatus &s = st();
+    if (!BATTING_SettleAfterPitch() && ++s.pitchwait < STANDIN_WAIT) return;
+    if (!BATTING_InPlace() && ++s.pitchwait < STANDIN_WAIT) return;
+    s.pitchwait = 0;
+    go(HRD_ENDSWING);
+}
 
 void HRD_Contact() {
     GameState &a = g();
@@ -468,7 +567,10 @@ void HRD_EndSwing() {
 }
 
 void HRD_EndTurnState() {
-    if (FieldActor *b = batterof(cs().current)) b->flagsA &= ~0x100u;
+    FieldActor *b = batterof(cs().current);
+    release(b);
+    release(contestpitcher());
+    b->flagsA &= ~ACTOR_ACTIVE;
     Services.camerarequest(0, 0);
     Services.overlayshow(OVERLAY_TURN);
     endturn();

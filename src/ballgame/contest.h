@@ -34,6 +34,10 @@ constexpr int32_t HRD_BETWEENTICKS = 600, HRD_SKIPTICKS = 60;
 void HRD_Start();
 void HRD_End();                 // the settings copied back
 void HRD_InstallStates();       // the contest's handlers into the play-state table
+// A contest restored from a save: its handlers installed and the phase byte
+// (which a restore clears) put back from the state number; nothing else
+// changes, so it goes on where it stood.
+void HRD_Resume();
 void HRD_SaveSettings();
 
 // The overlays' and the result's queries.

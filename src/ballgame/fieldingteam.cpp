@@ -88,6 +88,13 @@ int32_t FIELDER_CatchPointOnPath(FieldActor *f, int32_t out[3], int32_t A, int32
         return *t + d - B <= kk;
     };
     int32_t s = 1, t = 0;
+    if (i >= BALL_PATH) {
+        // The ball has been out longer than the path holds: it lies at the
+        // path's rest point.
+        whole(b.path[BALL_PATH - 1], out);
+        out[1] = 0;
+        return d + ACTOR_TicksToReach(f, out);
+    }
     while (!intime(i, k, &t)) {
         i += s;
         k += s;

@@ -278,12 +278,32 @@ struct GameStatus {
     uint8_t runneradvanced;              // a runner other than the batter reached a new base
     uint8_t runscored;                   // a run scored on this play
     uint8_t runbytes[4];
-    uint8_t playbytes[10];               // the ball in play and the end of a play
-    uint8_t scorebytes[14];              // scoring the play and the pitchers of record
-    uint8_t betweenbytes[3];             // the pitcher between pitches, alignments
+    // Bytes of the ball in play and the end of a play (playend.h). The
+    // counters are of logic ticks and stop at their top; two-byte values are
+    // kept low byte first, the room being at an odd offset.
+    uint8_t foulticks;                   // since the ball was judged foul
+    uint8_t liveballend;                 // toward the end of a live ball; each runner's arrival clears it
+    uint8_t idleholder;                  // a fielder has held the ball with nothing to do
+    uint8_t settleticks;                 // the field settling after the play
+    uint8_t trotticks[2];                // the home-run trot
+    uint8_t deadballadvance;             // a thrown ball left the park: every runner gets a base
+    uint8_t playwatch;                   // the camera's watch on the play (1 watching the catcher)
+    uint8_t ballremark[2];               // the ball-in-play remark for the commentary
+    // Bytes of the scoring of a play and the pitchers of record (gamestats.h).
+    uint8_t potentialwinner[GAME_SIDES]; // per side its pitcher when it last went ahead by one run; '?' none
+    uint8_t potentialloser[GAME_SIDES];  // per side its pitcher charged when the other side went ahead by one
+    uint8_t savebyte[GAME_SIDES];        // 1 the current pitcher came in with a save chance; bit 1 the lead was lost
+    uint8_t decision[3];                 // winning pitcher's slot, winning side, losing pitcher's slot ('?' none)
+    uint8_t bullpen[GAME_SIDES][2];      // roster slots warming up, 0xff empty
+    uint8_t changeremark;                // the pitching-change remark was given this game
+    // Bytes of the pitcher between pitches and the alignments (align.h, pitcher.h).
+    uint8_t infieldrow;                  // the stored infield alignment row 0..21
+    uint8_t outfieldrow;                 // the stored outfield alignment row 0..18
+    uint8_t pitcherreaction;             // the strikeout reaction drawn: 0 not yet, 1 plain, 2 celebrate
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
+static_assert(offsetof(GameStatus, foulticks) == 229 && offsetof(GameStatus, potentialwinner) == 239);
 static_assert(sizeof(GameStatus) == 256);
 
 // The home-run contest's running state (contest.h), inside the block so a

@@ -373,3 +373,4 @@ void STATS_CountBallInPlay() {
     if (const FieldActor *batter = GAME_Actor(g.roles.batter)) STATS_AddBatting(batter, nullptr, 27 + sector + kind);
     g.status.directioncounted = 1;
 }
+

@@ -112,3 +112,65 @@ int32_t STATS_HitsForAtBats(const FieldActor *actor, char *text);
 // The spray chart: counts the direction and kind of the ball just hit for
 // the batter, once per pitch.
 void STATS_CountBallInPlay();
+
+// ---- the pitchers of record, saves, decisions, pitching changes, the bullpen ----
+//
+// The game keeps, while the lead changes hands, each side's potential winner
+// and potential loser and one save candidate (roster slots, STATS_NOSLOT
+// none); per pitcher a flag word (GameState::saveflags, through the side's
+// pitcher map); per side a save byte. At the end the decisions are booked
+// and kept for the box score (GameStatus::decision).
+constexpr uint8_t STATS_NOSLOT = '?';
+enum : uint32_t {
+    STATSFLAG_AHEAD = 1u << 0,       // he came in with his side ahead
+    STATSFLAG_NODECISION = 1u << 1,  // set at the end: a starter short of the win, a candidate without the decision
+    STATSFLAG_SHORTSAVE = 1u << 2,   // the tying run on base, at bat or on deck, a lead of 3 or less
+    STATSFLAG_LONGSAVE = 1u << 3,    // the same with a larger lead
+};
+enum : uint8_t { STATSSAVE_CHANCE = 1, STATSSAVE_LOST = 2 };
+// In each PitchingCard's role word: the warming-up bit and the warm-up
+// level (bits 2..6, 7 or more is fully warm).
+constexpr uint32_t PITCHCARD_WARMING = 1u << 1;
+constexpr int32_t PITCHCARD_WARMSHIFT = 2;
+constexpr uint32_t PITCHCARD_WARMMASK = 0x1Fu << PITCHCARD_WARMSHIFT;
+constexpr uint8_t BULLPEN_EMPTY = 0xFF;
+
+// At the start of a game: bullpens empty, every pitcher cold, each side's
+// pitcher on the mound its starter and current pitcher (appearance and game
+// started booked), fully warm.
+void STATS_ResetGame();
+// Each run as it is booked, with the fielding side's pitcher charged (or
+// STATS_NOSLOT): a tie resets the pitchers of record; a lead of exactly one
+// names them.
+void STATS_TrackLead(int32_t loser);
+// A pitcher coming in: his flag bits by the lead and the tying run.
+void STATS_MarkSaveChance(int32_t side, int32_t slot);
+// A pitcher leaving or finishing: whether he stays the save candidate.
+void STATS_CheckSaveCandidate(int32_t side, int32_t slot);
+// The side's current pitcher: a save (winner given, not he, save byte 1) or a
+// blown save (save byte 3). winner -1 for none.
+void STATS_BookSave(int32_t side, int32_t winner);
+// The end of the game: complete games and shutouts, the winner and the loser,
+// saves and blown saves; the decision bytes for the box score.
+void STATS_BookDecisions(int32_t winningside);
+void STATS_CompleteGame(int32_t side);
+// The reliever who gets the win when the starter does not qualify: the last
+// pitcher, in roster order, who came in with his side ahead and whose
+// performance value is above 0; the starter when there is none.
+int32_t STATS_ReliefWinner(int32_t side);
+int32_t STATS_ReliefValue(int32_t side, int32_t slot);   // outs + K + PO + A - 4 R - 2 BB of this game
+// A new pitcher takes the mound (the substitution, the reliever's arrival).
+void STATS_PitchingChange(FieldActor *actor);
+// The steps of a reliever walking in from the bullpen and a pitcher leaving.
+void STATS_ReliefArrive(FieldActor *actor);
+void STATS_PitcherToMound(FieldActor *actor);
+void STATS_PitcherToDugout(FieldActor *actor);
+// The bullpen: mode 1 puts a pitcher in, 0 takes him out, 2 toggles; 1 when
+// done, 0 when refused (the current pitcher; a third while two who have not
+// appeared warm up).
+int32_t STATS_SetWarming(int32_t mode, int32_t side, int32_t slot);
+// The decision bytes: the winning and losing pitchers' slots (STATS_NOSLOT
+// none) and the winning side (-1 before the end).
+int32_t STATS_WinningPitcher();
+int32_t STATS_LosingPitcher();
+int32_t STATS_WinningSide();

@@ -16,6 +16,7 @@
 #include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
+#include "ballgame/playend.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -160,6 +161,10 @@ void PLAY_ResetPitch() {
     s.swing = s.strikecalled = s.ballcalled = s.hitbypitch = 0;
     s.throwpending = 0;
     s.runnerselection = NORUNNER;
+    // The runners' counters of the play the scorer reads, and the runner the
+    // fielders went after.
+    s.outsthisplay = s.runsthisplay = s.runneradvanced = s.runscored = 0;
+    g.playedrunner = 0;
     s.battedkind = 0;
     s.pitchreleased = 0;
     s.pitchwait = 0;
@@ -258,6 +263,14 @@ void PLAY_Contact() {
     Services.replaydirmark(-20);
     ++s.strikes;
     BATTING_ContactLaunch();
+    // The runners react to the contact; a player's steal gives way to the
+    // running decisions, and the batter is forced to first.
+    RUNNER_ContactReact();
+    RUNNER_ClearPlayerSteals();
+    RUNNER_SetForces();
+    RUNNER_SetAdvanceLatch();
+    s.runnersphase = RUNPHASE_INPLAY;
+    PLAY_ChooseBattedBallCamera();
     Services.overlayhideallbutcall();
     s.firstcontrol = 0;
     g.previousbatter = g.roles.batter;
@@ -272,6 +285,8 @@ void PLAY_PrePitch() {
     placeBatter();
     BAT_TossClear();
     g.throwtarget = 0;
+    RUNNER_Reset();
+    g.status.runnersphase = RUNPHASE_LEADS;
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;
     PLAY_Go(PS_PITCHSELECT);
@@ -279,6 +294,7 @@ void PLAY_PrePitch() {
 
 void PLAY_PitchSelect() {
     GameState &g = GameArea;
+    RUNNER_Control();
     PLAY_ResetPitch();
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
@@ -289,6 +305,7 @@ void PLAY_Windup() {
     GameStatus &s = g.status;
     Services.overlayshow(OVERLAY_BATTER);
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    RUNNER_Control();
     int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
     FieldActor *mound = role(g.roles.pitcher);
     if (r != 1 && (!mound || !mound->controller)) PLAY_CpuPickoff();
@@ -299,8 +316,13 @@ void PLAY_Windup() {
     }
     s.pitchwait = 0;
     s.lastpitch = s.nextpitch;
-    bool bases = (s.bases & 7) != 0;
+    bool bases = (s.bases & 7) != 0 || RUNNER_AnyOnBase();
     PLAY_StartDelivery(bases ? 0 : 1);
+    // The runners go with the pitch: the steals the manager or the player
+    // ordered, and the fielders who cover for them.
+    RUNNER_StealStart();
+    s.runnersphase = RUNPHASE_PITCH;
+    FIELD_CoverSteal();
     Services.overlayshow(OVERLAY_DELIVERY);
     Services.replaymarkstart();
     int32_t side = fieldingside();
@@ -311,7 +333,7 @@ void PLAY_Windup() {
 
 // ---- pick-off moves ----
 
-int32_t (*PLAY_RunnerLead)(int32_t base) = [](int32_t) { return -99; };
+int32_t (*PLAY_RunnerLead)(int32_t base) = RUNNER_LeadMargin;
 
 uint8_t PLAY_CpuPickoffChoice(const int32_t lead[3], int32_t rating, int32_t skill) {
     // The chance (of 32768) at a lead of -8 and of 8, by computer skill.
@@ -377,7 +399,12 @@ int32_t PLAY_PickoffCheck() {
 void PLAY_PickoffThrow() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
+    if (s.pitchwait == 0) {
+        s.runnersphase = RUNPHASE_PICKOFF;
+        RUNNER_PickoffReact();
+    }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    RUNNER_Control();
     bool arrived = g.roles.holder && g.roles.holder == g.throwtarget;
     if (!arrived && s.pitchwait < CALL_WAIT) return;
     g.prethrower = 0;
@@ -402,15 +429,15 @@ void PLAY_PitchInFlight() {
         PLAY_ReleasePitch(release);
         return;
     }
+    RUNNER_Control();
     BALL_PitchSteer();
     if (g.timing.pitch.hitbypitch == 2 && !s.swing && g.ball.pos[2] < 32) BATTING_HitByPitch();   // a close call
     if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
         s.hitbypitch = 1;
-        BATTING_HitByPitch();
-        BALL_Rebound();
+        PLAY_HitByPitch();
+        s.runnersphase = RUNPHASE_OVER;
         book(STAT_BALLS);
         logPitch();
-        PLAY_CallReaction();
         PLAY_Go(PS_WALK);
         return;
     }
@@ -421,6 +448,7 @@ void PLAY_PitchInFlight() {
     }
     logPitch();
     if (r < 0) {
+        RUNNER_SetAdvanceLatch();
         uint32_t &cmd = g.timing.tickCommand;
         bool zone = false;
         {
@@ -459,7 +487,10 @@ void PLAY_CallStrike() {
         s.strikeout = 1;
         book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
-        ++s.outs;
+        // The put-out counts the out; the batter's own strike-out callbacks
+        // find him out already.
+        if (FieldActor *b = role(g.roles.batter); b && RUNNER_SlotOf(b) == 0) RUNNER_PutOut(b);
+        else ++s.outs;
         int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
         int32_t m = s.momentum + step;
         s.momentum = int8_t(m > 100 ? 100 : m < -100 ? -100 : m);
@@ -532,6 +563,10 @@ void PLAY_SettleBallInPlay() {
     ++s.pitchwait;
     bool landed = b.landings > 0 || !b.moving || b.overwall || b.foul || s.pitchwait >= SETTLE_WAIT;
     if (!landed) return;
+    // The stand-in draws the play's outs itself: the put-outs the fielders
+    // made on the way (a catch, a force at first) are taken back.
+    s.outs = uint8_t(s.outs > s.outsthisplay ? s.outs - s.outsthisplay : 0);
+    s.outsthisplay = 0;
     int32_t u = FX_Mul(b.pos[0] + b.pos[2], 46341);
     (void)u;
     bool foul = b.foul || b.pos[0] > 0 || b.pos[2] < 0;   // behind the foul lines

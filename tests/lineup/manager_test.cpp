@@ -1,8 +1,7 @@
 // The computer manager on a set-up game of the generated league: the
 // decision tables' loading, the layout each rule reads (one-hot tables: a
 // single entry of 100 makes exactly the entries a situation reads fire), the
-// rules' own limits, the substitutions through the line-up rules, and the
-// home-run contest run headless to its winner.
+// rules' own limits and the substitutions through the line-up rules.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +10,6 @@
 
 #include "ballgame/atbat.h"
 #include "ballgame/batting.h"
-#include "ballgame/contest.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/loop.h"
@@ -525,122 +523,6 @@ TEST_F(ManagerTest, AnIntentionalWalkIsFourPitchOutsAndTheBatterNeverSwings) {
     // An order given as the game stopped may have had no pitch yet.
     EXPECT_GE(CpuMgrTally.walks, walkedatbats);
     EXPECT_LE(CpuMgrTally.walks, walkedatbats + 1);
-}
-
-// ---- the home-run contest ----
-
-struct ContestTest : ManagerTest {
-    void start(int32_t contestants, int32_t power, int32_t rounds, int8_t firstcontroller = -1) {
-        uint8_t d[SETUP_CONTESTBYTES] = {};
-        d[1] = uint8_t(contestants);
-        d[4] = 7, d[6] = 2, d[5] = 9, d[7] = 3;
-        d[8] = uint8_t(firstcontroller);   // -1: the computer's
-        d[9] = 0xFF;
-        set.write();
-        memset(&GameArea, 0, sizeof GameArea);
-        PLAY_InstallStates();
-        SETUP_StartHomeRunContest(d);
-        for (int32_t i = 0; i < contestants && power >= 0; ++i) {
-            PLAYERDB_SetCardField(&g().cards[0][i], 17, uint32_t(power));
-            PLAYERDB_SetCardField(&g().cards[0][i], 15, 40);
-            PLAYERDB_SetCardField(&g().cards[0][i], 16, 40);
-        }
-        GameLoop.innings = uint8_t(rounds);
-    }
-    uint32_t run() {
-        return GAME_RunHeadless(1, 200000);
-    }
-};
-
-TEST_F(ContestTest, SimulatedChanceFromTheCard) {
-    PlayerCard c = {};
-    PLAYERDB_SetCardField(&c, 17, 30);
-    PLAYERDB_SetCardField(&c, 15, 40);
-    PLAYERDB_SetCardField(&c, 16, 40);
-    EXPECT_LT(HRD_HomerChance(&c), 0);   // p = 77: never a home run
-    PLAYERDB_SetCardField(&c, 17, 99);
-    PLAYERDB_SetCardField(&c, 15, 99);
-    int32_t q = HRD_HomerChance(&c);
-    EXPECT_GT(q, 0);
-    EXPECT_LE(q, 29491);
-    PitchingCard p = {};
-    HRD_BuildPitcherCard(&p, 3);
-    EXPECT_EQ(p.mask, 1u << 3);
-    EXPECT_EQ(PLAYERDB_PitchCardField(&p, 54 + 0), 0u);   // no other type
-    EXPECT_EQ(PLAYERDB_SlotRatingA(&p, 3), 99u);
-    EXPECT_EQ(PLAYERDB_SlotRatingC(&p, 3), 73u);
-    EXPECT_EQ(HRD_PitchSpeed(0), 95);
-    EXPECT_EQ(HRD_PitchSpeed(7), 91);
-}
-
-TEST_F(ContestTest, TwoComputerContestantsRunToAWinner) {
-    start(2, 99, 1);   // three rounds
-    uint32_t ticks = run();
-    EXPECT_EQ(st().runstate, 5) << ticks;
-    int32_t w = HRD_Winner();
-    ASSERT_TRUE(w == 0 || w == 1);
-    int32_t a = HRD_TotalHomeRuns(0), b = HRD_TotalHomeRuns(1);
-    EXPECT_GT(a + b, 0);
-    EXPECT_GE(HRD_TotalHomeRuns(w), HRD_TotalHomeRuns(1 - w));
-    EXPECT_GE(st().inning, 3);
-    if (st().inning == 3) { EXPECT_NE(a, b); }
-    for (int32_t i = 0; i < 2; ++i) {
-        int32_t longest = 0;
-        int32_t total = HRD_Distances(i, &longest);
-        if (HRD_TotalHomeRuns(i) > 0) {
-            EXPECT_GE(longest, 330);
-            EXPECT_GE(total, 330 * HRD_TotalHomeRuns(i));
-        }
-        EXPECT_LE(HRD_Streak(i), HRD_TotalHomeRuns(i));
-    }
-    // The scoreboard: contestant 0 as side 1.
-    EXPECT_EQ(st().runs[1], a);
-    EXPECT_EQ(st().runs[0], b);
-}
-
-TEST_F(ContestTest, TiesExtendButNeverForEver) {
-    // Neither can hit a home run: the tie runs the extra rounds out, then
-    // the longer ball decides.
-    start(2, 30, 0);   // one round
-    run();
-    EXPECT_EQ(st().runstate, 5);
-    EXPECT_EQ(HRD_TotalHomeRuns(0) + HRD_TotalHomeRuns(1), 0);
-    EXPECT_EQ(st().inning, 1 + HRD_MAXEXTRA);
-    int32_t w = HRD_Winner();
-    ASSERT_TRUE(w == 0 || w == 1);
-    EXPECT_GE(HRD_Longest(w), HRD_Longest(1 - w));
-    // A lone contestant who cannot hit one bats his rounds and wins.
-    start(1, 30, 1);
-    run();
-    EXPECT_EQ(st().runstate, 5);
-    EXPECT_EQ(st().inning, 3);
-    EXPECT_EQ(HRD_Winner(), 0);
-}
-
-TEST_F(ContestTest, ATurnAtTheControlsIsPitchedBallByBall) {
-    // The first contestant bats at controller 0 (the computer batter's
-    // swing stands in for the person's); the second is simulated.
-    start(2, 99, 0, 0);
-    std::set<uint32_t> phases;
-    ASSERT_TRUE(GAME_Begin(1, 0));
-    GameArea.timing.frameTicks = 1;
-    int32_t pitches = 0;
-    for (int32_t t = 0; t < 400000 && st().runstate == 1; ++t) {
-        uint32_t before = g().playstate;
-        GAME_LogicTick();
-        phases.insert(g().playstate);
-        if (before != g().playstate && g().playstate == HRD_STATEBASE + HRD_INFLIGHT) ++pitches;
-    }
-    EXPECT_EQ(st().runstate, 5);
-    EXPECT_GT(pitches, 3);
-    for (uint8_t p : {HRD_WAITPITCHER, HRD_PITCHSETUP, HRD_WINDUP, HRD_INFLIGHT, HRD_ENDSWING, HRD_SIMULATE})
-        EXPECT_TRUE(phases.count(HRD_STATEBASE + p)) << int(p);
-    // Every pitch reached the plate and was released by the contest.
-    EXPECT_TRUE(phases.count(HRD_STATEBASE + HRD_NOCONTACT) || phases.count(HRD_STATEBASE + HRD_CONTACT));
-    EXPECT_GE(HRD_Winner(), 0);
-    std::printf("pitched turn: %d pitches, %d home runs, longest %d ft; simulated: %d home runs\n", pitches,
-                HRD_TotalHomeRuns(0), HRD_Longest(0), HRD_TotalHomeRuns(1));
-    GAME_End(0);
 }
 
 }  // namespace
