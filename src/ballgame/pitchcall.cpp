@@ -51,25 +51,14 @@ void ballToCatcher() {
     g.status.ballphysics = 0;
 }
 
-// The batter comes up when he is not yet on the field; after a foul the
-// stand-in sends him back into the box (the runner code will own a batter
-// who has put the ball in play).
+// The batter comes up when he is not yet on the field, and after a foul
+// steps back into the box.
 void placeBatter() {
     FieldActor *b = role(GameArea.roles.batter);
     if (!b) return;
     if (ACTOR_Active(b) && b->action != 0 && !(b->action & BAT_CONTACT)) return;
     BATTING_BatterUp();
     BATTING_BatterArrived();
-}
-
-// The stand-in for the batter leaving the plate once his at-bat is over
-// (to first base or to the dugout: the runner code's when it lands).
-void batterLeaves() {
-    FieldActor *b = role(GameArea.roles.batter);
-    if (!b) return;
-    b->flagsA &= ~ACTOR_ACTIVE;
-    b->anim.endCallback = 0;
-    b->action = 0;
 }
 
 // The pitching statistics each pitch books for the pitcher: strikes (a
@@ -86,53 +75,6 @@ void logPitch() {
     EVENTLOG_Add(EVT_PITCH + (st().lastpitch <= 8 ? st().lastpitch : 0));
     EVENTLOG_Add(mph < 0 ? 0 : mph > 254 ? 254 : mph);
     EVENTLOG_Add(PLAY_StrikeZoneCell());
-}
-
-void score(int32_t n) {
-    GameStatus &s = st();
-    int32_t side = s.battingside & 1;
-    s.runs[side] += n;
-    if (s.inning >= 1 && s.inning <= LINESCORE_INNINGS) {
-        int32_t v = s.linescore.runs[side][s.inning - 1] + n;
-        s.linescore.runs[side][s.inning - 1] = uint8_t(v > 255 ? 255 : v);
-    }
-}
-
-// Runners forced along by a batter who takes first.
-void forceRunners() {
-    GameStatus &s = st();
-    uint8_t b = s.bases;
-    if ((b & 7) == 7) score(1);
-    if (b & 1) {
-        if (b & 2) b |= 4;
-        b |= 2;
-    }
-    s.bases = uint8_t((b | 1) & 7);
-}
-
-// Every runner moves up n bases and the batter takes base n (4: home).
-void advanceAll(int32_t n) {
-    GameStatus &s = st();
-    int32_t scored = 0;
-    uint32_t b = s.bases & 7u;
-    for (int32_t base = 2; base >= 0; --base)
-        if (b & (1u << base)) {
-            b &= ~(1u << base);
-            if (base + n >= 3) ++scored;
-            else b |= 1u << (base + n);
-        }
-    if (n >= 4) ++scored;
-    else b |= 1u << (n - 1);
-    s.bases = uint8_t(b);
-    if (scored) score(scored);
-}
-
-void endAtBat(uint8_t code) {
-    GameStatus &s = st();
-    EVENTLOG_Add(code);
-    CPUMGR_PlayBooked(code);
-    s.atbatover = 1;
-    if (s.outs >= 3) s.bases = 0;
 }
 
 }  // namespace
@@ -494,7 +436,6 @@ void PLAY_CallStrike() {
         int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
         int32_t m = s.momentum + step;
         s.momentum = int8_t(m > 100 ? 100 : m < -100 ? -100 : m);
-        endAtBat(s.swing ? EVT_STRUCKSWINGING : EVT_STRUCKLOOKING);
     }
     ballToCatcher();
     PLAY_CallReaction();
@@ -552,99 +493,6 @@ void PLAY_AfterCall() {
     PLAY_Go(PS_PLAYOVER);
 }
 
-// ---- the stand-in for the ball in play, the walk and the end of a play ----
-
-uint8_t PLAY_StandInOutcome(uint8_t kind, int32_t distance, int32_t overwall, uint32_t draw) {
-    uint32_t d = draw % 100;
-    if (overwall) return EVT_HOMERUN;
-    switch (kind) {
-    case BATTED_POPUP: return d < 95 ? EVT_FLYOUT : EVT_SINGLE;
-    case BATTED_FLY:
-        if (distance > 5600) return d < 45 ? EVT_FLYOUT : d < 80 ? EVT_DOUBLE : d < 88 ? EVT_TRIPLE : EVT_HOMERUN;
-        return d < 84 ? EVT_FLYOUT : d < 96 ? EVT_SINGLE : EVT_DOUBLE;
-    case BATTED_LINE: return d < 40 ? EVT_LINEOUT : d < 80 ? EVT_SINGLE : d < 96 ? EVT_DOUBLE : EVT_TRIPLE;
-    case BATTED_BUNT: return d < 80 ? EVT_OTHEROUT : EVT_SINGLE;
-    default: return d < 78 ? EVT_OTHEROUT : d < 97 ? EVT_SINGLE : EVT_DOUBLE;   // ground ball, chopper
-    }
-}
-
-void PLAY_SettleBallInPlay() {
-    GameState &g = GameArea;
-    GameStatus &s = g.status;
-    const BallState &b = g.ball;
-    ++s.pitchwait;
-    bool landed = b.landings > 0 || !b.moving || b.overwall || b.foul || s.pitchwait >= SETTLE_WAIT;
-    if (!landed) return;
-    // The stand-in draws the play's outs itself: the put-outs the fielders
-    // made on the way (a catch, a force at first) are taken back.
-    s.outs = uint8_t(s.outs > s.outsthisplay ? s.outs - s.outsthisplay : 0);
-    s.outsthisplay = 0;
-    int32_t u = FX_Mul(b.pos[0] + b.pos[2], 46341);
-    (void)u;
-    bool foul = b.foul || b.pos[0] > 0 || b.pos[2] < 0;   // behind the foul lines
-    uint32_t draw = RAND_Get();
-    BALL_ClearMotion();
-    if (foul && !(b.overwall && !b.foul && b.pos[0] <= 0 && b.pos[2] >= 0)) {
-        // A foul pop-up is caught now and then; else strike three stays two.
-        if ((s.contactkind == BATTED_POPUP || s.contactkind == BATTED_FLY) && draw % 100 < 30) {
-            ++s.outs;
-            endAtBat(EVT_FLYOUT);
-        } else {
-            s.foul = 1;
-            if (s.strikes > 2) s.strikes = 2;
-            EVENTLOG_Add(EVT_FOUL);
-        }
-        PLAY_Go(PS_PLAYOVER);
-        return;
-    }
-    // A fair ball: the strike the contact counted is undone.
-    if (s.strikes > 0) --s.strikes;
-    int32_t distance = length2d(b.catchpt[0], b.catchpt[2]);
-    uint8_t code = PLAY_StandInOutcome(s.contactkind, distance, b.overwall, draw);
-    uint32_t second = RAND_Get() % 100;
-    switch (code) {
-    case EVT_SINGLE: advanceAll(1); break;
-    case EVT_DOUBLE: advanceAll(2); break;
-    case EVT_TRIPLE: advanceAll(3); break;
-    case EVT_HOMERUN:
-        s.homerun = 1;
-        advanceAll(4);
-        break;
-    default:
-        ++s.outs;
-        if (s.outs < 3) {
-            if (code == EVT_FLYOUT && (s.bases & 4) && second < 60) {
-                s.bases &= ~4;   // a sacrifice fly
-                score(1);
-            } else if (code == EVT_OTHEROUT && (s.bases & 1) && second < 45) {
-                ++s.outs;        // a double play
-                s.bases &= ~1;
-            }
-        }
-        break;
-    }
-    if (code >= EVT_SINGLE && code <= EVT_HOMERUN) s.battersthishalf |= 0x80;
-    endAtBat(code);
-    PLAY_Go(PS_PLAYOVER);
-}
-
-void PLAY_StandInWalk() {
-    GameStatus &s = st();
-    forceRunners();
-    endAtBat(s.hitbypitch ? EVT_HITBYPITCH : EVT_WALK);
-    ballToCatcher();
-    PLAY_Go(PS_PLAYOVER);
-}
-
-void PLAY_StandInPlayOver() {
-    GameState &g = GameArea;
-    if (g.status.atbatover) batterLeaves();
-    BALL_ClearMotion();
-    BALL_GiveTo(role(g.roles.pitcher));
-    g.status.ballphysics = 0;
-    PLAY_Go(PS_NEXTPITCH);
-}
-
 void PLAY_InstallPitchStates() {
     PlayStates[PS_PREPITCH] = PLAY_PrePitch;
     PlayStates[PS_PITCHSELECT] = PLAY_PitchSelect;
@@ -654,8 +502,4 @@ void PLAY_InstallPitchStates() {
     PlayStates[PS_CALLSTRIKE] = PLAY_CallStrike;
     PlayStates[PS_CALLBALL] = PLAY_CallBall;
     PlayStates[PS_AFTERCALL] = PLAY_AfterCall;
-    PlayStates[PS_BALLINPLAY] = PLAY_SettleBallInPlay;
-    PlayStates[PS_BALLFOUR] = PLAY_StandInWalk;
-    PlayStates[PS_WALK] = PLAY_StandInWalk;
-    PlayStates[PS_PLAYOVER] = PLAY_StandInPlayOver;
 }

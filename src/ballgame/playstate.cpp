@@ -18,6 +18,7 @@
 #include "ballgame/playend.h"
 #include "ballgame/playratings.h"
 #include "ballgame/runners.h"
+#include "ballgame/scoring.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
@@ -29,15 +30,14 @@ const uint8_t PlayPhases[PS_MACHINE] = {
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 3,
 };
 
-// The pitch and the call (states 3..10) are pitchcall's; the ball in play,
-// the walk and the end of a play (11, 16, 17, 19) its stand-in until
-// fielding and running come; the home run and the scoring of a play
-// (12..15, 18, 20, 21) come with their own code.
+// The pitch and the call (states 3..10) are pitchcall's, the ball in play,
+// the walk and the end of a play (11..20) playend's, the scoring of a play
+// (21) scoring's.
 PlayStateHandler PlayStates[PLAY_STATES] = {
     PLAY_GameIntro, PLAY_HalfInningStart, PLAY_BatterUp,
     PLAY_PrePitch, PLAY_PitchSelect, PLAY_Windup, PLAY_PickoffThrow, PLAY_PitchInFlight, PLAY_CallStrike,
-    PLAY_CallBall, PLAY_AfterCall, PLAY_SettleBallInPlay, nullptr, nullptr, nullptr, nullptr,
-    PLAY_StandInWalk, PLAY_StandInWalk, nullptr, PLAY_StandInPlayOver, nullptr, nullptr,
+    PLAY_CallBall, PLAY_AfterCall, PLAY_BallInPlay, PLAY_HomeRun, PLAY_HomeRunTrot, PLAY_WaitRunners,
+    PLAY_DeadBallAdvance, PLAY_BallFour, PLAY_Walk, PLAY_LiveBall, PLAY_PlayOver, PLAY_ResetField, PLAY_ScorePlay,
     PLAY_NextPitchOrBatter, PLAY_HalfInningEnd, PLAY_ChangeSides, PLAY_GameOver, PLAY_GameOverWait,
     PLAY_FinalScene, PLAY_EndGame, PLAY_WaitReplayEnd,
 };
@@ -50,6 +50,7 @@ uint8_t IntroCountdown;
 uint16_t FinalTimer;
 uint32_t EndTicks;                    // ticks the end scene now running has waited (leaving, the line-up)
 constexpr uint32_t END_WAIT = 3600;   // the players off and the line-up go on without the stragglers after this
+constexpr uint32_t SIDES_SENDOFF = 120, SIDES_WAIT = 1800;   // the change of sides waiting for the last batter
 
 constexpr int32_t SKIP_BUTTON = 27;       // the controllers' skip condition
 constexpr int32_t TIE_LIMIT = 255;
@@ -134,6 +135,7 @@ void PLAY_InstallStates() {
     PlayStates[PS_ENDGAME] = PLAY_EndGame;
     PlayStates[PS_WAITREPLAY] = PLAY_WaitReplayEnd;
     PLAY_InstallPitchStates();
+    PLAY_InstallEndStates();
     HRD_InstallStates();
 }
 
@@ -408,14 +410,27 @@ void PLAY_ChangeSides() {
         s.gameover = 1;
         Services.resetcontrollers();
         STATS_BookDecisions(PLAY_VisitorsNotBehind());
+        EndTicks = 0;
         PLAY_Go(PS_GAMEOVER);
         if (s.network) Services.netbarrier(60);
         return;
     }
     s.halfover = 1;
     Services.camerasetmode(0);
-    const FieldActor *batter = GAME_Actor(a.roles.batter);
-    if (!FIELD_AllOffField() || (batter && ACTOR_Active(batter))) return;
+    FieldActor *batter = GAME_Actor(a.roles.batter);
+    if (!FIELD_AllOffField() || (batter && ACTOR_Active(batter))) {
+        // The sides change once the last batter is off. One who stays (a
+        // batter-runner put out at first is left standing there) is sent to
+        // his dugout, and after a while taken off, so the game goes on.
+        ++EndTicks;
+        if (EndTicks == SIDES_SENDOFF) FIELD_LeaveTheField(s.battingside);
+        if (EndTicks <= SIDES_WAIT) return;
+        if (batter) {
+            MOVE_Clear(batter);
+            batter->flagsA &= ~ACTOR_ACTIVE;
+        }
+    }
+    EndTicks = 0;
     s.halfover = 0;
     s.newpitcher = 1;
     if (s.battingside == 1) {

@@ -76,10 +76,15 @@ TEST_F(PlayEnd, AFoulIsCalledFortySixTicksAfterItIsJudgedAndTheCountStopsAtTwo) 
         EXPECT_EQ(GameArea.playstate, PS_BALLINPLAY) << c.what;
         EXPECT_EQ(rununtilchange(), 46) << c.what;
         EXPECT_EQ(GameArea.playstate, PS_PLAYOVER) << c.what;
-        // The put-out of the foul-bunt strikeout shows its "Out" after the "Foul".
-        EXPECT_EQ(Seen.text, c.after == 3 ? "Out" : "Foul") << c.what;
         EXPECT_EQ(s.strikes, c.after) << c.what;
+        bool out = c.kind == BATTED_BUNT;
+        // The call, then for the bunt the put-out's own call.
+        EXPECT_EQ(Seen.text, out ? "Out" : "Foul") << c.what;
+        EXPECT_EQ((batter().flagsA & ACTA_OUT) != 0, out) << c.what;
+        EXPECT_EQ(s.outs, out ? 1 : 0) << c.what;
     }
+    GameArea.status.outs = 0;
+    batter().flagsA &= ~ACTA_OUT;
     // A foul ball a fielder picks up is called at once.
     GameStatus &s = GameArea.status;
     s.foul = 0;
