@@ -10,6 +10,7 @@
 #include "ballgame/batting.h"
 #include "ballgame/fielding.h"
 #include "ballgame/playend.h"
+#include "ballgame/runners.h"
 #include "ballgame/walls.h"
 #include "ballfixture.h"
 #include "fieldfixture.h"
@@ -173,6 +174,37 @@ TEST_F(PlayEnd, TheGroundRuleDoubleAndTheDeadBallSendTheRunnersOn) {
     actor(12).standBase = 4;
     PLAY_RunState();
     EXPECT_EQ(GameArea.playstate, PS_PLAYOVER);
+}
+
+TEST_F(PlayEnd, AWalkWithTheBasesLoadedForcesInARun) {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    for (int32_t base = 1; base <= 3; ++base) {
+        FieldActor &r = actor(10 + base);
+        ACTOR_Place(&r, g.basespots[base], 159, 0);
+        r.flagsA |= ACTOR_ACTIVE;
+        r.standBase = r.moveKind = uint8_t(base);
+    }
+    batter().standBase = 0;
+    RUNNER_BuildTable();
+    ASSERT_EQ(RUNNER_BasesLoaded(), 1);
+    s.balls = 4;
+    s.ballcalled = 1;
+    s.inning = 1;
+    PLAY_Go(PS_BALLFOUR);
+    int32_t t = ticksuntil([] { return GameArea.playstate == PS_NEXTPITCH; }, 4000);
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(s.runs[1], 1);
+    EXPECT_EQ(s.linescore.runs[1][0], 1);
+    EXPECT_EQ(batter().standBase, 1);
+    EXPECT_EQ(actor(11).standBase, 2);
+    EXPECT_EQ(actor(12).standBase, 3);
+    EXPECT_EQ(s.atbatover, 1);
+    int32_t data = 0;
+    EXPECT_TRUE(EVENTLOG_FindFirst(EVT_WALK, &data));
+    // The ball is the catcher's, and the batter is charged to this pitcher.
+    EXPECT_EQ(GAME_Actor(g.roles.holder), &actor(0));
+    EXPECT_EQ(int32_t(batter().flagsB >> RUNB_PITCHERSHIFT & 0x1F), ACTOR_RosterSlot(&pitcher()));
 }
 
 TEST_F(PlayEnd, APitcherHoldingTheBallAwayFromTheMoundWalksBackAndThePlayEnds) {
