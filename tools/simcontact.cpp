@@ -26,6 +26,7 @@
 #include "ballgame/loop.h"
 #include "ballgame/playstate.h"
 #include "ballgame/walls.h"
+#include "data/nvram.h"
 #include "data/playerdb.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct Batted {
     int32_t start[9][3] = {}; // the fielders' places at contact
     int32_t heading = 0, catchheight = 0, dived = 0;
     double q[3] = {}, w[3] = {}, value = 0, sweet = 0;   // the contact samples and windows (lateral, vertical, timing)
+    int32_t dropped = 0;      // a fielder touched it and did not hold it
     int32_t outcome = UNSETTLED, fielder = -1, fieldedat = 0, throwticks = 0, touched = 0;
 };
 
@@ -56,6 +58,7 @@ struct Watch {
 
 std::vector<Batted> Balls;
 int32_t PitchCount[9][20];   // type, speed bins of 5 mph from 0
+std::vector<double> PlateHeights, AimHeights;   // each pitch: where it will cross the plate, its aim (field units)
 double FatigueSum = 0, WarmSum[9] = {};
 int32_t WarmCount[9] = {};
 int32_t Pitches = 0, Cold = 0;   // pitches thrown, by an arm short of his warm-up
@@ -111,6 +114,15 @@ void startball() {
             std::memcpy(b.start[slot], f->anim.pos, sizeof b.start[slot]);
         }
     b.nearestft = feet(int32_t(nearest));
+    if (std::getenv("VELMORA_CONTACT_RUNNER")) {
+        // An experiment: the batter counts as a runner on his way to first,
+        // as he will once the play's real end lands, so the catch roll is
+        // rolled (with nobody running every touch is a clean catch).
+        if (FieldActor *batter = GAME_Actor(g.roles.batter)) {
+            g.runners[0] = g.roles.batter;
+            batter->moveKind = 1;
+        }
+    }
     W.on = true;
     W.ticks = 0;
 }
@@ -123,6 +135,7 @@ void watchball() {
     Batted &b = W.b;
     ++W.ticks;
     if (g.field.countedinplay) b.touched = 1;
+    if (b.touched && !FIELD_Holder()) b.dropped = 1;
     FieldActor *holder = FIELD_Holder();
     bool behind = ball.pos[0] > 0 || ball.pos[2] < 0;
     bool done = false;
@@ -184,15 +197,20 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
         W.on = false;
         if (!begin(h, v, seed + k)) return 1;
         if (k == 0) std::printf("wall: %d segments, centre field at %d ft\n", Wall.count, WALL_DistanceAt(8192) / 16);
+        if (const char *skill = std::getenv("VELMORA_CONTACT_SKILL"))   // an experiment: the computer's skill 0..3
+            GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | (uint32_t(std::atoi(skill)) & 3) << 11;
         Settle = PlayStates[PS_BALLINPLAY];
         PlayStates[PS_BALLINPLAY] = watchball;
         uint8_t released = 0;
+        bool crossing = false;
         for (uint32_t t = 0; t < 5000000 && GameArea.status.runstate == 1; ++t) {
             GAME_LogicTick();
             const GameStatus &s = GameArea.status;
             if (s.pitchreleased && !released) {
                 int32_t type = s.nextpitch > 8 ? 0 : s.nextpitch, mph = GameArea.timing.pitchMph;
                 int32_t bin = mph / 5 < 0 ? 0 : mph / 5 > 19 ? 19 : mph / 5;
+                crossing = true;
+                AimHeights.push_back(GameArea.pitchtarget[1]);
                 const PitchingCard *card = ATBAT_PitcherCard();
                 bool cold = card && PLAYERDB_PitchCardField(card, 50) < 7;
                 PitchCount[type][bin]++;
@@ -202,6 +220,15 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
                 ++Pitches;
             }
             released = s.pitchreleased;
+            const BallState &ball = GameArea.ball;
+            if (crossing && ball.kind == BALLKIND_PITCHED && ball.active) {
+                if (ball.pos[2] - ball.pos[0] <= 0) {   // the plate's line, between the foul lines' feet
+                    PlateHeights.push_back(ball.pos[1]);
+                    crossing = false;
+                }
+            } else if (crossing && ball.kind != BALLKIND_PITCHED) {
+                crossing = false;   // hit before the plate
+            }
         }
         int32_t at = 0;
         for (int32_t code = EVENTLOG_First(&at); code != EVENTLOG_END; code = EVENTLOG_Next(&at)) {
@@ -226,6 +253,8 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
     if (Pitches)
         std::printf("  mean fatigue factor %.3f; %.1f%% of the pitches by an arm short of his warm-up\n",
                     FatigueSum / Pitches, 100.0 * Cold / Pitches);
+    histogram("\npitch heights at the plate (field units; the zone runs 32..69)", PlateHeights, 0, 8, 14);
+    histogram("their aim heights", AimHeights, 0, 8, 14);
     std::vector<double> speed, angle, landing;
     int32_t byoutcome[OUTCOMES] = {}, bykind[7][OUTCOMES] = {};
     double ahead[2][2] = {};   // caught / not caught fly and line drives: sum of nearest-fielder distance, count
@@ -305,6 +334,11 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
                 if (b.kind != BATTED_BUNT) vq.push_back(b.q[1]);
             histogram("  vertical quality (0 the contact box's bottom, 1 its top)", vq, 0, 0.1, 10);
         }
+    }
+    {
+        int32_t dropped = 0;
+        for (const Batted &b : Balls) dropped += b.dropped;
+        std::printf("balls a fielder touched and did not hold (rebounds, scatters, misses): %d\n", dropped);
     }
     std::vector<double> pace;
     for (const Batted &b : Balls)

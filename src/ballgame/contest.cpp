@@ -9,6 +9,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/pitchcall.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/batmath.h"
 #include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
@@ -118,7 +119,8 @@ void release(FieldActor *a) {
 // The arm of the contest: fresh, a full stamina, warmed up.
 void readyarm(PitchingCard *card) {
     card->energy = 255;
-    card->role = (card->role & ~(0x7Fu << 12 | 0x1Fu << 2)) | 99u << 12 | 7u << 2;
+    card->role = (card->role & ~(0x7Fu << 12 | 0x1Fu << 2)) | 99u << 12 | uint32_t(BULLPEN_READY) << 2;
+    BULLPEN_SetReady(1, ACTOR_RosterSlot(contestpitcher()) % GAME_ROSTER);
 }
 
 int32_t firsttype(const PitchingCard *card) {
@@ -366,7 +368,9 @@ void HRD_NextBatter() {
     HRD_SetPitcherHand();
     BATTING_BatterUp();
     b->flagsA &= ~(1u << 20);   // the new-batter flag
+    FIELD_IdleFidgets();
     Services.overlayshow(2);
+    a.status.pitchwait = 0;
     go(HRD_WAITPITCHER);
 }
 
@@ -380,7 +384,14 @@ void HRD_SimulateTurn() {
 void HRD_WaitPitcher() {
     GameState &a = g();
     ContestState &c = cs();
+    // The pitcher done with the last pitch, then back on the rubber with
+    // the ball (a pitcher who never reports either is not waited for).
+    bool late = ++a.status.pitchwait > STANDIN_WAIT;
+    if (!PITCHER_AfterPlay() && !late) return;
     resetpositions();
+    if (!PITCHER_ReceiveBall() && !late) return;
+    Services.replaydirmark(-14);
+    FIELD_IdleFidgets();
     // A new hand on the mound (the random setting draws each pitch) sends a
     // switch hitter to the other box.
     uint8_t before = c.lasthand;
@@ -427,6 +438,7 @@ void HRD_Windup() {
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     bool inplace = BATTING_InPlace() || s.pitchwait > STANDIN_WAIT;
     if (!inplace) return;
+    FIELD_IdleFidgets();
     BATTING_MoveInBox();
     if (!ATBAT_DeadlinePassed()) return;
     s.runnerselection = NOBASE;
@@ -469,6 +481,7 @@ void HRD_Windup() {
 void HRD_PitchInFlight() {
     GameState &a = g();
     GameStatus &s = a.status;
+    PITCHER_AfterPlay();
     if (!s.pitchreleased) {
         // The release comes with the delivery's event; a figure that never
         // reaches it lets go at his place, hand high.
@@ -494,12 +507,15 @@ void HRD_NoContact() {
     cs().outflag = st().swing ? 1 : 0;
     PLAY_ShowPitchSpeed();
     ballback();
+    PITCHER_AfterPlay();
     st().pitchwait = 0;
     go(HRD_WAITBACK);
 }
 
 void HRD_WaitBack() {
     GameStatus &s = st();
+    PITCHER_ReceiveBall();
+    PITCHER_AfterPlay();
     if (!BATTING_SettleAfterPitch() && ++s.pitchwait < STANDIN_WAIT) return;
     if (!BATTING_InPlace() && ++s.pitchwait < STANDIN_WAIT) return;
     s.pitchwait = 0;
@@ -526,12 +542,14 @@ void HRD_Contact() {
     a.status.pitchwait = 0;
     Services.overlayshow(OVERLAY_TURN);
     go(HRD_FLIGHT);
+    PITCHER_AfterPlay();
 }
 
 void HRD_Flight() {
     GameState &a = g();
     ContestState &c = cs();
     BallState &b = a.ball;
+    PITCHER_AfterPlay();
     if (b.overwall && !b.foul && !c.homerunflag) {
         Services.replaydirmark(-16);
         c.homerunflag = 1;
@@ -561,12 +579,14 @@ void HRD_EndSwing() {
     if (c.homerunflag) homer(i, c.lastdistance);
     else nohomer(i, c.lastdistance, c.outflag != 0);
     Services.camerarequest(0, 0);
+    st().pitchwait = 0;
     // A turn at the controls ends with his outs, or after so many pitches
     // that a batter who never swings cannot hold the contest up.
     go(c.outs < c.outsperturn && c.pitches < HRD_MAXSWINGS ? HRD_WAITPITCHER : HRD_ENDTURN);
 }
 
 void HRD_EndTurnState() {
+    PITCHER_ReceiveBall();
     FieldActor *b = batterof(cs().current);
     release(b);
     release(contestpitcher());
@@ -579,6 +599,8 @@ void HRD_EndTurnState() {
 void HRD_BetweenTurns() {
     GameStatus &s = st();
     ContestState &c = cs();
+    PITCHER_ReceiveBall();
+    PITCHER_AfterPlay();
     if (c.endticks < 0xFFFF) ++c.endticks;
     if (c.endticks <= HRD_BETWEENTICKS && !(c.endticks > HRD_SKIPTICKS && Services.inputanyside(SKIP_BUTTON)))
         return;

@@ -277,7 +277,10 @@ struct GameStatus {
     uint8_t runsthisplay;                // runs scored on this play
     uint8_t runneradvanced;              // a runner other than the batter reached a new base
     uint8_t runscored;                   // a run scored on this play
-    uint8_t runbytes[4];
+    uint8_t leadsettings;                // runners' lead settings of first..third, 2 bits a base (0..2)
+    uint8_t runsettings;                 // their running settings, likewise
+    uint8_t platebatter;                 // 1 + actor number of the batter whose at-bat the runners last set up
+    uint8_t runspare;
     // Bytes of the ball in play and the end of a play (playend.h). The
     // counters are of logic ticks and stop at their top; two-byte values are
     // kept low byte first, the room being at an odd offset.

@@ -472,6 +472,18 @@ void PLAY_AfterCall() {
                 ANIM_Play(&u.anim, PLAY_UmpireWatchSeq(base), ANIM_KEEPFACING, 0);
             }
     }
+    // A runner going with the pitch (or a pitch-out) keeps the ball live:
+    // the catcher's throw and the runners' race are the live ball's.
+    int32_t stolen = 0;
+    if (s.pitchwait == 0 && s.outs < 3 && PlayStates[PS_LIVEBALL] &&
+        (RUNNER_StealerBase(&stolen) || (s.lastpitch == 8 && RUNNER_AnyOnBase()))) {
+        RUNNER_Control();
+        FIELD_PositionFielders(3);
+        s.throwpending = 1;
+        s.runnersphase = RUNPHASE_INPLAY;
+        PLAY_Go(PS_LIVEBALL);
+        return;
+    }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     bool settled;
     if (s.strikeout) settled = !b || !ACTOR_Active(b) || (b->action & BAT_OUT) || (b->anim.animFlags & ANIMF_DONE);

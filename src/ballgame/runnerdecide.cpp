@@ -50,13 +50,12 @@ int32_t base0(const FieldActor *r) { return r->standBase <= 3 ? r->standBase : 3
 bool batterstarting(const FieldActor *r) { return (r->flagsA & ACTA_BATTERSTART) && r->moveKind == 1; }
 bool live() { return st().runnersphase == RUNPHASE_INPLAY; }
 
-// The settings live in the game state (a restored game keeps them): lead
-// settings of first..third in bits 0..5 of the first running byte, running
-// settings in the second, two bits a base.
+// The settings live in the game state (a restored game keeps them): two
+// bits a base, first..third, in GameStatus::leadsettings and runsettings.
 int32_t setting(int32_t which, int32_t slot) {
     int32_t base = slot + 1;
     if (base < 1 || base > 3) return 0;   // the runner from third keeps level 0
-    int32_t v = st().runbytes[which] >> (2 * (base - 1)) & 3;
+    int32_t v = (which ? st().runsettings : st().leadsettings) >> (2 * (base - 1)) & 3;
     return v > 2 ? 2 : v;
 }
 int32_t leadlevel(int32_t slot) { return setting(0, slot); }
@@ -136,8 +135,8 @@ void RUNNER_SetAggression(int32_t base, int32_t lead, int32_t run) {
         v = v < 0 ? 0 : v > 2 ? 2 : v;
         byte = uint8_t((byte & ~(3 << sh)) | v << sh);
     };
-    put(st().runbytes[0], lead);
-    put(st().runbytes[1], run);
+    put(st().leadsettings, lead);
+    put(st().runsettings, run);
 }
 
 void RUNNER_ClearState() {

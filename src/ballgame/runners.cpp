@@ -776,13 +776,18 @@ void RUNNER_KeepOnBase(FieldActor *r, int32_t slot) {
 
 void RUNNER_Reset() {
     // A batter at the plate whose at-bat goes on (or begins) carries nothing
-    // over from his last time on the bases.
+    // over from his last time on the bases or from a play that did not end
+    // his at-bat; the batter just struck out stays out.
     GameState &a = g();
+    GameStatus &s = a.status;
     FieldActor *b = GAME_Actor(a.roles.batter);
-    if (b && !a.status.atbatover && b->standBase == 0) {
+    uint8_t id = uint8_t(b ? 1 + (b - a.actors) : 0);
+    bool fresh = id != s.platebatter || (!s.atbatover && !s.strikeout);
+    if (b && fresh && b->standBase == 0) {
         b->flagsA &= ~(ACTA_OUT | ACTA_FORCED | RUNA_RETREAT | RUNA_LEAD | RUNA_DECIDED | RUNA_SLIDEMARK);
         b->flagsB &= ~(RUNB_RUN | ACTB_OUTCALL);
     }
+    s.platebatter = id;
     RUNNER_BuildTable();
     RUNNER_ClearPitchFlags();
 }

@@ -396,7 +396,7 @@ TEST_F(PitchCallTest, ContactSamplesGiveBattedBallsOfEveryKindAtTheirDistances) 
     GameArea.status.battinghand = 0;
     GameArea.timing.pitchMph = 90;
     struct Case { uint8_t aim; uint8_t kind; int32_t nearft, farft; } cases[] = {
-        {1, BATTED_FLY, 240, 420},      // a fly ball to the outfield
+        {1, BATTED_FLY, 200, 420},      // a fly ball to the outfield
         {2, BATTED_LINE, 80, 320},      // a line drive over the infield
         {3, BATTED_GROUND, 0, 45},      // a grounder: first bounce in the infield grass
         {4, BATTED_POPUP, 0, 200},      // a pop-up comes down near the infield
@@ -435,6 +435,14 @@ TEST_F(PitchCallTest, ContactSamplesGiveBattedBallsOfEveryKindAtTheirDistances) 
     EXPECT_EQ(fly(3000 << 16), clean);
     EXPECT_EQ(fly(-3000 << 16), clean);
     EXPECT_NE(GameArea.ball.spin[0] | GameArea.ball.spin[2], 0);
+    // The computer's control skill level is 2 minus its skill: at its
+    // easiest (level 2) a fly loses its speed quality twice over and falls
+    // shorter than the same swing's at the all-star setting (level 0).
+    GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | 2u << 11;
+    int32_t allstar = fly(0);
+    GameSetupBlock.options &= ~(3u << 11);
+    EXPECT_LT(fly(0), allstar);
+    EXPECT_GT(allstar / 16, 240);
     // A forced fly (the test command) carries over the wall.
     memset(&GameArea.ball, 0, sizeof GameArea.ball);
     GameArea.ball.pos[1] = 40;

@@ -208,42 +208,54 @@ struct Batter {
 };
 
 TEST_F(ContestTest, APersonBatsPitchByPitchAndOnlyHisSwingsAreOuts) {
-    start(1, 99, 0, 2);   // at controller 2
-    cs().outsperturn = 6;
-    cs().settings[1] = 3;   // a fixed type, thrown by the computer
-    cs().settings[2] = 0;
-    ASSERT_TRUE(GAME_Begin(1, 0));
-    g().timing.frameTicks = 1;
-    Batter bat;
-    std::vector<Pitch> seen = play(std::ref(bat));
-    EXPECT_EQ(st().runstate, 5);
-    ASSERT_FALSE(seen.empty());
-    int32_t takes = 0, outs = 0, homers = 0;
-    for (const Pitch &p : seen) {
-        // His buttons reached the batting code through controller 2.
-        EXPECT_EQ(p.batter, 3u);
-        EXPECT_EQ(p.pitcher, 0u);
-        // A taken pitch is no out; a swing that is not a home run is one.
-        EXPECT_EQ(p.outsafter - p.outsbefore, p.swung && !p.homer ? 1 : 0) << p.swung << p.homer;
-        takes += !p.swung;
-        homers += p.homer;
-        outs += p.swung && !p.homer;
-        // The fixed type at its fixed speed, to the middle of the zone.
-        EXPECT_EQ(p.type, 3);
-        EXPECT_EQ(p.cell, 8);
-        EXPECT_NEAR(p.mph, HRD_PitchSpeed(3) * 11 / 10, 1);
+    // A fixed type, and a new random type each pitch; both thrown by the
+    // computer at full effort to the middle of the zone.
+    for (uint32_t setting : {3u, 13u}) {
+        SCOPED_TRACE(setting);
+        start(1, 99, 0, 2);   // at controller 2
+        cs().outsperturn = 6;
+        cs().settings[1] = setting;
+        cs().settings[2] = 0;
+        ASSERT_TRUE(GAME_Begin(1, 0));
+        g().timing.frameTicks = 1;
+        Batter bat;
+        std::vector<Pitch> seen = play(std::ref(bat));
+        EXPECT_EQ(st().runstate, 5);
+        ASSERT_FALSE(seen.empty());
+        int32_t takes = 0, outs = 0, homers = 0;
+        std::set<uint8_t> types;
+        for (const Pitch &p : seen) {
+            // His buttons reached the batting code through controller 2.
+            EXPECT_EQ(p.batter, 3u);
+            EXPECT_EQ(p.pitcher, 0u);
+            // A taken pitch is no out; a swing that is not a home run is one.
+            EXPECT_EQ(p.outsafter - p.outsbefore, p.swung && !p.homer ? 1 : 0) << p.swung << p.homer;
+            takes += !p.swung;
+            homers += p.homer;
+            outs += p.swung && !p.homer;
+            // The type at its fixed speed, to the middle of the zone.
+            ASSERT_LT(p.type, 8);
+            types.insert(p.type);
+            EXPECT_EQ(p.cell, 8);
+            EXPECT_NEAR(p.mph, HRD_PitchSpeed(p.type) * 11 / 10, 1);
+        }
+        if (setting == 3) {
+            EXPECT_EQ(types, std::set<uint8_t>{3});
+        } else {
+            EXPECT_GE(types.size(), 3u);
+        }
+        EXPECT_GT(takes, 0);
+        EXPECT_GT(homers, 0);
+        EXPECT_EQ(outs, 6);
+        EXPECT_EQ(HRD_TotalHomeRuns(0), homers);
+        EXPECT_EQ(st().runs[1], homers);
+        EXPECT_GE(HRD_Longest(0), 1);
+        EXPECT_EQ(HRD_Winner(), 0);
+        // The turn over, the figures are back with the computer.
+        EXPECT_EQ(GAME_Actor(g().roles.batter)->controller, 0u);
+        EXPECT_EQ(g().controllers[2].actor, 0u);
+        GAME_End(0);
     }
-    EXPECT_GT(takes, 0);
-    EXPECT_GT(homers, 0);
-    EXPECT_EQ(outs, 6);
-    EXPECT_EQ(HRD_TotalHomeRuns(0), homers);
-    EXPECT_EQ(st().runs[1], homers);
-    EXPECT_GE(HRD_Longest(0), 1);
-    EXPECT_EQ(HRD_Winner(), 0);
-    // The turn over, the figures are back with the computer.
-    EXPECT_EQ(GAME_Actor(g().roles.batter)->controller, 0u);
-    EXPECT_EQ(g().controllers[2].actor, 0u);
-    GAME_End(0);
 }
 
 TEST_F(ContestTest, APersonWhoNeverSwingsStillEndsHisTurn) {
