@@ -214,7 +214,7 @@ TEST_F(PlayEnd, APitcherHoldingTheBallAwayFromTheMoundWalksBackAndThePlayEnds) {
     ACTOR_Place(&p, off, 159, 0);
     BALL_GiveTo(&p);
     g.ball.active = 0;
-    g.status.pendingbaseplay = 19;
+    g.field.targetbase = FIELD_NOBASE;
     PLAY_Go(PS_LIVEBALL);
     EXPECT_EQ(rununtilchange(), 41);
     EXPECT_EQ(g.playstate, PS_PLAYOVER);
@@ -246,9 +246,11 @@ TEST_F(PlayEnd, APlayThatNeverSettlesEndsSixHundredTicksIntoPlayOver) {
     b.action = 0;
     PLAY_Go(PS_PLAYOVER);
     EXPECT_EQ(rununtilchange(), 1);
-    // The live play itself has a limit too.
-    g.ball.active = 1;
+    // The live play itself has a limit too: a loose ball far out that nobody gets to.
     g.roles.holder = 0;
+    batted(-7000, 7000);
+    g.ball.kind = BALLKIND_LOOSE;
+    for (int32_t k = 0; k < 3; ++k) g.ball.precise[k] = g.ball.pos[k] * 65536;
     PLAY_Go(PS_LIVEBALL);
     EXPECT_EQ(rununtilchange(10000), int32_t(PLAY_LIVELIMIT) + 1);
     EXPECT_EQ(g.playstate, PS_PLAYOVER);
