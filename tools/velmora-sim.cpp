@@ -6,15 +6,18 @@
 //   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //   velmora-sim season --seed N [--install FOLDER]
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
+//   velmora-sim contact --seed N [--count C] [--install FOLDER]
 //
-// game plays one computer-against-computer game and prints the line score,
-// each plate appearance's result and what the computer managers did; games
-// plays C of them (teams in turn) and prints the managers' totals; contest
+// game plays one computer-against-computer game and prints each plate
+// appearance's result, the box score and what the computer managers did;
+// games plays C of them (teams in turn) and prints the league's totals per
+// team-game and the managers' totals; contest
 // runs a home-run contest of two computer contestants to its winner; season
 // simulates a whole 162-game regular season statistically (fielding errors
 // on) and prints the standings and the league's totals per team-game; league
 // plays a whole league year (season, awards, playoffs, draft) and prints its
-// outcome. FOLDER is the install that `make run` builds (by default the one beside this
+// outcome; contact plays C games (1 by default) and prints the pitch speeds, the
+// batted balls and how the fielders' work would decide them. FOLDER is the install that `make run` builds (by default the one beside this
 // program's build: ../install).
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "ballgame/boxscore.h"
 #include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
@@ -49,6 +54,7 @@
 #include "lineup/setup.h"
 #include "plat/files.h"
 #include "shell/paths.h"
+#include "simcontact.h"
 
 namespace {
 
@@ -58,6 +64,7 @@ int usage() {
                          "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
                          "       velmora-sim season --seed N [--install FOLDER]\n"
                          "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
+                         "       velmora-sim contact --seed N [--count C] [--install FOLDER]\n"
                          "       teams 0..29, 1..1000 games, 0..4 (1, 3 .. 9 rounds); the install is the one `make run` builds\n");
     return 2;
 }
@@ -189,7 +196,6 @@ void printmanagers(const CpuMgrCounts &c, int32_t games) {
 }
 
 void printgame(long home, long away, long seed, uint32_t ticks) {
-    const GameStatus &s = GameArea.status;
     // Each plate appearance: the batter's record, then its result; each
     // half-inning's end carries the score after it.
     int32_t at = 0, batter = -1, pitches = 0;
@@ -212,23 +218,41 @@ void printgame(long home, long away, long seed, uint32_t ticks) {
             std::printf("   %-24.24s %s (%d pitch%s)\n", name, what, pitches, pitches == 1 ? "" : "es");
         }
     }
-    std::printf("\n%-10s", "");
-    int32_t shown = s.inning < LINESCORE_INNINGS ? s.inning : LINESCORE_INNINGS;
-    for (int32_t i = 0; i < shown; ++i) std::printf("%3d", i + 1);
-    std::printf("   R\n");
-    const char *label[2] = {"home", "visitors"};
-    for (int32_t side : {1, 0}) {
-        std::printf("%-10s", label[side]);
-        for (int32_t i = 0; i < shown; ++i) {
-            bool unplayed = side == 0 && i == s.inning - 1 && s.battingside == 1;
-            if (unplayed) std::printf("  x");
-            else std::printf("%3d", s.linescore.runs[side][i]);
-        }
-        std::printf("%4d\n", s.runs[side]);
-    }
+    std::printf("\n%s", BOXSCORE_Text().c_str());
     std::printf("%u logic ticks (%.1f minutes of play)\n", ticks, ticks / 3600.0);
     printmanagers(CpuMgrTally, 1);
 }
+
+// The games' totals per team-game, from each game's box-score figures.
+struct GamesTotals {
+    int64_t teamgames = 0, runs = 0, hits = 0, homeruns = 0, walks = 0, strikeouts = 0, atbats = 0, errors = 0;
+    int64_t innings = 0, extra = 0, decided = 0;
+    void add() {
+        const GameState &g = GameArea;
+        for (int32_t side = 0; side < GAME_SIDES; ++side) {
+            ++teamgames;
+            runs += g.status.runs[side];
+            hits += g.totals[side][1];
+            errors += g.totals[side][2];
+            homeruns += STATS_TeamTotal(side, GAMEREC_GAME, 5, SPLIT_BATTOTAL);
+            walks += STATS_TeamTotal(side, GAMEREC_GAME, 6, SPLIT_BATTOTAL);
+            strikeouts += STATS_TeamTotal(side, GAMEREC_GAME, 14, SPLIT_BATTOTAL);
+            atbats += STATS_TeamTotal(side, GAMEREC_GAME, 1, SPLIT_BATTOTAL);
+        }
+        innings += g.status.inning;
+        extra += g.status.inning > g.status.innings;
+        decided += STATS_WinningSide() >= 0;
+    }
+    void print() const {
+        double n = teamgames ? double(teamgames) : 1.0;
+        std::printf("LEAGUE TOTALS (%lld games, per team-game)\n", static_cast<long long>(teamgames / 2));
+        std::printf("runs %.2f, hits %.2f, home runs %.2f, walks %.2f, strikeouts %.2f, errors %.2f\n", runs / n,
+                    hits / n, homeruns / n, walks / n, strikeouts / n, errors / n);
+        std::printf("batting average %.3f; %.2f innings a game, %lld extra-inning games, %lld decided\n",
+                    atbats ? double(hits) / double(atbats) : 0.0, teamgames ? 2.0 * double(innings) / n : 0.0,
+                    static_cast<long long>(extra), static_cast<long long>(decided));
+    }
+};
 
 int contest(long seed, long rounds) {
     uint8_t d[SETUP_CONTESTBYTES] = {};
@@ -334,7 +358,7 @@ int main(int argc, char **argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command != "game" && command != "games" && command != "contest" && command != "season" &&
-        command != "league")
+        command != "league" && command != "contact")
         return usage();
     long seed = -1, home = 3, away = 20, count = 0, rounds = 1, games = 162;
     std::string install;
@@ -362,11 +386,11 @@ int main(int argc, char **argv) {
         }
         return usage();
     }
-    if (seed < 0 || home == away || (command == "games") != (count > 0)) return usage();
+    if (seed < 0 || home == away || ((command == "games") != (count > 0) && command != "contact")) return usage();
     // The drive root must be absolute: the game's paths are looked up from it.
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(install, ec);
-    std::string data = (ec ? install : full.lexically_normal().string()) + "/Data";
+    std::string root = ec ? install : full.lexically_normal().string(), data = root + "/Data";
     std::vector<uint8_t> players, lineup[2];
     if (!readfile(data + "/zplayers.att", players) || !readfile(data + "/zlc_vrhp.dat", lineup[0]) ||
         !readfile(data + "/zlcrhpdh.dat", lineup[1])) {
@@ -387,6 +411,11 @@ int main(int argc, char **argv) {
         }
     plat_setdriveroot('M', data.c_str());
     std::strcpy(DataFolder, "M:");
+    // The parks' files: without them a park has no outfield wall (no ball
+    // leaves it, and a fielder may chase one 500 ft out).
+    std::string parks = root + "/Art/Grodex/Stadium";
+    plat_setdriveroot('S', parks.c_str());
+    std::strcpy(StadiumArtFolder1, "S:");
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
 
     int rc = 0;
@@ -406,6 +435,14 @@ int main(int argc, char **argv) {
         SCHEDULE_Free();
     } else if (command == "contest") {
         rc = contest(seed, rounds);
+    } else if (command == "contact") {
+        rc = SIM_Contact(seed, count ? count : 1, [](long home, long away, long s) {
+            SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
+            seedgame(s);
+            if (!GAME_Begin(0, 0)) return false;
+            GameArea.timing.frameTicks = 1;
+            return true;
+        });
     } else if (command == "game") {
         uint32_t ticks = 0;
         if (!playgame(home, away, seed, &ticks)) return 1;
@@ -418,6 +455,7 @@ int main(int argc, char **argv) {
         }
     } else {
         CpuMgrCounts sum = {};
+        GamesTotals league;
         int32_t unfinished = 0;
         for (long k = 0; k < count; ++k) {
             long h = (seed + k) % 30, v = (seed + 11 * k + 7) % 30;
@@ -425,6 +463,7 @@ int main(int argc, char **argv) {
             uint32_t ticks = 0;
             if (!playgame(h, v, seed + k, &ticks)) return 1;
             unfinished += GameArea.status.runstate != 5;
+            league.add();
             const CpuMgrCounts &c = CpuMgrTally;
             sum.pitchingchanges += c.pitchingchanges, sum.pinchhitters += c.pinchhitters;
             sum.pinchrunners += c.pinchrunners, sum.fielderchanges += c.fielderchanges, sum.steals += c.steals;
@@ -432,6 +471,7 @@ int main(int argc, char **argv) {
             sum.buntattempts += c.buntattempts, sum.buntsbunted += c.buntsbunted;
             GAME_End(0);
         }
+        league.print();
         printmanagers(sum, int32_t(count));
         if (unfinished) {
             std::fprintf(stderr, "velmora-sim: %d game%s did not finish\n", unfinished, unfinished == 1 ? "" : "s");

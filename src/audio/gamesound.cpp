@@ -29,6 +29,10 @@ void SOUND_UpdatePositional() {}
 void SOUND_UpdateExcitement() {}
 void SOUND_PlayAnnouncer() {}
 void SOUND_SetBallpark(int32_t) {}
+void SOUND_OnGameOver() {}
+void SOUND_ButtonCue21() {}
+void SOUND_ButtonCue22() {}
+void SOUND_ButtonCue23() {}
 int32_t SOUND_Random(int32_t n) { return n > 0 ? int32_t(getrandom() % uint32_t(n)) : 0; }
 int32_t SOUND_RandomRange(int32_t low, int32_t high) { return high > low ? low + SOUND_Random(high - low + 1) : low; }
 
@@ -45,6 +49,15 @@ void PBP_SaySuggestChange(int32_t) {}
 void PBP_SaySituation(int32_t, int32_t, int32_t, int32_t) {}
 void PBP_SayScore(int32_t, int32_t) {}
 void PBP_SayPlayerIntro(int32_t) {}
+void PBP_BallInPlayStep() {}
+void PBP_PlayOverStep() {}
+void PBP_SayGroundRuleDouble() {}
+void PBP_SayHomeRun(int32_t, int32_t, int32_t) {}
+void PBP_SayHomeRunDistance(int32_t, int32_t, int32_t, int32_t) {}
+void PBP_ClearFielded() {}
+void PBP_SayFinalScore(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void PBP_SayClosing() {}
+void PBP_FadeStream(int32_t, int32_t) {}
 void PBP_Update(int32_t) {}
 void PBP_Reset() {}
 void PBP_LoadOffsets() {}

@@ -29,6 +29,12 @@ void SOUND_UpdatePositional();
 void SOUND_UpdateExcitement();
 void SOUND_PlayAnnouncer();
 void SOUND_SetBallpark(int32_t stadium);
+// The crowd at the end of a play and of the game; the crowd cues a
+// controller's buttons call for.
+void SOUND_OnGameOver();
+void SOUND_ButtonCue21();
+void SOUND_ButtonCue22();
+void SOUND_ButtonCue23();
 // The sound module's own random values (never the game's generator, so
 // sound never changes what the game draws).
 int32_t SOUND_Random(int32_t n);
@@ -37,6 +43,23 @@ int32_t SOUND_RandomRange(int32_t low, int32_t high);
 void PBP_SetPriority(int32_t priority);
 void PBP_SaySafeAtBase(int32_t base);     // base 0..3: first .. home
 void PBP_SayPlayerIntro(int32_t rosterid);
+// The ball in play and the end of a play: the in-play and play-over steps,
+// the ground-rule double, the home run (bases loaded, the batting team,
+// the visitors batting) and its distance (a kind, the pending error, feet,
+// the home team batting), the end of the fielded note; the final score
+// (both team ids home first, both scores, innings, kind, mark) and the
+// closing line.
+void PBP_BallInPlayStep();
+void PBP_PlayOverStep();
+void PBP_SayGroundRuleDouble();
+void PBP_SayHomeRun(int32_t loaded, int32_t team, int32_t visitors);
+void PBP_SayHomeRunDistance(int32_t kind, int32_t error, int32_t feet, int32_t home);
+void PBP_ClearFielded();
+void PBP_SayFinalScore(int32_t hometeam, int32_t visitingteam, int32_t home, int32_t visitors, int32_t innings,
+                       int32_t kind, int32_t mark);
+void PBP_SayClosing();
+// The commentary stream's volume toward a level over so many ticks.
+void PBP_FadeStream(int32_t ticks, int32_t volume);
 // The remarks on a scored play (each preceded by its priority).
 void PBP_SayThrowError(int32_t errors, int32_t rosterid, int32_t flag);
 void PBP_SaySteal(int32_t kind, int32_t rosterid, int32_t steals, int32_t caught, int32_t inning, int32_t sidesteals,

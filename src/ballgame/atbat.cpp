@@ -364,17 +364,6 @@ void ATBAT_ComputePitch(PitchOrder *o) {
 
 void ATBAT_ClearSpeeds() { GameArea.status.expectedspeed[0] = GameArea.status.expectedspeed[1] = -1; }
 
-void ATBAT_WarmStarters() {
-    GameState &g = GameArea;
-    for (int32_t side = 0; side < GAME_SIDES; ++side) {
-        const FieldActor &p = g.actors[side * GAME_FIELDSLOTS + 1];
-        uint32_t k = g.status.pitchermap[side][ACTOR_RosterSlot(&p) % GAME_ROSTER];
-        if (k >= GAME_PITCHERS) continue;
-        PitchingCard &c = g.pitchingcards[side][k];
-        if (PLAYERDB_PitchCardField(&c, 50) < 7) c.role = (c.role & ~(0x1Fu << 2)) | 7u << 2;
-    }
-}
-
 void ATBAT_RememberSpeed(int32_t mph, int32_t side) {
     int16_t &slot = GameArea.status.expectedspeed[side & 1];
     if (slot < 0) {

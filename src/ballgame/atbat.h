@@ -64,10 +64,6 @@ void ATBAT_ComputePitch(PitchOrder *order);
 // Each pitching side's running mean of its pitch speeds, which the batters
 // come to expect: 85 until a pitch is stored; both cleared as a game starts.
 void ATBAT_ClearSpeeds();
-// Each side's starter (fielding slot 1) comes out warm (level 7) unless
-// his card says warmer; the rest of the bullpen's warm-up is the
-// between-pitches code's.
-void ATBAT_WarmStarters();
 void ATBAT_RememberSpeed(int32_t mph, int32_t side);
 int32_t ATBAT_ExpectedSpeed(int32_t side);
 

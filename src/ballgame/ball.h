@@ -45,6 +45,12 @@ void BALL_SetParkPhysics(int32_t park, int32_t conditions);
 int32_t BALL_Setting3(const int32_t (&table)[3], int32_t setting);
 int32_t BALL_Difficulty();
 int32_t BALL_Skill();
+// The control skill level 0..2 of a side, which the fielders' reach and
+// hurry, the runners' hurry and the computer batter read: a side a person
+// plays has his difficulty; the computer's side 2 minus the computer skill,
+// so its easiest setting plays like a person's hardest (level 2) and its
+// hardest like a person's easiest (level 0; a skill of 3 counts as 2).
+int32_t BALL_ControlSkill(int32_t side);
 
 // ---- state and flight ----
 void BALL_Reset();                               // the ball block at game start

@@ -71,6 +71,7 @@ constexpr int32_t TakeThreshold[8] = {700, 800, 850, 900, 950, 1000, 1025, 1050}
 SwingState &sw() { return GameArea.timing.swing; }
 FieldActor *batter() { return GAME_Actor(GameArea.roles.batter); }
 int32_t setting(int32_t v) { return v > 2 ? 2 : v < 0 ? 0 : v; }
+int32_t sideof(const FieldActor *a) { return a ? ACTOR_Side(a) : GameArea.status.battingside & 1; }
 
 const PlayerCard *cardof(const FieldActor *a) {
     if (!a) return nullptr;
@@ -178,7 +179,6 @@ int32_t BATTING_SwingRecord(int32_t kind) {
 
 void BATTING_ZoneDefaults() {
     ATBAT_ClearSpeeds();   // what the batters expect starts afresh each game
-    ATBAT_WarmStarters();
     int16_t *box = GameArea.timing.pitch.box;
     const int16_t plain[6] = {80, 25, -24, 24, 144, -128};
     memcpy(box, plain, sizeof plain);
@@ -635,7 +635,7 @@ int32_t miss(int32_t q, int32_t w, int32_t *side) {
     return 0;
 }
 
-int32_t hitspeed(int32_t pw, int32_t ct) {
+int32_t hitspeed(int32_t pw, int32_t ct, uint8_t kind) {
     int32_t base = pw * 3 * ONE / 2 + pitchmph() * 13107 + 14 * ONE;
     if (BATTING_SwingKind() == 2) {
         base = FX_Mul(base, 75366);
@@ -645,6 +645,11 @@ int32_t hitspeed(int32_t pw, int32_t ct) {
     }
     int32_t m = 0;
     for (int32_t row = 0; row < 4; ++row) m += SpeedQuality[row][BATTING_Deviation(8 - ct)];
+    // A fly or a ground ball off a bat the aim does not steer, at control
+    // skill 2, loses the quality twice over.
+    const FieldActor *b = batter();
+    bool steered = BattingAimOption && b && controlof(b);
+    if (!steered && (kind == BATTED_FLY || kind == BATTED_GROUND) && BALL_ControlSkill(sideof(b)) >= 2) m = FX_Mul(m, m);
     int32_t s = FX_Mul(base, m);
     int32_t t = abs(BattingSamples.value);
     if (BATTING_SwingKind() != 2) t = FX_Mul(t, t);
@@ -717,7 +722,7 @@ uint8_t BATTING_Contact(int32_t *speed, int32_t *heading, int32_t *elev) {
         *elev = elevation(k);
         int32_t d = FX_Mul(*elev - aimangle(), 0xF333);
         d = clampi(d, -13653, 13653);
-        s = abs(FX_Mul(hitspeed(pw, ct), angcos(d))) >> 16;
+        s = abs(FX_Mul(hitspeed(pw, ct, kind), angcos(d))) >> 16;
         s = clampi(s, k.minspeed, k.maxspeed);
         s = FX_Mul(s * ONE, factor) >> 16;
     }

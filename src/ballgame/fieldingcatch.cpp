@@ -295,7 +295,7 @@ int32_t FIELDER_CatchKind(const FieldActor *f, int32_t h) {
 int32_t FIELDER_GrabReach(const FieldActor *f) {
     if (FIELDER_RosterId(f) == 808) return 240;
     static constexpr int32_t Factor[3] = {0x11999, 0x10000, 0xcccc};
-    int32_t level = f && Services.inputsidehuman(ACTOR_Side(f)) ? BALL_Difficulty() : BALL_Skill();
+    int32_t level = f ? BALL_ControlSkill(ACTOR_Side(f)) : 1;
     return FX_Mul(64, BALL_Setting3(Factor, level));
 }
 

@@ -81,6 +81,13 @@ int32_t FIELDER_CatchPointOnPath(FieldActor *f, int32_t out[3], int32_t A, int32
     }
     auto sample = [&](int32_t n, int32_t p[3]) { whole(b.path[n], p); };
     int32_t p[3];
+    if (i >= BALL_PATH) {
+        // The ball has gone past the end of its path (it lies where it came
+        // to rest): the path's last point.
+        whole(b.path[BALL_PATH - 1], out);
+        out[1] = 0;
+        return d + ACTOR_TicksToReach(f, out);
+    }
     const Runner run = runnerof(f);
     auto intime = [&](int32_t n, int32_t kk, int32_t *t) {
         sample(n, p);

@@ -6,6 +6,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/random.h"
+#include "ballgame/services.h"
 #include "ballgame/walls.h"
 #include "cmn/fixmath.h"
 #include "data/nvram.h"
@@ -60,6 +61,11 @@ int32_t BALL_Setting3(const int32_t (&table)[3], int32_t setting) {
 }
 int32_t BALL_Difficulty() { return int32_t(GameSetupBlock.options >> 9 & 3); }
 int32_t BALL_Skill() { return int32_t(GameSetupBlock.options >> 11 & 3); }
+int32_t BALL_ControlSkill(int32_t side) {
+    if (Services.inputsidehuman(side & 1)) return BALL_Difficulty() > 2 ? 2 : BALL_Difficulty();
+    int32_t skill = BALL_Skill();
+    return skill >= 2 ? 0 : 2 - skill;
+}
 
 namespace {
 

@@ -277,8 +277,21 @@ struct GameStatus {
     uint8_t runsthisplay;                // runs scored on this play
     uint8_t runneradvanced;              // a runner other than the batter reached a new base
     uint8_t runscored;                   // a run scored on this play
-    uint8_t runbytes[4];
-    uint8_t playbytes[10];               // the ball in play and the end of a play
+    uint8_t leadsettings;                // runners' lead settings of first..third, 2 bits a base (0..2)
+    uint8_t runsettings;                 // their running settings, likewise
+    uint8_t platebatter;                 // 1 + actor number of the batter whose at-bat the runners last set up
+    uint8_t runspare;
+    // Bytes of the ball in play and the end of a play (playend.h). The
+    // counters are of logic ticks and stop at their top; two-byte values are
+    // kept low byte first, the room being at an odd offset.
+    uint8_t foulticks;                   // since the ball was judged foul
+    uint8_t liveballend;                 // toward the end of a live ball; each runner's arrival clears it
+    uint8_t idleholder;                  // a fielder has held the ball with nothing to do
+    uint8_t settleticks;                 // the field settling after the play
+    uint8_t trotticks[2];                // the home-run trot
+    uint8_t deadballadvance;             // a thrown ball left the park: every runner gets a base
+    uint8_t playwatch;                   // the camera's watch on the play (1 watching the catcher)
+    uint8_t ballremark[2];               // the ball-in-play remark for the commentary
     // Bytes of the scoring of a play and the pitchers of record (gamestats.h).
     uint8_t potentialwinner[GAME_SIDES]; // per side its pitcher when it last went ahead by one run; '?' none
     uint8_t potentialloser[GAME_SIDES];  // per side its pitcher charged when the other side went ahead by one
@@ -293,6 +306,7 @@ struct GameStatus {
 };
 static_assert(offsetof(GameStatus, atbatlead) % 2 == 0);
 static_assert(offsetof(GameStatus, runs) == 180);
+static_assert(offsetof(GameStatus, foulticks) == 229 && offsetof(GameStatus, potentialwinner) == 239);
 static_assert(sizeof(GameStatus) == 256);
 
 // The home-run contest's running state (contest.h), inside the block so a

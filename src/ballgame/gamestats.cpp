@@ -374,22 +374,3 @@ void STATS_CountBallInPlay() {
     g.status.directioncounted = 1;
 }
 
-// ---- the pitchers of record, saves, decisions, pitching changes, the bullpen ----
-
-void STATS_ResetGame() {}
-void STATS_TrackLead(int32_t) {}
-void STATS_MarkSaveChance(int32_t, int32_t) {}
-void STATS_CheckSaveCandidate(int32_t, int32_t) {}
-void STATS_BookSave(int32_t, int32_t) {}
-void STATS_BookDecisions(int32_t) {}
-void STATS_CompleteGame(int32_t) {}
-int32_t STATS_ReliefWinner(int32_t side) { return GameArea.status.startpitcher[side & 1]; }
-int32_t STATS_ReliefValue(int32_t, int32_t) { return 0; }
-void STATS_PitchingChange(FieldActor *) {}
-void STATS_ReliefArrive(FieldActor *) {}
-void STATS_PitcherToMound(FieldActor *) {}
-void STATS_PitcherToDugout(FieldActor *) {}
-int32_t STATS_SetWarming(int32_t, int32_t, int32_t) { return 0; }
-int32_t STATS_WinningPitcher() { return STATS_NOSLOT; }
-int32_t STATS_LosingPitcher() { return STATS_NOSLOT; }
-int32_t STATS_WinningSide() { return -1; }

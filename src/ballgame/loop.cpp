@@ -423,7 +423,7 @@ int32_t GAME_Begin(int32_t contest, int32_t timed) {
     if (s.contest && !snapshot && !replay) HRD_Start();
     for (int32_t k = 0; k < GAME_SIDES * GAME_FIELDSLOTS; ++k)
         if (k % GAME_FIELDSLOTS != 9 || GameSetupBlock.dhflag == 1) STATS_CountAppearance(&g.actors[k]);
-    STATS_ResetTrackers();
+    STATS_ResetGame();
     if (s.demo) g.timing.demoTicks = 0;
     if (network() && !Services.netbarrier(60)) COMMS_SetLinkError();
     Busy.clear();

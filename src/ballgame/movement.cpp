@@ -348,8 +348,9 @@ int32_t ACTOR_RunSpeed(FieldActor *a) {
     uint32_t options = GameSetupBlock.options;
     int32_t difficulty = int32_t(options >> 9 & 3), cpuskill = int32_t(options >> 11 & 3);
     bool human = a->controller != 0;
-    // The control skill of a human is his difficulty; the computer's is its skill.
-    int32_t skill = human ? difficulty : cpuskill;
+    // The hurry bonuses go by his side's control skill level (a computer
+    // side's is 2 minus its skill).
+    int32_t skill = BALL_ControlSkill(ACTOR_Side(a));
     if (p == 1) {
         s = TROTSPEED;
     } else if (p == 2) {

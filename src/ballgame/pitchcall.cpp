@@ -16,6 +16,7 @@
 #include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
+#include "ballgame/playend.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -50,25 +51,14 @@ void ballToCatcher() {
     g.status.ballphysics = 0;
 }
 
-// The batter comes up when he is not yet on the field; after a foul the
-// stand-in sends him back into the box (the runner code will own a batter
-// who has put the ball in play).
+// The batter comes up when he is not yet on the field, and after a foul
+// steps back into the box.
 void placeBatter() {
     FieldActor *b = role(GameArea.roles.batter);
     if (!b) return;
     if (ACTOR_Active(b) && b->action != 0 && !(b->action & BAT_CONTACT)) return;
     BATTING_BatterUp();
     BATTING_BatterArrived();
-}
-
-// The stand-in for the batter leaving the plate once his at-bat is over
-// (to first base or to the dugout: the runner code's when it lands).
-void batterLeaves() {
-    FieldActor *b = role(GameArea.roles.batter);
-    if (!b) return;
-    b->flagsA &= ~ACTOR_ACTIVE;
-    b->anim.endCallback = 0;
-    b->action = 0;
 }
 
 // The pitching statistics each pitch books for the pitcher: strikes (a
@@ -85,53 +75,6 @@ void logPitch() {
     EVENTLOG_Add(EVT_PITCH + (st().lastpitch <= 8 ? st().lastpitch : 0));
     EVENTLOG_Add(mph < 0 ? 0 : mph > 254 ? 254 : mph);
     EVENTLOG_Add(PLAY_StrikeZoneCell());
-}
-
-void score(int32_t n) {
-    GameStatus &s = st();
-    int32_t side = s.battingside & 1;
-    s.runs[side] += n;
-    if (s.inning >= 1 && s.inning <= LINESCORE_INNINGS) {
-        int32_t v = s.linescore.runs[side][s.inning - 1] + n;
-        s.linescore.runs[side][s.inning - 1] = uint8_t(v > 255 ? 255 : v);
-    }
-}
-
-// Runners forced along by a batter who takes first.
-void forceRunners() {
-    GameStatus &s = st();
-    uint8_t b = s.bases;
-    if ((b & 7) == 7) score(1);
-    if (b & 1) {
-        if (b & 2) b |= 4;
-        b |= 2;
-    }
-    s.bases = uint8_t((b | 1) & 7);
-}
-
-// Every runner moves up n bases and the batter takes base n (4: home).
-void advanceAll(int32_t n) {
-    GameStatus &s = st();
-    int32_t scored = 0;
-    uint32_t b = s.bases & 7u;
-    for (int32_t base = 2; base >= 0; --base)
-        if (b & (1u << base)) {
-            b &= ~(1u << base);
-            if (base + n >= 3) ++scored;
-            else b |= 1u << (base + n);
-        }
-    if (n >= 4) ++scored;
-    else b |= 1u << (n - 1);
-    s.bases = uint8_t(b);
-    if (scored) score(scored);
-}
-
-void endAtBat(uint8_t code) {
-    GameStatus &s = st();
-    EVENTLOG_Add(code);
-    CPUMGR_PlayBooked(code);
-    s.atbatover = 1;
-    if (s.outs >= 3) s.bases = 0;
 }
 
 }  // namespace
@@ -160,6 +103,10 @@ void PLAY_ResetPitch() {
     s.swing = s.strikecalled = s.ballcalled = s.hitbypitch = 0;
     s.throwpending = 0;
     s.runnerselection = NORUNNER;
+    // The runners' counters of the play the scorer reads, and the runner the
+    // fielders went after.
+    s.outsthisplay = s.runsthisplay = s.runneradvanced = s.runscored = 0;
+    g.playedrunner = 0;
     s.battedkind = 0;
     s.pitchreleased = 0;
     s.pitchwait = 0;
@@ -258,6 +205,14 @@ void PLAY_Contact() {
     Services.replaydirmark(-20);
     ++s.strikes;
     BATTING_ContactLaunch();
+    // The runners react to the contact; a player's steal gives way to the
+    // running decisions, and the batter is forced to first.
+    RUNNER_ContactReact();
+    RUNNER_ClearPlayerSteals();
+    RUNNER_SetForces();
+    RUNNER_SetAdvanceLatch();
+    s.runnersphase = RUNPHASE_INPLAY;
+    PLAY_ChooseBattedBallCamera();
     Services.overlayhideallbutcall();
     s.firstcontrol = 0;
     g.previousbatter = g.roles.batter;
@@ -272,6 +227,8 @@ void PLAY_PrePitch() {
     placeBatter();
     BAT_TossClear();
     g.throwtarget = 0;
+    RUNNER_Reset();
+    g.status.runnersphase = RUNPHASE_LEADS;
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;
     PLAY_Go(PS_PITCHSELECT);
@@ -279,6 +236,7 @@ void PLAY_PrePitch() {
 
 void PLAY_PitchSelect() {
     GameState &g = GameArea;
+    RUNNER_Control();
     PLAY_ResetPitch();
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
@@ -289,6 +247,7 @@ void PLAY_Windup() {
     GameStatus &s = g.status;
     Services.overlayshow(OVERLAY_BATTER);
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    RUNNER_Control();
     int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
     FieldActor *mound = role(g.roles.pitcher);
     if (r != 1 && (!mound || !mound->controller)) PLAY_CpuPickoff();
@@ -299,8 +258,13 @@ void PLAY_Windup() {
     }
     s.pitchwait = 0;
     s.lastpitch = s.nextpitch;
-    bool bases = (s.bases & 7) != 0;
+    bool bases = (s.bases & 7) != 0 || RUNNER_AnyOnBase();
     PLAY_StartDelivery(bases ? 0 : 1);
+    // The runners go with the pitch: the steals the manager or the player
+    // ordered, and the fielders who cover for them.
+    RUNNER_StealStart();
+    s.runnersphase = RUNPHASE_PITCH;
+    FIELD_CoverSteal();
     Services.overlayshow(OVERLAY_DELIVERY);
     Services.replaymarkstart();
     int32_t side = fieldingside();
@@ -311,7 +275,7 @@ void PLAY_Windup() {
 
 // ---- pick-off moves ----
 
-int32_t (*PLAY_RunnerLead)(int32_t base) = [](int32_t) { return -99; };
+int32_t (*PLAY_RunnerLead)(int32_t base) = RUNNER_LeadMargin;
 
 uint8_t PLAY_CpuPickoffChoice(const int32_t lead[3], int32_t rating, int32_t skill) {
     // The chance (of 32768) at a lead of -8 and of 8, by computer skill.
@@ -377,7 +341,12 @@ int32_t PLAY_PickoffCheck() {
 void PLAY_PickoffThrow() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
+    if (s.pitchwait == 0) {
+        s.runnersphase = RUNPHASE_PICKOFF;
+        RUNNER_PickoffReact();
+    }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    RUNNER_Control();
     bool arrived = g.roles.holder && g.roles.holder == g.throwtarget;
     if (!arrived && s.pitchwait < CALL_WAIT) return;
     g.prethrower = 0;
@@ -402,15 +371,15 @@ void PLAY_PitchInFlight() {
         PLAY_ReleasePitch(release);
         return;
     }
+    RUNNER_Control();
     BALL_PitchSteer();
     if (g.timing.pitch.hitbypitch == 2 && !s.swing && g.ball.pos[2] < 32) BATTING_HitByPitch();   // a close call
     if (g.timing.pitch.hitbypitch == 1 && !s.swing && g.ball.pos[2] < 32) {
         s.hitbypitch = 1;
-        BATTING_HitByPitch();
-        BALL_Rebound();
+        PLAY_HitByPitch();
+        s.runnersphase = RUNPHASE_OVER;
         book(STAT_BALLS);
         logPitch();
-        PLAY_CallReaction();
         PLAY_Go(PS_WALK);
         return;
     }
@@ -421,6 +390,7 @@ void PLAY_PitchInFlight() {
     }
     logPitch();
     if (r < 0) {
+        RUNNER_SetAdvanceLatch();
         uint32_t &cmd = g.timing.tickCommand;
         bool zone = false;
         {
@@ -459,11 +429,13 @@ void PLAY_CallStrike() {
         s.strikeout = 1;
         book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
-        ++s.outs;
+        // The put-out counts the out; the batter's own strike-out callbacks
+        // find him out already.
+        if (FieldActor *b = role(g.roles.batter); b && RUNNER_SlotOf(b) == 0) RUNNER_PutOut(b);
+        else ++s.outs;
         int32_t step = s.battingside == 1 ? 1 : -1;   // a strikeout swings it to the fielding side
         int32_t m = s.momentum + step;
         s.momentum = int8_t(m > 100 ? 100 : m < -100 ? -100 : m);
-        endAtBat(s.swing ? EVT_STRUCKSWINGING : EVT_STRUCKLOOKING);
     }
     ballToCatcher();
     PLAY_CallReaction();
@@ -500,6 +472,18 @@ void PLAY_AfterCall() {
                 ANIM_Play(&u.anim, PLAY_UmpireWatchSeq(base), ANIM_KEEPFACING, 0);
             }
     }
+    // A runner going with the pitch (or a pitch-out) keeps the ball live:
+    // the catcher's throw and the runners' race are the live ball's.
+    int32_t stolen = 0;
+    if (s.pitchwait == 0 && s.outs < 3 && PlayStates[PS_LIVEBALL] &&
+        (RUNNER_StealerBase(&stolen) || (s.lastpitch == 8 && RUNNER_AnyOnBase()))) {
+        RUNNER_Control();
+        FIELD_PositionFielders(3);
+        s.throwpending = 1;
+        s.runnersphase = RUNPHASE_INPLAY;
+        PLAY_Go(PS_LIVEBALL);
+        return;
+    }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     bool settled;
     if (s.strikeout) settled = !b || !ACTOR_Active(b) || (b->action & BAT_OUT) || (b->anim.animFlags & ANIMF_DONE);
@@ -507,95 +491,6 @@ void PLAY_AfterCall() {
     if (!settled && s.pitchwait < CALL_WAIT) return;
     RUNNER_Reset();
     PLAY_Go(PS_PLAYOVER);
-}
-
-// ---- the stand-in for the ball in play, the walk and the end of a play ----
-
-uint8_t PLAY_StandInOutcome(uint8_t kind, int32_t distance, int32_t overwall, uint32_t draw) {
-    uint32_t d = draw % 100;
-    if (overwall) return EVT_HOMERUN;
-    switch (kind) {
-    case BATTED_POPUP: return d < 95 ? EVT_FLYOUT : EVT_SINGLE;
-    case BATTED_FLY:
-        if (distance > 5600) return d < 45 ? EVT_FLYOUT : d < 80 ? EVT_DOUBLE : d < 88 ? EVT_TRIPLE : EVT_HOMERUN;
-        return d < 84 ? EVT_FLYOUT : d < 96 ? EVT_SINGLE : EVT_DOUBLE;
-    case BATTED_LINE: return d < 40 ? EVT_LINEOUT : d < 80 ? EVT_SINGLE : d < 96 ? EVT_DOUBLE : EVT_TRIPLE;
-    case BATTED_BUNT: return d < 80 ? EVT_OTHEROUT : EVT_SINGLE;
-    default: return d < 78 ? EVT_OTHEROUT : d < 97 ? EVT_SINGLE : EVT_DOUBLE;   // ground ball, chopper
-    }
-}
-
-void PLAY_SettleBallInPlay() {
-    GameState &g = GameArea;
-    GameStatus &s = g.status;
-    const BallState &b = g.ball;
-    ++s.pitchwait;
-    bool landed = b.landings > 0 || !b.moving || b.overwall || b.foul || s.pitchwait >= SETTLE_WAIT;
-    if (!landed) return;
-    int32_t u = FX_Mul(b.pos[0] + b.pos[2], 46341);
-    (void)u;
-    bool foul = b.foul || b.pos[0] > 0 || b.pos[2] < 0;   // behind the foul lines
-    uint32_t draw = RAND_Get();
-    BALL_ClearMotion();
-    if (foul && !(b.overwall && !b.foul && b.pos[0] <= 0 && b.pos[2] >= 0)) {
-        // A foul pop-up is caught now and then; else strike three stays two.
-        if ((s.contactkind == BATTED_POPUP || s.contactkind == BATTED_FLY) && draw % 100 < 30) {
-            ++s.outs;
-            endAtBat(EVT_FLYOUT);
-        } else {
-            s.foul = 1;
-            if (s.strikes > 2) s.strikes = 2;
-            EVENTLOG_Add(EVT_FOUL);
-        }
-        PLAY_Go(PS_PLAYOVER);
-        return;
-    }
-    // A fair ball: the strike the contact counted is undone.
-    if (s.strikes > 0) --s.strikes;
-    int32_t distance = length2d(b.catchpt[0], b.catchpt[2]);
-    uint8_t code = PLAY_StandInOutcome(s.contactkind, distance, b.overwall, draw);
-    uint32_t second = RAND_Get() % 100;
-    switch (code) {
-    case EVT_SINGLE: advanceAll(1); break;
-    case EVT_DOUBLE: advanceAll(2); break;
-    case EVT_TRIPLE: advanceAll(3); break;
-    case EVT_HOMERUN:
-        s.homerun = 1;
-        advanceAll(4);
-        break;
-    default:
-        ++s.outs;
-        if (s.outs < 3) {
-            if (code == EVT_FLYOUT && (s.bases & 4) && second < 60) {
-                s.bases &= ~4;   // a sacrifice fly
-                score(1);
-            } else if (code == EVT_OTHEROUT && (s.bases & 1) && second < 45) {
-                ++s.outs;        // a double play
-                s.bases &= ~1;
-            }
-        }
-        break;
-    }
-    if (code >= EVT_SINGLE && code <= EVT_HOMERUN) s.battersthishalf |= 0x80;
-    endAtBat(code);
-    PLAY_Go(PS_PLAYOVER);
-}
-
-void PLAY_StandInWalk() {
-    GameStatus &s = st();
-    forceRunners();
-    endAtBat(s.hitbypitch ? EVT_HITBYPITCH : EVT_WALK);
-    ballToCatcher();
-    PLAY_Go(PS_PLAYOVER);
-}
-
-void PLAY_StandInPlayOver() {
-    GameState &g = GameArea;
-    if (g.status.atbatover) batterLeaves();
-    BALL_ClearMotion();
-    BALL_GiveTo(role(g.roles.pitcher));
-    g.status.ballphysics = 0;
-    PLAY_Go(PS_NEXTPITCH);
 }
 
 void PLAY_InstallPitchStates() {
@@ -607,8 +502,4 @@ void PLAY_InstallPitchStates() {
     PlayStates[PS_CALLSTRIKE] = PLAY_CallStrike;
     PlayStates[PS_CALLBALL] = PLAY_CallBall;
     PlayStates[PS_AFTERCALL] = PLAY_AfterCall;
-    PlayStates[PS_BALLINPLAY] = PLAY_SettleBallInPlay;
-    PlayStates[PS_BALLFOUR] = PLAY_StandInWalk;
-    PlayStates[PS_WALK] = PLAY_StandInWalk;
-    PlayStates[PS_PLAYOVER] = PLAY_StandInPlayOver;
 }

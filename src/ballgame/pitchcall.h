@@ -1,13 +1,11 @@
 // The pitch and the umpire's call: from the batter standing in until a
 // pitch is called (states 3..10), with the per-pitch reset, the delivery,
-// the release, the strike-zone cell and the contact. Until fielding and
-// base running are built, a ball in play, a walk and the end of a play are
-// settled by the small stand-in of pitchcall's second half (see
-// PLAY_SettleBallInPlay).
+// the release, the strike-zone cell and the contact. The ball in play, the
+// walk and the end of a play follow in playend.h.
 #pragma once
 #include <cstdint>
 
-void PLAY_InstallPitchStates();   // states 3..10 and the stand-ins into the table
+void PLAY_InstallPitchStates();   // states 3..10 into the table
 
 void PLAY_ResetPitch();
 // The computer manager's order for the coming pitch (GameArea.pitchorder:
@@ -45,14 +43,3 @@ void PLAY_PitchInFlight();
 void PLAY_CallStrike();
 void PLAY_CallBall();
 void PLAY_AfterCall();
-
-// The stand-in until fielding and running land: a batted ball is followed
-// until it lands, leaves the park or goes foul, then settled by its kind
-// and distance and a draw (out, single, double, triple, home run, the
-// runners moved up by force or by the hit); a walk or a hit batter forces
-// the runners; the end of a play goes to the next pitch or batter.
-void PLAY_SettleBallInPlay();
-void PLAY_StandInWalk();
-void PLAY_StandInPlayOver();
-// The stand-in's own result for one batted ball (tests): the event code.
-uint8_t PLAY_StandInOutcome(uint8_t kind, int32_t distance, int32_t overwall, uint32_t draw);

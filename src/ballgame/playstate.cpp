@@ -10,12 +10,15 @@
 #include "ballgame/contest.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/loop.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
 #include "ballgame/pitchcall.h"
+#include "ballgame/playend.h"
 #include "ballgame/playratings.h"
 #include "ballgame/runners.h"
+#include "ballgame/scoring.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
@@ -27,15 +30,14 @@ const uint8_t PlayPhases[PS_MACHINE] = {
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 3,
 };
 
-// The pitch and the call (states 3..10) are pitchcall's; the ball in play,
-// the walk and the end of a play (11, 16, 17, 19) its stand-in until
-// fielding and running come; the home run and the scoring of a play
-// (12..15, 18, 20, 21) come with their own code.
+// The pitch and the call (states 3..10) are pitchcall's, the ball in play,
+// the walk and the end of a play (11..20) playend's, the scoring of a play
+// (21) scoring's.
 PlayStateHandler PlayStates[PLAY_STATES] = {
     PLAY_GameIntro, PLAY_HalfInningStart, PLAY_BatterUp,
     PLAY_PrePitch, PLAY_PitchSelect, PLAY_Windup, PLAY_PickoffThrow, PLAY_PitchInFlight, PLAY_CallStrike,
-    PLAY_CallBall, PLAY_AfterCall, PLAY_SettleBallInPlay, nullptr, nullptr, nullptr, nullptr,
-    PLAY_StandInWalk, PLAY_StandInWalk, nullptr, PLAY_StandInPlayOver, nullptr, nullptr,
+    PLAY_CallBall, PLAY_AfterCall, PLAY_BallInPlay, PLAY_HomeRun, PLAY_HomeRunTrot, PLAY_WaitRunners,
+    PLAY_DeadBallAdvance, PLAY_BallFour, PLAY_Walk, PLAY_LiveBall, PLAY_PlayOver, PLAY_ResetField, PLAY_ScorePlay,
     PLAY_NextPitchOrBatter, PLAY_HalfInningEnd, PLAY_ChangeSides, PLAY_GameOver, PLAY_GameOverWait,
     PLAY_FinalScene, PLAY_EndGame, PLAY_WaitReplayEnd,
 };
@@ -46,6 +48,9 @@ namespace {
 uint16_t IntroTicks;
 uint8_t IntroCountdown;
 uint16_t FinalTimer;
+uint32_t EndTicks;                    // ticks the end scene now running has waited (leaving, the line-up)
+constexpr uint32_t END_WAIT = 3600;   // the players off and the line-up go on without the stragglers after this
+constexpr uint32_t SIDES_SENDOFF = 120, SIDES_WAIT = 1800;   // the change of sides waiting for the last batter
 
 constexpr int32_t SKIP_BUTTON = 27;       // the controllers' skip condition
 constexpr int32_t TIE_LIMIT = 255;
@@ -102,6 +107,8 @@ void PLAY_Start() {
     PLAY_Go(PS_INTRO);
     IntroTicks = 0;
     IntroCountdown = 0;
+    FinalTimer = 0;
+    EndTicks = 0;
     if (st().tielimit == 0) st().tielimit = TIE_LIMIT;
 }
 
@@ -110,7 +117,10 @@ void PLAY_RunState() {
     if (state < PLAY_STATES && PlayStates[state]) PlayStates[state]();
 }
 
-void PLAY_ClearFlags() { GameArea.status.playflags[0] = GameArea.status.playflags[1] = 0; }
+void PLAY_ClearFlags() {
+    GameArea.status.playflags[0] = GameArea.status.playflags[1] = 0;
+    PLAY_ClearPlayCounters();
+}
 
 void PLAY_InstallStates() {
     PlayStates[PS_INTRO] = PLAY_GameIntro;
@@ -125,11 +135,10 @@ void PLAY_InstallStates() {
     PlayStates[PS_ENDGAME] = PLAY_EndGame;
     PlayStates[PS_WAITREPLAY] = PLAY_WaitReplayEnd;
     PLAY_InstallPitchStates();
+    PLAY_InstallEndStates();
     HRD_InstallStates();
 }
 
-// The statistics trackers come with the statistics bookkeeping.
-void STATS_ResetTrackers() {}
 
 
 // ---- the innings ----
@@ -283,6 +292,7 @@ void PLAY_HalfInningStart() {
     GameState &a = g();
     GameStatus &s = st();
     s.playflags[PLAYFLAG_PLAYOVERTICKS] = 0;
+    PLAY_ClearPlayCounters();
     a.tail[15] = 0;   // the camera-restart byte
     s.halfinning = 1;
     int32_t field = fieldingside();
@@ -385,7 +395,7 @@ void PLAY_HalfInningEnd() {
     if (s.momentum < -50) s.momentum = -25;
     if (over) {
         EVENTLOG_Add(EVT_GAMEOVER);
-        PBP_SetPriority(0x1D);
+        PLAY_FinalCommentary();
     }
     s.newbatterswing = 1;
     PLAY_Go(PS_CHANGESIDES);
@@ -399,14 +409,28 @@ void PLAY_ChangeSides() {
         FIELD_LeaveTheField(2);
         s.gameover = 1;
         Services.resetcontrollers();
+        STATS_BookDecisions(PLAY_VisitorsNotBehind());
+        EndTicks = 0;
         PLAY_Go(PS_GAMEOVER);
         if (s.network) Services.netbarrier(60);
         return;
     }
     s.halfover = 1;
     Services.camerasetmode(0);
-    const FieldActor *batter = GAME_Actor(a.roles.batter);
-    if (!FIELD_AllOffField() || (batter && ACTOR_Active(batter))) return;
+    FieldActor *batter = GAME_Actor(a.roles.batter);
+    if (!FIELD_AllOffField() || (batter && ACTOR_Active(batter))) {
+        // The sides change once the last batter is off. One who stays (a
+        // batter-runner put out at first is left standing there) is sent to
+        // his dugout, and after a while taken off, so the game goes on.
+        ++EndTicks;
+        if (EndTicks == SIDES_SENDOFF) FIELD_LeaveTheField(s.battingside);
+        if (EndTicks <= SIDES_WAIT) return;
+        if (batter) {
+            MOVE_Clear(batter);
+            batter->flagsA &= ~ACTOR_ACTIVE;
+        }
+    }
+    EndTicks = 0;
     s.halfover = 0;
     s.newpitcher = 1;
     if (s.battingside == 1) {
@@ -418,28 +442,107 @@ void PLAY_ChangeSides() {
     PLAY_Go(PS_HALFSTART);
 }
 
-// The end of the game's scenes come with their own code; these carry the
-// machine from the decision to the finished run state.
+// ---- the end of the game ----
+
+int32_t PLAY_FinalScoreKind(int32_t winruns, int32_t winhits, int32_t loseruns, int32_t losehits) {
+    if (winruns <= 3) return 2;
+    if (winruns >= 8 || (winruns >= 5 && winhits >= 12)) return 3;
+    if (loseruns <= 4) return 4;
+    if (losehits <= 8) return 4;
+    return winruns - loseruns > 2 ? 0 : 1;
+}
+
+void PLAY_FinalCommentary() {
+    const GameStatus &s = st();
+    int32_t w = PLAY_VisitorsNotBehind(), l = w ^ 1;
+    int32_t kind = PLAY_FinalScoreKind(runs(w), GameArea.totals[w][1], runs(l), GameArea.totals[l][1]);
+    bool playoff = GameSetupBlock.gametype == GAMETYPE_PLAYOFF;
+    int32_t mark = playoff && Services.seriesdecided(w) ? 5 : 0;
+    PBP_SetPriority(0x1D);
+    PBP_SayFinalScore(s.teams[0], s.teams[1], runs(0), runs(1), s.inning, kind, mark);
+    if (!playoff) {
+        PBP_SetPriority(0x1D);
+        PBP_SayClosing();
+    }
+}
+
+namespace {
+
+bool skippressed(int32_t side) {
+    bool controlled = false;
+    for (int32_t c = 0; c < 8; ++c) {
+        if (st().controllersides[c] != side) continue;
+        controlled = true;
+        if (Services.inputpressed(c, SKIP_BUTTON)) return true;
+    }
+    return !controlled && Services.inputanyside(SKIP_BUTTON);
+}
+
+}  // namespace
+
 void PLAY_GameOver() {
-    // After a walk-off the fielding side leaves, else the batting side.
-    bool walkoff = PLAY_VisitorsNotBehind() == st().battingside;
-    FIELD_LeaveTheField(walkoff ? fieldingside() : st().battingside);
+    GameState &a = g();
+    GameStatus &s = st();
+    int32_t w = PLAY_VisitorsNotBehind();
+    FieldActor *p = pitcher();
+    if (p && ACTOR_Side(p) != w && (p->action & (1u << 18 | 1u << 23 | 1u << 24))) p->action = 0;
+    // A walk-off: the winners are the batting side.
+    bool walkoff = w == s.battingside;
+    if (w == 0) {
+        uint8_t batting = s.battingside;
+        s.battingside = 0;
+        SOUND_OnGameOver();
+        s.battingside = batting;
+    }
+    int32_t leaving = walkoff ? fieldingside() : s.battingside;
+    bool off = FIELD_LeaveTheField(leaving) && FIELD_AllOffField();
+    if (!off && ++EndTicks <= END_WAIT) return;
+    EndTicks = 0;
+    const int32_t *at = walkoff ? a.basespots[0] : a.homepositions[1];
+    memcpy(a.gathering, at, sizeof a.gathering);
+    FIELD_GatherWinners(walkoff ? s.battingside : fieldingside());
+    uint8_t type = GameSetupBlock.gametype;
+    bool playoff = type == GAMETYPE_PLAYOFF;
+    if ((playoff || type == 3 || type == 4) && w == 0) Services.setfireworks(1);
+    Services.replaydirstartat(playoff ? 0x42 : 0x35, a.gathering[0] == a.basespots[0][0] ? 0 : 1, 0);
     PLAY_Go(PS_GAMEOVERWAIT);
 }
 
 void PLAY_GameOverWait() {
     FinalTimer = 0;
+    EndTicks = 0;
     PLAY_Go(PS_FINALSCENE);
 }
 
 void PLAY_FinalScene() {
-    int32_t limit = GameSetupBlock.gametype == GAMETYPE_PLAYOFF ? 1200 : 1500;
+    int32_t w = PLAY_VisitorsNotBehind();
+    bool playoff = GameSetupBlock.gametype == GAMETYPE_PLAYOFF;
+    uint32_t limit = playoff ? 1200 : 1500;
     uint32_t t = FinalTimer + GameArea.timing.frameTicks;
     FinalTimer = uint16_t(t > 0xFFFF ? 0xFFFF : t);
-    if (FinalTimer > limit || Services.inputanyside(SKIP_BUTTON)) PLAY_Go(PS_ENDGAME);
+    PLAY_ButtonCues(w);
+    FIELD_Celebrate(w);
+    if (FinalTimer <= limit && !skippressed(w)) return;
+    // The timer 0 tells the last state the winners' line-up is on.
+    if (FinalTimer == 0) FinalTimer = 1;
+    if (playoff && Services.seriesdecided(w)) {
+        PBP_Reset();
+        LINEUP_Start(w);
+        FinalTimer = 0;
+    }
+    EndTicks = 0;
+    PLAY_Go(PS_ENDGAME);
 }
 
 void PLAY_EndGame() {
+    if (FinalTimer == 0) {
+        // A line-up that cannot finish (a player who never gets to his
+        // place) ends after a while.
+        FinalTimer = uint16_t(LINEUP_Step() || ++EndTicks > END_WAIT ? 1 : 0);
+        return;
+    }
+    PBP_FadeStream(1000, 0);
     FIELD_LeaveTheField(2);
-    st().runstate = 5;
+    Services.overlayfinal();
+    if (!st().gameover) st().runstate = 5;
 }

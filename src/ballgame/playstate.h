@@ -35,7 +35,6 @@ void PLAY_Start();              // the first state, the intro's counters cleared
 void PLAY_RunState();           // the current state's handler, once
 void PLAY_ClearFlags();         // the two play flags
 void PLAY_InstallStates();      // the machine's handlers back into the table
-void STATS_ResetTrackers();
 // The pitch leaves the pitcher's hand at the release point (field units).
 void PLAY_ReleasePitch(const int32_t release[3]);
 
@@ -64,6 +63,11 @@ void PLAY_GameOver();
 void PLAY_GameOverWait();
 void PLAY_FinalScene();
 void PLAY_EndGame();
+
+// The end of the game's commentary: the final score's kind from the
+// winner's and the loser's runs and hits (0..4), and the lines.
+int32_t PLAY_FinalScoreKind(int32_t winruns, int32_t winhits, int32_t loseruns, int32_t losehits);
+void PLAY_FinalCommentary();
 
 // The batter's line for the overlay (presentation only, not saved).
 extern char PlayBatterLine[64];

@@ -21,30 +21,22 @@ struct AnimHead;
 // ACTA_BATTERSTART, ACTA_BATTERRUN, ACTA_SLIDEPENDING, ACTA_DIVING,
 // ACTA_SLIDING, ACTA_OUT, ACTA_TOUCHED). The safe-call mark is fielding's
 // ACTB_SAFECALL of flag word B.
-enum : uint32_t {
-    RUNA_LEADSHIFT = 10,            // 3 bits: lead level 0 on the base, 1..4 steps off
-    RUNA_LEAD = 7u << 10,
-    RUNA_RETREAT = 1u << 13,        // he must get back to his base (tag-up after a catch)
-    RUNA_TURNED = 1u << 14,         // he has turned round toward his base on this play
-    RUNA_BIT16 = 1u << 16,          // cleared with the pitch flags
-    RUNA_DECIDED = 1u << 18,        // a decision was taken for him on this play
-    RUNA_SLIDEMARK = 1u << 19,      // he slides into home against a holder standing there
-};
+constexpr uint32_t RUNA_LEADSHIFT = 10;            // 3 bits: lead level 0 on the base, 1..4 steps off
+constexpr uint32_t RUNA_LEAD = 7u << 10;
+constexpr uint32_t RUNA_RETREAT = 1u << 13;        // he must get back to his base (tag-up after a catch)
+constexpr uint32_t RUNA_TURNED = 1u << 14;         // he has turned round toward his base on this play
+constexpr uint32_t RUNA_BIT16 = 1u << 16;          // the batter was sent back to the box (cleared with the pitch flags)
+constexpr uint32_t RUNA_DECIDED = 1u << 18;        // a decision was taken for him on this play
+constexpr uint32_t RUNA_SLIDEMARK = 1u << 19;      // he slides into home against a holder standing there
 // Runner bits of flag word B.
-enum : uint32_t {
-    RUNB_PITCHERSHIFT = 9,          // 5 bits: roster slot of the pitcher charged with him
-    RUNB_PITCHER = 0x1Fu << 9,
-    RUNB_RUNSHIFT = 17,             // 2 bits: 0 none, 1 crossed home, 2 counted
-    RUNB_RUN = 3u << 17,
-};
-enum : int32_t {
-    RUNNER_FINISHED = 5, RUNNER_TROTEND = 13, RUNNER_NOARRIVE = 14,
-    RUNNER_NONE = 0x13,             // no base, not in the table
-};
+constexpr uint32_t RUNB_PITCHERSHIFT = 9;          // 5 bits: roster slot of the pitcher charged with him
+constexpr uint32_t RUNB_PITCHER = 0x1Fu << 9;
+constexpr uint32_t RUNB_RUNSHIFT = 17;             // 2 bits: 0 none, 1 crossed home, 2 counted
+constexpr uint32_t RUNB_RUN = 3u << 17;
+constexpr int32_t RUNNER_FINISHED = 5, RUNNER_TROTEND = 13, RUNNER_NOARRIVE = 14;
+constexpr int32_t RUNNER_NONE = 0x13;   // no base, not in the table
 // Running phase (GameStatus::runnersphase).
-enum : uint8_t {
-    RUNPHASE_LEADS = 0, RUNPHASE_PITCH = 1, RUNPHASE_PICKOFF = 2, RUNPHASE_INPLAY = 3, RUNPHASE_OVER = 4,
-};
+constexpr uint8_t RUNPHASE_LEADS = 0, RUNPHASE_PITCH = 1, RUNPHASE_PICKOFF = 2, RUNPHASE_INPLAY = 3, RUNPHASE_OVER = 4;
 
 // ---- the table and its queries ----
 void RUNNER_InitTable();                 // game start: the table emptied
@@ -103,7 +95,7 @@ void RUNNER_ResumeRun(AnimHead *head);
 void RUNNER_SnapToBase(AnimHead *head);
 void RUNNER_ScoredWalkOff(AnimHead *head);
 void RUNNER_InstallCallbacks();
-enum : uint32_t { CB_RUNNER_RESUME = 58, CB_RUNNER_SNAP = 59, CB_RUNNER_WALKOFF = 60, CB_RUNNER_UMPCLEAR = 61 };
+constexpr uint32_t CB_RUNNER_RESUME = 58, CB_RUNNER_SNAP = 59, CB_RUNNER_WALKOFF = 60, CB_RUNNER_UMPCLEAR = 61;
 
 // The play states' calls: a new batter or half-inning, and the end of an at-bat.
 void RUNNER_Reset();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ballgame/gamestate.h"
+
 namespace {
 void none() {}
 void none1(int32_t) {}
@@ -17,6 +19,11 @@ void notext(int32_t, const char *) {}
 void noparticle(int32_t, const int32_t[3], int32_t) {}
 void nothrowcamera(FieldActor *, FieldActor *) {}
 void nocue(AnimHead *, int32_t, int32_t) {}
+void none3(int32_t, int32_t, int32_t) {}
+int32_t zero2(int32_t, int32_t) { return 0; }
+void noattach(FieldActor *, uint32_t) {}
+// With nothing drawn the final overlay is over at once.
+void finaloverlay() { GameArea.status.gameover = 0; }
 }  // namespace
 
 const GameServices HeadlessServices = {
@@ -59,6 +66,7 @@ const GameServices HeadlessServices = {
     .statlinegameheld = zero,
     .statlinereleasegame = none,
     .statlineshowintro = noactor,
+    .statlineshowondeck = noactor,
     .menutick = none,
     .menuisopen = zero,
     .menupendingpage = none1,
@@ -105,6 +113,18 @@ const GameServices HeadlessServices = {
     .cameraforthrow = nothrowcamera,
     .startcue = nocue,
     .releasecontroller = noactor,
+    .overlayhide = none1,
+    .overlayfinal = finaloverlay,
+    .replaydirstartat = none3,
+    .replaydirmarkonce = none1,
+    .statlineshowpitcher = noactor,
+    .inputattach = noattach,
+    .inputsidehascontroller = zero1,
+    .inputpressed = zero2,
+    .mouseresetpointer = none,
+    .mouselooseballpointer = none,
+    .ballshadow = none3,
+    .seriesdecided = zero1,
 };
 
 GameServices Services = HeadlessServices;

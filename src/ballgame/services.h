@@ -67,6 +67,7 @@ struct GameServices {
     int32_t (*statlinegameheld)();
     void (*statlinereleasegame)();
     void (*statlineshowintro)(FieldActor *actor);
+    void (*statlineshowondeck)(FieldActor *actor);   // the on-deck batter's line after a play
     void (*menutick)();
     int32_t (*menuisopen)();
     void (*menupendingpage)(int32_t page);
@@ -116,6 +117,19 @@ struct GameServices {
     void (*cameraforthrow)(FieldActor *thrower, FieldActor *target);
     void (*startcue)(AnimHead *head, int32_t set, int32_t script);   // head-morph cue
     void (*releasecontroller)(FieldActor *actor);   // he left the field
+    // what the end of a play and of the game show or ask
+    void (*overlayhide)(int32_t overlay);
+    void (*overlayfinal)();                 // the final overlay's step: clears the game-over flag once shown
+    void (*replaydirstartat)(int32_t script, int32_t start, int32_t parameter);
+    void (*replaydirmarkonce)(int32_t mark);
+    void (*statlineshowpitcher)(FieldActor *actor);
+    void (*inputattach)(FieldActor *actor, uint32_t controller);   // controller 1 + number, 0 none
+    int32_t (*inputsidehascontroller)(int32_t side);
+    int32_t (*inputpressed)(int32_t controller, int32_t kind);     // 1 when controller 0..7 presses the kind
+    void (*mouseresetpointer)();
+    void (*mouselooseballpointer)();
+    void (*ballshadow)(int32_t x, int32_t y, int32_t z);       // the landing mark, (0, 0, 0) off
+    int32_t (*seriesdecided)(int32_t winner);   // 1 when this playoff game won the side (0 home, 1 visitors) its series
 };
 
 // The table in use; GAME_SetServices copies the given one over the headless

@@ -70,7 +70,16 @@ int32_t LINEUP_WorldSetPosition(LineupWorld *w, int32_t side, int32_t fieldslot,
     ACTOR_SetSideSlot(a, ACTOR_Side(a), rosterslot);
     a->card = uint32_t(reinterpret_cast<const uint8_t *>(&w->cards[ACTOR_Side(a)][rosterslot]) - w->base);
     LINEUP_WorldUpdateActorRating(w, a);
-    if (a->position == 1) LINEUP_WorldPitcherChanged(w, a);
+    if (a->position == 1) {
+        // A pitching change in the live game under way gets the ball game's
+        // whole bookkeeping (saves, pitch count, hits allowed, appearance).
+        if (w == &LiveLineup && *w->running == 1) {
+            a->alignment = rosterslot;
+            STATS_PitchingChange(a);
+        } else {
+            LINEUP_WorldPitcherChanged(w, a);
+        }
+    }
     if (*w->running) w->countappearance(a);
     return 1;
 }

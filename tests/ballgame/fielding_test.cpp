@@ -306,12 +306,16 @@ TEST_F(Fielding, TheCatchRollItsOutcomesFumblesAndKinds) {
     EXPECT_EQ(FIELDER_CatchKind(&p, 112), 8);
     EXPECT_EQ(FIELDER_CatchKind(&p, 48), 6);
     EXPECT_EQ(FIELDER_CatchKind(&p, 80), 7);
-    // The reach by the computer's skill level.
-    const int32_t reach[3] = {70, 64, 51};
-    for (int32_t level = 0; level < 3; ++level) {
-        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | uint32_t(level) << 11;
-        EXPECT_EQ(FIELDER_GrabReach(&p), reach[level]) << level;
+    // The reach by the side's control skill level: the computer's is 2
+    // minus its skill (a skill of 3 counts as 2), so its easiest setting
+    // reaches least.
+    const int32_t reach[4] = {51, 64, 70, 70};
+    for (int32_t skill = 0; skill < 4; ++skill) {
+        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | uint32_t(skill) << 11;
+        EXPECT_EQ(FIELDER_GrabReach(&p), reach[skill]) << skill;
+        EXPECT_EQ(BALL_ControlSkill(ACTOR_Side(&p)), skill >= 2 ? 0 : 2 - skill);
     }
+    GameSetupBlock.options &= ~(3u << 11);
     end();
 }
 
@@ -391,6 +395,36 @@ Play playball(Fielding &fx, int32_t speed, int32_t heading, int32_t elevation, u
 
 bool moved(const Play &p, int32_t slot) { return std::find(p.movers.begin(), p.movers.end(), slot) != p.movers.end(); }
 
+// Flies straight to centre at 38.5 degrees, the centre fielder 290 ft out:
+// who catches each, by how far from him it comes down and the computer's
+// skill. The computer's control skill level is 2 minus its skill, so its
+// easiest setting has the slowest fielders; the fielders' hurry once read
+// the skill itself, and the easiest computer ran its fielders fastest.
+TEST_F(Fielding, AFlyIsCaughtWhenAFielderCanGetThere) {
+    struct Case { uint32_t skill; int32_t speed, lands, fromhim, catcher; } cases[] = {
+        {0, 26, 187, 103, 3},   // a high fly over second: the second baseman goes back for it
+        {0, 34, 291, 15, 7},    // at him
+        {0, 40, 375, 86, 7},    // well over his head, 5.1 s up
+        {0, 44, 434, 144, -1},  // too far for the easiest computer's fielder
+        {2, 44, 434, 144, 7},   // the all-star computer's gets there
+        {2, 46, 463, 173, -1},  // nobody does
+    };
+    for (const Case &c : cases) {
+        begin();
+        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | c.skill << 11;
+        GameState &g = GameArea;
+        const int32_t plate[3] = {-20, 24, 20};
+        BALL_LaunchBatted(plate, c.speed, 8192, 7000);
+        EXPECT_NEAR(length2d(g.ball.catchpt[0], g.ball.catchpt[2]) / 16, c.lands, 12) << c.speed;
+        EXPECT_NEAR(MOVE_Distance(g.actors[7].anim.pos, g.ball.catchpt) / 16, c.fromhim, 12) << c.speed;
+        Play p = playball(*this, c.speed, 8192, 7000, 1);
+        EXPECT_EQ(p.flycaught, c.catcher >= 0) << "skill " << c.skill << " speed " << c.speed;
+        if (c.catcher >= 0) EXPECT_EQ(p.firstholder, c.catcher) << "skill " << c.skill << " speed " << c.speed;
+        end();
+    }
+    GameSetupBlock.options &= ~(3u << 11);
+}
+
 TEST_F(Fielding, AGrounderToShortIsThrownToFirstInTime) {
     begin();
     Play p = playball(*this, 34, 11300, -700, 3);
@@ -409,7 +443,7 @@ TEST_F(Fielding, AGrounderToShortIsThrownToFirstInTime) {
 
 TEST_F(Fielding, AFlyToCentreIsCaught) {
     begin();
-    Play p = playball(*this, 42, 8192, 7000, 1);
+    Play p = playball(*this, 40, 8192, 7000, 1);
     EXPECT_EQ(p.chaser, 7);
     EXPECT_TRUE(p.flycaught);
     EXPECT_EQ(p.firstholder, 7);

@@ -47,8 +47,10 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
         fillclip(0);
         pageflip();
     }
+    // Ten flips must not wait on a display that never answers; the bound is
+    // loose because a loaded machine can take seconds to start the server.
     uint32_t ms = plat_milliseconds() - started;
-    EXPECT_LT(ms, 5000u);
+    EXPECT_LT(ms, 30000u);
     std::vector<uint32_t> shot;
     int32_t w = 0, h = 0;
     ASSERT_EQ(plat_ddscreenshot(&shot, &w, &h), 1);

@@ -46,6 +46,22 @@ void setrows(LongPlayerRecord &r, int32_t attr, uint32_t total, const int32_t sh
 // Shares of the totals that each split row counts, in percent.
 constexpr int32_t BattingShares[9] = {100, 28, 26, 50, 3, 68, 31, 42, 56};
 constexpr int32_t PitchingShares[6] = {100, 0, 50, 68, 31, 56};
+// A pitch's speeds on the card, in mph, by pitch type: the hardest top
+// speed, how much less a pitcher may throw it, and how far his lowest speed
+// lies below his top (half that to all of it). A fresh, warmed-up arm
+// throws a tenth above the card: fastballs from the mid 80s to 100 mph,
+// change-ups and curves in the 70s and low 80s, a knuckleball slower still.
+struct PitchSpeedRange { int32_t top, spread, drop; };
+constexpr PitchSpeedRange PitchSpeeds[8] = {
+    {91, 8, 6},   // 0 fastball
+    {78, 6, 5},   // 1 change-up
+    {76, 8, 6},   // 2 curve
+    {71, 8, 6},   // 3 knuckleball
+    {81, 6, 5},   // 4
+    {84, 6, 5},   // 5
+    {77, 8, 6},   // 6
+    {85, 7, 5},   // 7
+};
 
 void battingline(LongPlayerRecord &r, Rng &rng, uint32_t firstrow, int32_t power, int32_t contact, int32_t speed,
                  int32_t games, int32_t atbats) {
@@ -158,8 +174,10 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
                 if (has && type) --held;
                 int32_t rating = has ? std::clamp(quality + rng.range(-15, 10), 10, 99) : 0;
                 PLAYERDB_SetField(&r, PitchRatingAttrA[type], 0, uint32_t(rating));
-                PLAYERDB_SetField(&r, PitchRatingAttrB[type], 0, has ? uint32_t(rng.range(20, 99)) : 0);
-                PLAYERDB_SetField(&r, PitchRatingAttrC[type], 0, has ? uint32_t(rng.range(20, 99)) : 0);
+                int32_t top = has ? PitchSpeeds[type].top - rng.range(0, PitchSpeeds[type].spread) : 0;
+                int32_t lowest = has ? top - rng.range(PitchSpeeds[type].drop / 2, PitchSpeeds[type].drop) : 0;
+                PLAYERDB_SetField(&r, PitchRatingAttrB[type], 0, uint32_t(lowest));
+                PLAYERDB_SetField(&r, PitchRatingAttrC[type], 0, uint32_t(top));
             }
             for (int32_t a : {34, 35, 36, 37, 39, 40, 41, 42, 43, 44}) PLAYERDB_SetField(&r, a, 0, uint32_t(rng.bell(5, 40)));
             // A pitcher's control follows his quality. It comes from the id,
