@@ -640,6 +640,8 @@ void RUNNER_ScoreRuns() {
         uint8_t mapped = pslot < GAME_ROSTER ? s.pitchermap[field][pslot] : 0xFF;
         if (mapped < GAME_PITCHERS) STATS_AddPitching(nullptr, &a.pitching[field][mapped], STAT_RUNSALLOWED);
         else if (FieldActor *p = GAME_Actor(a.roles.pitcher)) STATS_AddPitching(p, nullptr, STAT_RUNSALLOWED);
+        // The pitchers of record follow the lead run by run.
+        STATS_TrackLead(mapped < GAME_PITCHERS ? pslot : STATS_NOSLOT);
         EVENTLOG_Add(EVT_RUN);
         EVENTLOG_Add(EVENTLOG_PlayerByte(r));
         setrunstate(r, 2);

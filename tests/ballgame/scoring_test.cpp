@@ -290,6 +290,23 @@ TEST(PitchersOfRecord, SaveAtTheEnd) {
     EXPECT_EQ(pitching(0, STARTER, 43), 0);
 }
 
+// A game called tied at the tie limit: complete games, but no decisions.
+TEST(PitchersOfRecord, ATieHasNoDecision) {
+    newgame();
+    GameStatus &s = GameArea.status;
+    bat(1);
+    run();
+    bat(0);
+    run();
+    s.inning = 30;
+    STATS_BookDecisions(1);
+    EXPECT_EQ(STATS_WinningSide(), -1);
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(pitching(side, STARTER, 46), 1);
+        EXPECT_EQ(pitching(side, STARTER, 41) + pitching(side, STARTER, 42), 0);
+    }
+}
+
 TEST(PitchersOfRecord, Bullpen) {
     newgame();
     const GameStatus &s = GameArea.status;
