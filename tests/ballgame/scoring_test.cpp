@@ -458,6 +458,12 @@ TEST(ScorePlay, PlateOutcomes) {
         EXPECT_EQ(batting(actor(0, 6), 20), error ? 1 : 0) << c.what;
         EXPECT_EQ(s.contactkind, 0) << c.what;
         EXPECT_EQ(g.playstate, PS_NEXTPITCH) << c.what;
+        // The next pitch, a ball, charges no error again.
+        s.foul = s.strikeout = s.hitbypitch = s.strikecalled = 0;
+        s.ballcalled = 1;
+        s.balls = 1;
+        PLAY_ScorePlay();
+        EXPECT_EQ(g.totals[0][2], error ? 1 : 0) << c.what;
     }
 }
 
@@ -550,7 +556,7 @@ TEST(ScorePlay, StealsCaughtStealingAndPickoffs) {
         EXPECT_EQ(batting(actor(0, 0), 26), c.caught) << c.what;
         EXPECT_EQ(g.totals[0][2], c.errors) << c.what;
         EXPECT_EQ(batting(actor(0, 3), 20), c.errors) << c.what;
-        EXPECT_EQ(g.field.pendingerror != 0, c.errors != 0) << c.what;
+        EXPECT_EQ(g.field.pendingerror, 0) << c.what;
         EXPECT_EQ(s.atbatover != 0, c.kind == 1) << c.what;
     }
 }
