@@ -6,6 +6,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/playratings.h"
 #include "ballgame/random.h"
+#include "ballgame/runners.h"
 #include "cmn/fixmath.h"
 #include "data/playerdb.h"
 #include "motion/anim.h"
@@ -125,8 +126,7 @@ void ATBAT_SetPitchDelay(int32_t mode) {
         return;
     }
     if (mode == 1) t.pitchDeadline[1] = t.clock + (human ? 1 : 120);
-    // Runners on: the stand-in's bases until the runner table plays them.
-    bool runners = (g.status.bases & 7) != 0;
+    bool runners = RUNNER_AnyOnBase() != 0;
     t.pitchDeadline[0] = t.clock + (human ? (runners ? 20 : 1) : (runners ? 180 : 80));
 }
 
