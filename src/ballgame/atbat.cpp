@@ -126,7 +126,7 @@ void ATBAT_SetPitchDelay(int32_t mode) {
         return;
     }
     if (mode == 1) t.pitchDeadline[1] = t.clock + (human ? 1 : 120);
-    bool runners = RUNNER_AnyOnBase() != 0;
+    bool runners = (g.status.bases & 7) != 0 || RUNNER_AnyOnBase();
     t.pitchDeadline[0] = t.clock + (human ? (runners ? 20 : 1) : (runners ? 180 : 80));
 }
 
