@@ -4,6 +4,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playratings.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
@@ -284,6 +285,7 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     GameState &g = GameArea;
     if (!batterwaited && !BATTING_BatterReady()) {
         g.status.newpitcher = 0;
+        BULLPEN_Tick();
         return 0;
     }
     FieldActor *p = GAME_Actor(g.roles.pitcher);
@@ -300,6 +302,7 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     // The release: each pitch costs the arm its type's energy.
     g.status.newpitcher = 0;
     RATING_DrainPitchEnergy(p, g.status.nextpitch);
+    BULLPEN_Tick();
     return 1;
 }
 
