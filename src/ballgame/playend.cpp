@@ -568,7 +568,8 @@ void PLAY_ResetField() {
     if (s.foul && !RUNNER_ReturnAll()) ready = false;
     // The field settles in its own time, but not for ever.
     if (!ready && t <= PLAY_PLAYOVERLIMIT) return;
-    RUNNER_RemoveOut();
+    // The runners put out on the play stay in the table until the scorer
+    // has booked them (caught stealing, pick-offs); it takes them off.
     PLAY_ClearPlayCounters();
     PLAY_Go(PS_SCOREPLAY);
 }
