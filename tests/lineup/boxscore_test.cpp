@@ -90,7 +90,9 @@ void checkgame(const std::string &what) {
     int32_t innings = s.inning;
     ASSERT_GE(innings, int32_t(s.innings));
     bool tied = s.runs[0] == s.runs[1];
-    if (tied) EXPECT_EQ(innings, TIELIMIT) << "a tie is called at the limit only";
+    if (tied) {
+        EXPECT_EQ(innings, TIELIMIT) << "a tie is called at the limit only";
+    }
     int32_t w = s.runs[1] > s.runs[0] ? 1 : 0;
     for (int32_t side = 0; side < GAME_SIDES; ++side) {
         SCOPED_TRACE(side ? "visitors" : "home");
@@ -138,7 +140,13 @@ void checkgame(const std::string &what) {
         return;
     }
     EXPECT_EQ(STATS_WinningSide(), w);
-    EXPECT_EQ(against(w, 41), 1);
+    // The win is booked in a pitching record, which only pitchers have: a
+    // position player who was on the mound when his side won (all the
+    // pitchers used up in a long game) takes it without one.
+    int32_t winner = STATS_WinningPitcher();
+    bool winnerpitches = winner >= 0 && winner < GAME_ROSTER &&
+                         PLAYERDB_CardField(&GameArea.cards[w][winner], 9) == 1;   // card field 9: 1 a pitcher
+    EXPECT_EQ(against(w, 41), winnerpitches ? 1 : 0) << "winner slot " << winner;
     EXPECT_EQ(against(w ^ 1, 41), 0);
     EXPECT_LE(against(w ^ 1, 42), 1);
     EXPECT_EQ(against(w, 42), 0);
