@@ -141,6 +141,10 @@ int32_t ANIM_LoadSlotBank(int32_t mark, const char *file, int32_t id, int32_t sl
     return loaded;
 }
 
+void ANIM_ClearMatchups() {
+    for (FieldActor &a : GameArea.actors) a.anim.matchupId = 0;
+}
+
 int32_t ANIM_LoadMatchup(int32_t mark) {
     FieldActor *pitcher = currentpitcher();
     if (!pitcher) return 0;

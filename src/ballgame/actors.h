@@ -82,3 +82,7 @@ int32_t ANIM_LoadSlotBank(int32_t mark, const char *file, int32_t id, int32_t sl
 // The current pitcher's matchup bank from his delivery numbers ("zzp0006.mot"
 // with id 6 in the home-run contest).
 int32_t ANIM_LoadMatchup(int32_t mark);
+// Forgets the matchup bank recorded in all 20 field actors, so the next
+// pitcher's bank is read again (at each half-inning's end, and at the start
+// of a game, whose banks are loaded afresh also when a save is resumed).
+void ANIM_ClearMatchups();

@@ -497,11 +497,12 @@ struct GameState {
     uint32_t previousbatter;    // offset of the batter before this one in the half-inning
     uint32_t playedrunner;      // offset of the runner the fielders went after on this pitch, 0 none
     uint16_t sendoffticks;      // ticks toward the next walk-off of the runners who are out
-    uint8_t spare3[2];
+    uint16_t energyfraction;    // the fraction under a whole energy unit every pitcher's drain carries
 };
 static_assert(sizeof(GameState) == 121448);
 static_assert(offsetof(GameState, actors) > 0);   // offset 0 stays free to mean no actor
 static_assert(offsetof(GameState, previousbatter) % 4 == 0);
+static_assert(offsetof(GameState, energyfraction) == sizeof(GameState) - 2);
 static_assert(offsetof(GameState, batting) % 4 == 0 && offsetof(GameState, pitching) % 4 == 0);
 
 // An actor offset of an area whose 20 field actors start at byte first:

@@ -245,6 +245,7 @@ int32_t STATS_SplitCondition(uint32_t code) {
     return STATS_WorldCondition(&LiveStats, &now, code);
 }
 void STATS_EvalSplits() { STATS_WorldEvalSplits(&LiveStats); }
+void STATS_ForgetSplits() { LiveStats.splits->evaluated = 0; }
 int32_t STATS_SplitActive(int32_t code) { return STATS_WorldSplitActive(&LiveStats, code); }
 void STATS_EvalStarterSplit(int32_t battingside) { STATS_WorldEvalStarterSplit(&LiveStats, battingside); }
 void STATS_AddBattingSplits(BattingRecord *record, int32_t index, int32_t delta) {

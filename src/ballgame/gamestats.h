@@ -76,6 +76,12 @@ int32_t STATS_WorldGameStat(const StatsWorld *world, int32_t side, int32_t slot,
 // ---- the live game ----
 int32_t STATS_SplitCondition(uint32_t code);
 void STATS_EvalSplits();
+// Drops the snapshot, so the next count takes a new one: at the start of a
+// game (not the last game's situation), before each pitch (the pitch and
+// what happens before it is put in play are counted in the rows of the
+// batter and the count it was thrown to) and when a saved game is resumed
+// between pitches (which then counts as the game it was saved from).
+void STATS_ForgetSplits();
 int32_t STATS_SplitActive(int32_t code);
 void STATS_EvalStarterSplit(int32_t battingside);
 void STATS_AddBattingSplits(BattingRecord *record, int32_t index, int32_t delta);

@@ -433,6 +433,7 @@ int32_t GAME_Begin(int32_t contest, int32_t timed) {
     resetframerate();
     if (snapshot) {
         Services.restoresnapshot();
+        STATS_ForgetSplits();   // the start's counts took a snapshot of a game not yet restored
         Services.camerasetview(GameSetupBlock.cameraview[0], 0);
         Services.camerasetview(GameSetupBlock.cameraview[1], 1);
     }
@@ -443,7 +444,16 @@ int32_t GAME_Begin(int32_t contest, int32_t timed) {
         Services.replayviewprepare();
     }
     if (s.contest && (snapshot || replay)) HRD_Resume();
+    // The banks were loaded afresh, the matchup bank with nothing in it; a
+    // restored area names the bank of the run it was saved in, so the
+    // recorded ids go and the pitcher's bank is read. The read marks him to
+    // go back to the rubber, which a game resumed between pitches must not
+    // do: he stays as he stood when it was saved.
+    FieldActor *pitcher = GAME_Actor(g.roles.pitcher);
+    uint32_t action = pitcher ? pitcher->action : 0;
+    ANIM_ClearMatchups();
     ANIM_LoadMatchup(replay ? 0 : 1);
+    if (snapshot && pitcher) pitcher->action = action;
     Services.scaletexcoords();
     if (snapshot) {
         Services.reposeall();

@@ -241,6 +241,7 @@ void PLAY_PrePitch() {
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;
     g.status.pitchwait = 0;
+    STATS_ForgetSplits();
     PLAY_Go(PS_PITCHSELECT);
 }
 

@@ -9,8 +9,6 @@ constexpr int32_t HARDHIT_LOW = 0x3E93E, HARDHIT_HIGH = 0x2527D2;
 constexpr int32_t HARDHIT_MIN = 0x20, HARDHIT_MAX = 0x1999;
 }  // namespace
 
-uint32_t EnergyFraction;
-
 int32_t RATING_HardHitThreshold(int32_t speed) {
     if (speed < HARDHIT_LOW) return 0;
     int32_t t = BATTING_InvLerp(speed, HARDHIT_LOW, HARDHIT_HIGH);
@@ -27,10 +25,10 @@ void ATBAT_DrainEnergy(PitchingCard *card, int32_t amount) {
     if (!card || amount <= 0) return;
     // The energy with the carried fraction below it, less the amount, never
     // below 0; what is left under a whole unit carries to the next drain.
-    uint32_t value = (uint32_t(card->energy) << 16) + (EnergyFraction & 0xFFFF);
+    uint32_t value = (uint32_t(card->energy) << 16) + GameArea.energyfraction;
     value = value > uint32_t(amount) ? value - uint32_t(amount) : 0;
     card->energy = uint8_t(value >> 16);
-    EnergyFraction = value & 0xFFFF;
+    GameArea.energyfraction = uint16_t(value & 0xFFFF);
 }
 
 void RATING_DrainPitchEnergy(const FieldActor *pitcher, int32_t type) {

@@ -13,9 +13,10 @@ int32_t RATING_HardHitThreshold(int32_t speed);
 int32_t RATING_HardHitChance(const FieldActor *fielder, int32_t speed);
 
 // Lowers a pitcher's energy byte (PitchingCard byte 20) by a 16.16 amount,
-// never below 0; the fraction carries over in one value for all pitchers.
+// never below 0; the fraction carries over in one value for all pitchers,
+// kept in the game area (GameState::energyfraction) so that a restored game
+// drains as the game it was saved from.
 void ATBAT_DrainEnergy(PitchingCard *card, int32_t amount);
-extern uint32_t EnergyFraction;
 
 // The pitch's cost for the pitcher on the mound, at the release.
 void RATING_DrainPitchEnergy(const FieldActor *pitcher, int32_t type);

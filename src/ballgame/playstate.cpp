@@ -105,7 +105,7 @@ void PLAY_Go(uint32_t state) {
 void PLAY_Start() {
     // The energy fraction every pitcher's drain carries starts each game
     // afresh, so a game from the same random state plays the same.
-    EnergyFraction = 0;
+    GameArea.energyfraction = 0;
     PLAY_Go(PS_INTRO);
     IntroTicks = 0;
     IntroCountdown = 0;
@@ -390,6 +390,7 @@ void PLAY_HalfInningEnd() {
     for (FieldActor &f : a.actors)
         if (ACTOR_Active(&f)) f.controller = 0;
     BAT_TossClear();
+    ANIM_ClearMatchups();   // the other side's pitcher reads his bank again
     Services.overlayhideallbutcall();
     bool over = PLAY_IsGameOver();
     if (!over) {

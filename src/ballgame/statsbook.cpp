@@ -93,7 +93,8 @@ void setwarm(PitchingCard *c, int32_t level, bool warming) {
 
 void STATS_ResetGame() {
     GameStatus &s = st();
-    EnergyFraction = 0;
+    GameArea.energyfraction = 0;
+    STATS_ForgetSplits();
     for (int32_t side = 0; side < GAME_SIDES; ++side) {
         s.bullpen[side][0] = s.bullpen[side][1] = BULLPEN_EMPTY;
         for (int32_t slot = 0; slot < GAME_ROSTER; ++slot)

@@ -145,12 +145,21 @@ int32_t SAVEGAME_Read(const SaveGameBlock *block) {
     GameArea.setupword = 0;
     GameArea.replay = REPLAY_Current() ? 1 : 0;
 
+    // Every figure is posed again (no last pose, the build dirty): the joint
+    // arrays live outside the area and hold nothing of the saved game. The
+    // key cache comes with the area, so the pose is the one the saved game
+    // had and the motion plays on as it would have.
     for (int32_t k = 0; k < FIGURES; ++k) {
         uint8_t *anim = animpart(GameArea, k);
         setanimword(anim, ANIM_RESETNEG[0], 0xFFFFFFFFu);
         setanimword(anim, ANIM_RESETNEG[1], 0xFFFFFFFFu);
         setanimword(anim, ANIM_RESETONE, 1);
+        uint32_t skeleton = animword(anim, ANIM_SKELETON);
         for (int32_t i = 0; i < motionwords(k); ++i) setanimword(anim, ANIM_MOTIONWORDS[i], kept[k][i]);
+        // The skeleton descriptor of the figure's sequence, as the saved game
+        // last set it (a figure not advanced since would build with this
+        // run's start value); one outside the descriptors keeps this run's.
+        if (skeleton < uint32_t(MOTION_SKELETONS)) setanimword(anim, ANIM_SKELETON, skeleton);
     }
     for (uint32_t k = 0; k < ACTORS; ++k) {
         FieldActor &a = GameArea.actors[k];

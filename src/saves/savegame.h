@@ -58,6 +58,7 @@ constexpr int32_t ANIM_CALLBACK = 23;                    // a callback id, 0 = n
 constexpr int32_t ANIM_RESETNEG[2] = {31, 32};           // set to -1
 constexpr int32_t ANIM_RESETONE = 42;                    // set to 1
 constexpr int32_t ANIM_MOTIONWORDS[5] = {33, 36, 37, 48, 49};   // the running game's kept (49: field actors)
+constexpr int32_t ANIM_SKELETON = 33;                    // but for the skeleton descriptor, taken from the block when valid
 constexpr uint8_t ACTOR_RESTOREDFLAG = 0x10;
 
 // A block for a save: a failure is a result code of the caller, never a

@@ -566,7 +566,7 @@ TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     EXPECT_EQ(ATBAT_Update(1), 0);
     EXPECT_EQ(g.status.nextpitch, ATBAT_NOPITCH);
     // A pick-off move toward home is a pitch-out released at once for 1.8.
-    EnergyFraction = 0;
+    GameArea.energyfraction = 0;
     card.energy = 100;
     c.held = PITCHBTN_THROW;
     c.direction = 0x200;
@@ -574,7 +574,7 @@ TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     EXPECT_EQ(g.status.nextpitch, 8);
     EXPECT_EQ(g.timing.pitchCell, 11);
     EXPECT_EQ(card.energy, 98);
-    EXPECT_EQ(EnergyFraction, 0x10000u - 0xCCCC);
+    EXPECT_EQ(GameArea.energyfraction, 0x10000u - 0xCCCC);
     // Toward first: the runner there is chosen and no pitch is released.
     g.status.nextpitch = ATBAT_NOPITCH;
     g.status.runnerselection = 19;
@@ -587,7 +587,7 @@ TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     EXPECT_EQ(g.throwtarget, g.roles.first);
     EXPECT_EQ(p.anim.seq, 148);
     EXPECT_EQ(p.anim.endCallback, CB_THROWRELEASE);
-    EnergyFraction = 0;
+    GameArea.energyfraction = 0;
 }
 
 TEST_F(Pitching, TheComputerPicksOffTheLeadRunnerMoreThanTheOthers) {

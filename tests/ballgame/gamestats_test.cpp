@@ -189,6 +189,17 @@ TEST(GameStatistics, SplitConditions) {
     STATS_EvalStarterSplit(0);
     EXPECT_EQ(STATS_SplitActive(SPLIT_STARTER), 1);
     EXPECT_EQ(GameArea.status.battingside, 1);
+
+    // The snapshot holds until it is dropped; the next count then takes a
+    // new one (a new game, a new pitch, a resumed save).
+    GameArea.status.strikes = 2;
+    STATS_EvalSplits();
+    GameArea.status.strikes = 0;
+    EXPECT_EQ(STATS_SplitActive(SPLIT_TWOSTRIKES), 1);
+    STATS_ForgetSplits();
+    EXPECT_EQ(STATS_SplitActive(SPLIT_TWOSTRIKES), 0);
+    GameArea.status.strikes = 2;
+    EXPECT_EQ(STATS_SplitActive(SPLIT_TWOSTRIKES), 0);
 }
 
 // Appearances count a game once; a taken-back count stops at 0 and a count

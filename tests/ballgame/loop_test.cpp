@@ -288,6 +288,41 @@ TEST_F(GameLoopTest, BeginSetsTheGameUpAndEndFreesEverything) {
     EXPECT_EQ(getlargestfree(), free0);
 }
 
+// A game resumed from a save: the banks are read afresh, so the pitcher's
+// matchup bank is read although the save records it as his; he stays as he
+// stood (no walk back to the rubber), and a half-inning's end forgets every
+// recorded bank, so the other side's pitcher reads his own again.
+GameState *SavedArea = nullptr;
+TEST_F(GameLoopTest, AResumedGameReadsThePitchersBankAndLeavesHimAsHeStood) {
+    ASSERT_EQ(GAME_Begin(0, 0), 1) << ANIM_Error;
+    GameArea.roles.pitcher = GAME_ActorOffset(&GameArea.actors[11]);
+    ASSERT_EQ(ANIM_LoadMatchup(0), 1) << ANIM_Error;
+    GameArea.actors[11].action = ACTION_STANDING;
+    SavedArea = new GameState(GameArea);
+    GAME_End(0);
+
+    GameServices s = {};
+    s.snapshotwaiting = [] { return int32_t(1); };
+    s.restoresnapshot = [] { GameArea = *SavedArea; };
+    GAME_SetServices(&s);
+    ASSERT_EQ(GAME_Begin(0, 0), 1) << ANIM_Error;
+    GAME_SetServices(nullptr);
+    EXPECT_EQ(ANIM_SequenceTotal(0x1000), 90);
+    EXPECT_EQ(GameArea.actors[11].anim.matchupId, 6);
+    EXPECT_EQ(GameArea.actors[11].action, ACTION_STANDING);
+    // A live game's load still sends him back.
+    GameArea.actors[11].anim.matchupId = 0;
+    ASSERT_EQ(ANIM_LoadMatchup(1), 1);
+    EXPECT_TRUE(GameArea.actors[11].action & 0x80000000u);
+
+    GameArea.actors[3].anim.matchupId = 42;
+    PLAY_HalfInningEnd();
+    for (const FieldActor &a : GameArea.actors) EXPECT_EQ(a.anim.matchupId, 0);
+    GAME_End(0);
+    delete SavedArea;
+    SavedArea = nullptr;
+}
+
 TEST_F(GameLoopTest, PlanarDistance) {
     struct Case { int32_t a[3], b[3]; int32_t d; } cases[] = {
         {{0, 0, 0}, {48, 999, 64}, 5},

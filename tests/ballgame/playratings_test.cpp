@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ballgame/batmath.h"
 #include "ballgame/playratings.h"
@@ -55,7 +56,6 @@ TEST(HardHit, ThresholdAndDraw) {
 // carry over, the energy stops at 0, and unknown types cost nothing.
 TEST(PitchEnergy, DrainsThePitcherOnTheMound) {
     memset(&GameArea, 0, sizeof GameArea);
-    EnergyFraction = 0;
     FieldActor &pitcher = GameArea.actors[10 + 1];
     ACTOR_SetSideSlot(&pitcher, 1, 7);
     GameArea.status.pitchermap[1][7] = 4;
@@ -64,7 +64,14 @@ TEST(PitchEnergy, DrainsThePitcherOnTheMound) {
     // The fraction kept below the energy byte: 100 - 2.6 leaves 97 and 0.4.
     RATING_DrainPitchEnergy(&pitcher, 6);    // 2.6
     EXPECT_EQ(card.energy, 97);
+    // The carried fraction is the area's: an area put back as it was (a
+    // saved game resumed) drains on as it would have.
+    std::vector<uint8_t> saved(sizeof GameArea);
+    memcpy(saved.data(), &GameArea, sizeof GameArea);
     RATING_DrainPitchEnergy(&pitcher, 6);    // 5.2 in all: 94.8
+    EXPECT_EQ(card.energy, 94);
+    memcpy(&GameArea, saved.data(), sizeof GameArea);
+    RATING_DrainPitchEnergy(&pitcher, 6);
     EXPECT_EQ(card.energy, 94);
     RATING_DrainPitchEnergy(&pitcher, 9);
     EXPECT_EQ(card.energy, 94);

@@ -213,14 +213,10 @@ TEST_F(WholeGame, GoldenBoxScore) {
 
 // The in-progress save taken between pitches in the middle of a game and
 // restored into a fresh area, with the generator where it stood, plays on to
-// the box score of the game played straight through.
-// Held back: a restored game departs from the straight one within a few
-// pitches. The pitcher's carried energy fraction lives outside the area
-// (it restarts at 0), the restore's reload of the matchup bank sends the
-// pitcher back to the rubber, and the animation words a restore resets move
-// the release frame of his delivery.
+// the box score of the game played straight through. The generator's state
+// is no part of the save; it is set after the start, which draws from it.
 SaveGameBlock *Saved = nullptr;
-TEST_F(WholeGame, DISABLED_RestoredMidGamePlaysOnToTheSameBoxScore) {
+TEST_F(WholeGame, RestoredMidGamePlaysOnToTheSameBoxScore) {
     ASSERT_TRUE(startgame({11, 4}, 21));
     playon();
     checkgame("straight");

@@ -36,6 +36,10 @@ TEST(InProgressSave, ReadRestoresAndResets) {
     OverlayList[1] = 22;
     OverlayList[2] = 33;
     SaveGameBlock *block = SAVEGAME_Write("etk", nullptr);
+    // Skeleton descriptors as the saved game last set them; one past the
+    // three descriptors is not taken.
+    for (int32_t k = 0; k < 20; ++k) put_le32(headbytes(block->game.actors[k].anim) + 4 * 33, uint32_t(k % 3));
+    put_le32(headbytes(block->game.actors[4].anim) + 4 * 33, 3);
     // The next run: another game with its own motion data loaded.
     soundgame(GameArea, 7);
     for (int32_t k = 0; k < 20; ++k)
@@ -61,7 +65,8 @@ TEST(InProgressSave, ReadRestoresAndResets) {
         EXPECT_EQ(anim(headbytes(a.anim), 32), 0xFFFFFFFFu);
         EXPECT_EQ(anim(headbytes(a.anim), 42), 1u);
         EXPECT_EQ(anim(headbytes(a.anim), 23), anim(headbytes(block->game.actors[k].anim), 23));
-        for (int32_t word : {33, 36, 37, 48, 49}) EXPECT_EQ(anim(headbytes(a.anim), word), uint32_t(1000 + k * 100 + word));
+        for (int32_t word : {36, 37, 48, 49}) EXPECT_EQ(anim(headbytes(a.anim), word), uint32_t(1000 + k * 100 + word));
+        EXPECT_EQ(anim(headbytes(a.anim), 33), k == 4 ? 1000u + 4 * 100 + 33 : uint32_t(k % 3)) << k;
         EXPECT_TRUE(a.flags & 0x10);
         EXPECT_EQ(a.card, offsetof(GameState, cards) + (ACTOR_Side(&a) * 25 + ACTOR_RosterSlot(&a)) * sizeof(PlayerCard));
     }
