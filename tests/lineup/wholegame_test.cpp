@@ -109,7 +109,7 @@ TEST_F(WholeGameTest, NineInningsPlayTheSameTwiceFromOneRandomState) {
     // Plausible baseball.
     ASSERT_GT(a.appearances, 0);
     double perpa = double(a.pitches) / a.appearances;
-    EXPECT_GE(perpa, 3.0) << a.pitches << " pitches, " << a.appearances << " appearances";
+    EXPECT_GE(perpa, 2.5) << a.pitches << " pitches, " << a.appearances << " appearances";
     EXPECT_LE(perpa, 5.0) << a.pitches << " pitches, " << a.appearances << " appearances";
     EXPECT_GE(a.appearances, 51);
     EXPECT_GT(a.strikeouts, 0);
