@@ -1,8 +1,8 @@
 // velmora-sim: plays ball games headless on a default install, for tests,
 // benchmarks and anyone curious; not a game feature.
 //
-//   velmora-sim game --seed N [--home T --away T] [--install FOLDER]
-//   velmora-sim games --seed N --count C [--install FOLDER]
+//   velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER]
+//   velmora-sim games --seed N --count C [--ticks L] [--install FOLDER]
 //   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //   velmora-sim season --seed N [--install FOLDER]
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
@@ -59,8 +59,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--install FOLDER]\n"
-                         "       velmora-sim games --seed N --count C [--install FOLDER]\n"
+    std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER]\n"
+                         "       velmora-sim games --seed N --count C [--ticks L] [--install FOLDER]\n"
                          "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
                          "       velmora-sim season --seed N [--install FOLDER]\n"
                          "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
@@ -174,6 +174,8 @@ void seedgame(long seed) {
 std::string fatal;
 
 // One game from the set-up to its end: whether it finished, and its ticks.
+long TickLimit = 5000000;   // --ticks: a game still going then is reported unfinished
+
 bool playgame(long home, long away, long seed, uint32_t *ticks) {
     SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
     seedgame(seed);
@@ -183,7 +185,7 @@ bool playgame(long home, long away, long seed, uint32_t *ticks) {
     }
     GameArea.timing.frameTicks = 1;
     *ticks = 0;
-    for (; *ticks < 5000000 && GameArea.status.runstate == 1; ++*ticks) GAME_LogicTick();
+    for (; *ticks < uint32_t(TickLimit) && GameArea.status.runstate == 1; ++*ticks) GAME_LogicTick();
     return true;
 }
 
@@ -376,6 +378,7 @@ int main(int argc, char **argv) {
         if (a == "--home" && number(v, 0, 29, &home)) continue;
         if (a == "--away" && number(v, 0, 29, &away)) continue;
         if (a == "--count" && number(v, 1, 1000, &count)) continue;
+        if (a == "--ticks" && (command == "game" || command == "games") && number(v, 1000, 5000000, &TickLimit)) continue;
         if (a == "--rounds" && number(v, 0, 4, &rounds)) continue;
         if (a == "--games" && command == "league" && number(v, 15, 162, &games) &&
             (games == 15 || games == 30 || games == 60 || games == 162))
@@ -450,7 +453,9 @@ int main(int argc, char **argv) {
         bool finished = GameArea.status.runstate == 5;
         GAME_End(0);
         if (!finished) {
-            std::fprintf(stderr, "velmora-sim: the game did not finish\n");
+            const GameStatus &st = GameArea.status;
+            std::fprintf(stderr, "velmora-sim: the game did not finish (state %u, inning %d, outs %d)\n",
+                         GameArea.playstate, st.inning, st.outs);
             rc = 1;
         }
     } else {

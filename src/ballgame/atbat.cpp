@@ -4,8 +4,10 @@
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playratings.h"
 #include "ballgame/random.h"
+#include "ballgame/runners.h"
 #include "cmn/fixmath.h"
 #include "data/playerdb.h"
 #include "motion/anim.h"
@@ -125,8 +127,7 @@ void ATBAT_SetPitchDelay(int32_t mode) {
         return;
     }
     if (mode == 1) t.pitchDeadline[1] = t.clock + (human ? 1 : 120);
-    // Runners on: the stand-in's bases until the runner table plays them.
-    bool runners = (g.status.bases & 7) != 0;
+    bool runners = (g.status.bases & 7) != 0 || RUNNER_AnyOnBase();
     t.pitchDeadline[0] = t.clock + (human ? (runners ? 20 : 1) : (runners ? 180 : 80));
 }
 
@@ -284,6 +285,7 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     GameState &g = GameArea;
     if (!batterwaited && !BATTING_BatterReady()) {
         g.status.newpitcher = 0;
+        BULLPEN_Tick();
         return 0;
     }
     FieldActor *p = GAME_Actor(g.roles.pitcher);
@@ -300,6 +302,7 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     // The release: each pitch costs the arm its type's energy.
     g.status.newpitcher = 0;
     RATING_DrainPitchEnergy(p, g.status.nextpitch);
+    BULLPEN_Tick();
     return 1;
 }
 

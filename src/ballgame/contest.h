@@ -3,7 +3,10 @@
 // lasts until the contestant has used up his outs; rounds repeat until the
 // set number is played and the two are no longer tied. A contestant with no
 // controller is not shown batting: his turn is simulated from his ratings in
-// one step. The contest's states run in the play-state table (numbers
+// one step; one with a controller bats pitch by pitch, his controller on the
+// batter. With the controlled pitch (setting 14) the pitch is thrown as in a
+// game, by the other contestant's controller when a person plays him, else
+// by the computer's choice of aim and effort. The contest's states run in the play-state table (numbers
 // HRD_STATEBASE + phase code) and keep everything in the area's contest block
 // (ContestState and the result bytes), so a saved contest goes on alike.
 #pragma once

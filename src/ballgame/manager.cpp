@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ballgame/align.h"
 #include "ballgame/atbat.h"
 #include "ballgame/batting.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
@@ -111,8 +113,10 @@ bool allappeared(int32_t side, bool pitchers) {
     return true;
 }
 
+// Through the alignment code's substitution, which takes the line-up rules
+// (CpuMgrHooks) and refuses a slot that names no player.
 int32_t substitute(int32_t side, int32_t fieldslot, int32_t slot) {
-    return CpuMgrHooks.substitute ? CpuMgrHooks.substitute(side, fieldslot, slot) : 0;
+    return CpuMgrHooks.substitute ? ALIGN_Substitute(side, fieldslot, slot) : 0;
 }
 
 }  // namespace
@@ -631,6 +635,7 @@ void CPUMGR_DecideSubstitution(int32_t side) {
     if (choice >= 256) choice = ispitcher(side, slot) ? -1 : choice - 256;
     if (!plain(choice) || choice == slot) return;
     if (substitute(side, 1, choice)) {
+        BULLPEN_SetReady(side, choice);
         CPUMGR_NewPitcher(side);
         ++CpuMgrTally.pitchingchanges;
     }

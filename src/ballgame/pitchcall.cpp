@@ -6,6 +6,7 @@
 #include "audio/gamesound.h"
 #include "ballgame/actions.h"
 #include "ballgame/actors.h"
+#include "ballgame/align.h"
 #include "ballgame/atbat.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
@@ -16,6 +17,7 @@
 #include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playend.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
@@ -36,6 +38,9 @@ constexpr uint16_t RELEASE_WAIT = 240, SETTLE_WAIT = 600;
 // Ticks the pitcher waits for a batter who is not ready, and a call for the
 // batter to settle, before they go on by themselves.
 constexpr uint16_t BATTER_WAIT = 600, CALL_WAIT = 240;
+// Ticks the pitch waits for the pitcher to be back on the rubber with the
+// ball before he is put there.
+constexpr uint16_t PITCHER_WAIT = 600;
 
 GameStatus &st() { return GameArea.status; }
 FieldActor *role(uint32_t offset) { return GAME_Actor(offset); }
@@ -229,14 +234,25 @@ void PLAY_PrePitch() {
     g.throwtarget = 0;
     RUNNER_Reset();
     g.status.runnersphase = RUNPHASE_LEADS;
+    // The infield for the runners and outs of this pitch; the outfield (the
+    // batter's) back where it stood before the ball was put in play.
+    ALIGN_AutoInfield(1);
+    ALIGN_AutoOutfield(0);
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;
+    g.status.pitchwait = 0;
     PLAY_Go(PS_PITCHSELECT);
 }
 
 void PLAY_PitchSelect() {
     GameState &g = GameArea;
+    GameStatus &s = g.status;
     RUNNER_Control();
+    if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    bool ready = PITCHER_ReceiveBall() && PITCHER_AfterPlay();
+    if (!ready && s.pitchwait < PITCHER_WAIT) return;
+    if (!ready) PITCHER_Reset(0);
+    PITCHER_TakeSet();
     PLAY_ResetPitch();
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
@@ -247,13 +263,19 @@ void PLAY_Windup() {
     GameStatus &s = g.status;
     Services.overlayshow(OVERLAY_BATTER);
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
+    FIELD_IdleFidgets();
     RUNNER_Control();
+    ALIGN_Menu();
+    RUNMENU_Menu();
     int32_t r = ATBAT_Update(s.pitchwait > BATTER_WAIT);
     FieldActor *mound = role(g.roles.pitcher);
     if (r != 1 && (!mound || !mound->controller)) PLAY_CpuPickoff();
     s.halfover = 0;
     if (r != 1) {
-        if (PLAY_PickoffCheck()) PLAY_Go(PS_PICKOFF);
+        if (PLAY_PickoffCheck()) {
+            ALIGN_CloseMenus();
+            PLAY_Go(PS_PICKOFF);
+        }
         return;
     }
     s.pitchwait = 0;

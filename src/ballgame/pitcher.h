@@ -19,11 +19,12 @@ enum : uint32_t {
     PITCHER_TORUBBER = 1u << 31,        // a new matchup bank was read: back to the rubber once the batter is ready
 };
 
-// The motions of this part.
+// The motions of this part. A fielder fidgets only from the standing motion
+// the fielding code stands him in (159; 0x6c is a run cycle of the gait table).
 enum : int32_t {
     SEQ_PITCHERWALK = 0x92, SEQ_PITCHERREACT = 0x93, SEQ_PITCHERRUBBER = 0x98,
-    SEQ_FIDGET = 0x61, SEQ_FIDGET2 = 0x62, SEQ_FIDGET3 = 0x63, SEQ_STANDING = 0x6c,
-    SEQ_CELEBRATE = 0x4000,             // 0x4000 .. 0x4005
+    SEQ_IDLEFIDGET = 0x61, SEQ_IDLEFIDGET2 = 0x62, SEQ_IDLEFIDGET3 = 0x63, SEQ_IDLESTAND = 159,
+    SEQ_PITCHERCELEBRATE = 0x4000,             // 0x4000 .. 0x4005
 };
 
 // The pitcher onto his spot, standing, head look off.

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t OVERLAY_HOMERUN = 0, OVERLAY_CALL = 13, OVERLAY_PITCHHELP = 16, OVERLAY_DELIVERY = 17,
                   OVERLAY_DUE = 4;
-constexpr uint8_t NOBASEPLAY = 19;
 constexpr uint32_t BATTER_INACTION = 0x30400;   // the batter's swing, bunt and reaction stages
 
 // The play-over state's ticks; the ticks the live play has gone on; the
@@ -513,7 +512,8 @@ void PLAY_LiveBall() {
             return;
         }
     }
-    if (s.pendingbaseplay == NOBASEPLAY && !RUNNER_PlayUnsettled()) {
+    // Fielding keeps the pending base play in its record of the play.
+    if (a.field.targetbase == FIELD_NOBASE && !RUNNER_PlayUnsettled()) {
         s.idleholder = addticks(s.idleholder);
         if (s.idleholder > 120) go(PS_PLAYOVER);
     } else {
@@ -568,7 +568,8 @@ void PLAY_ResetField() {
     if (s.foul && !RUNNER_ReturnAll()) ready = false;
     // The field settles in its own time, but not for ever.
     if (!ready && t <= PLAY_PLAYOVERLIMIT) return;
-    RUNNER_RemoveOut();
+    // The runners put out on the play stay in the table until the scorer
+    // has booked them (caught stealing, pick-offs); it takes them off.
     PLAY_ClearPlayCounters();
     PLAY_Go(PS_SCOREPLAY);
 }

@@ -5,6 +5,7 @@
 #include "audio/gamesound.h"
 #include "ballgame/actors.h"
 #include "ballgame/actorsvc.h"
+#include "ballgame/align.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
 #include "ballgame/contest.h"
@@ -15,6 +16,7 @@
 #include "ballgame/manager.h"
 #include "ballgame/movement.h"
 #include "ballgame/pitchcall.h"
+#include "ballgame/pitcher.h"
 #include "ballgame/playend.h"
 #include "ballgame/playratings.h"
 #include "ballgame/runners.h"
@@ -230,6 +232,7 @@ void PLAY_PlaceFieldingSide() {
     for (int32_t slot = 0; slot < 9; ++slot) {
         FieldActor *f = sideactor(field, slot);
         memcpy(f->anim.pos, a.homepositions[slot], sizeof f->anim.pos);
+        MOVE_Clear(f);   // an order given before the placing would pull him back
         f->flagsA |= ACTOR_ACTIVE;
         f->action = 0x200;
     }
@@ -311,6 +314,9 @@ void PLAY_HalfInningStart() {
     UMP_Place();
     if (!ispitcher(mound)) CPUMGR_DecideSubstitution(field);
     RUNNER_Reset();
+    ALIGN_CloseMenus();
+    ALIGN_SetInfield(ALIGNIF_DEFAULT);
+    ALIGN_SetOutfield(ALIGNOF_DEFAULT, 0, 1);
     if (!s.demo) {
         Services.resetcontrollers();
         Services.assigncontrollers();
@@ -328,6 +334,7 @@ void PLAY_BatterUp() {
     if (Services.overlayshown(OVERLAY_BANNER)) return;
     if (s.playflags[PLAYFLAG_PLACEFIELDERS]) {
         PLAY_PlaceFielders();
+        PITCHER_IdleReset();
         s.playflags[PLAYFLAG_PLACEFIELDERS] = 0;
     }
     ANIM_LoadMatchup(1);
@@ -345,7 +352,10 @@ void PLAY_BatterUp() {
     s.battersthishalf = uint8_t((s.battersthishalf & 0x80) | ((s.battersthishalf + 1) & 0x7F));
     int32_t id = batter ? a.rosterids[ACTOR_Side(batter)][ACTOR_RosterSlot(batter) % GAME_ROSTER] : 0;
     Services.replaydirstart(id == 806 ? 0x30 : 0x2C);
+    ALIGN_AutoInfield(1);
+    ALIGN_AutoOutfield(1);
     PLAY_PlaceFieldingSide();
+    FIELD_IdleFidgets();
     Services.overlayinfo(0);
     Services.overlayshow(OVERLAY_BATTER);
     PLAY_Go(PS_WAITREPLAY);

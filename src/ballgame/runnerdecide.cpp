@@ -229,6 +229,7 @@ void RUNNER_Step(int32_t everytick) { RUNNER_Tick(everytick); }
 void RUNNER_Assess() {
     RunnerDecisions &b = rb();
     GameState &a = g();
+    b.assessedtick = a.timing.clock + 1;
     FIELD_EstimateBallTicks(b.defenceA, b.defenceB);
     FieldActor *claimfree = nullptr;
     (void)claimfree;
@@ -536,6 +537,10 @@ void RUNNER_Control() {
         }
     }
     int32_t phase = s.runnersphase;
+    // Decisions only on a tick the assessment has run: the times they read are
+    // this tick's, and a game restored between pitches decides as the straight
+    // run does.
+    bool assessed = b.assessedtick == a.timing.clock + 1;
     for (int32_t k = 0; k < 4; ++k) {
         FieldActor *r = RUNNER_Slot(k);
         if (!r || !ACTOR_Active(r) || out(r) || locked(r)) continue;
@@ -571,7 +576,7 @@ void RUNNER_Control() {
         }
         // The batter decides nothing until he has set off for first.
         if (k == 0 && (phase != RUNPHASE_INPLAY || r->runStart == 0)) continue;
-        if ((r->flagsA & RUNA_DECIDED) || r->reactDelay != 0 || !b.active) continue;
+        if ((r->flagsA & RUNA_DECIDED) || r->reactDelay != 0 || !assessed) continue;
         if (cpu && b.playticks > 600) {
             decide(k, 3, 1, 3);
             continue;
@@ -596,7 +601,7 @@ void RUNNER_Control() {
         }
     }
     // Carrying the decisions out.
-    if (b.active) {
+    if (assessed) {
         for (int32_t k = 0; k < 4; ++k) {
             FieldActor *r = RUNNER_Slot(k);
             if (!r || !ACTOR_Active(r) || out(r)) continue;

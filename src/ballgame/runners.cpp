@@ -638,8 +638,15 @@ void RUNNER_ScoreRuns() {
         int32_t field = side ^ 1;
         int32_t pslot = int32_t(r->flagsB >> RUNB_PITCHERSHIFT & 0x1F);
         uint8_t mapped = pslot < GAME_ROSTER ? s.pitchermap[field][pslot] : 0xFF;
-        if (mapped < GAME_PITCHERS) STATS_AddPitching(nullptr, &a.pitching[field][mapped], STAT_RUNSALLOWED);
-        else if (FieldActor *p = GAME_Actor(a.roles.pitcher)) STATS_AddPitching(p, nullptr, STAT_RUNSALLOWED);
+        int32_t charged = pslot;
+        if (mapped < GAME_PITCHERS) {
+            STATS_AddPitching(nullptr, &a.pitching[field][mapped], STAT_RUNSALLOWED);
+        } else if (FieldActor *p = GAME_Actor(a.roles.pitcher)) {
+            STATS_AddPitching(p, nullptr, STAT_RUNSALLOWED);
+            charged = ACTOR_RosterSlot(p);
+        }
+        // The pitchers of record follow the score.
+        STATS_TrackLead(charged);
         EVENTLOG_Add(EVT_RUN);
         EVENTLOG_Add(EVENTLOG_PlayerByte(r));
         setrunstate(r, 2);

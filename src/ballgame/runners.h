@@ -137,6 +137,7 @@ struct RunnerDecisions {
     int32_t action[4], lastaction[4], repeats[4], required[4], sub[4];
     int32_t playticks;
     int32_t advancelatch;
+    uint32_t assessedtick;               // 1 + the game clock of the last assessment, 0 none
     uint32_t playat[5];                  // the runner to play on at each base (actor offsets)
     uint8_t leadsetting[5], runsetting[5];   // aggressiveness by base: 0 conservative, 1 normal, 2 aggressive
 };

@@ -307,6 +307,9 @@ void PLAY_ScorePlay() {
         bump(a.totals[field][2]);
         if (FieldActor *fielder = fielderinslot(f.pendingindex)) bat(fielder, BAT_ERROR);
     }
+    // Charged once: the fielding record lasts until the next ball in play,
+    // and the pitches before it must not charge the error again.
+    f.pendingerror = 0;
 
     Services.overlayhideallbutcall();
 

@@ -200,6 +200,8 @@ void STATS_BookDecisions(int32_t w) {
     int32_t l = w ^ 1;
     STATS_CompleteGame(0);
     STATS_CompleteGame(1);
+    // A game called at the tie limit has no winner and no loser.
+    if (s.runs[0] == s.runs[1]) return;
     STATS_CheckSaveCandidate(w, s.currentpitcher[w]);
     int32_t winner = s.potentialwinner[w];
     if (winner == STATS_NOSLOT || !ispitcher(w, winner)) winner = s.currentpitcher[w];

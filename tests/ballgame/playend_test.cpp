@@ -10,6 +10,7 @@
 #include "ballgame/batting.h"
 #include "ballgame/fielding.h"
 #include "ballgame/playend.h"
+#include "ballgame/runners.h"
 #include "ballgame/walls.h"
 #include "ballfixture.h"
 #include "fieldfixture.h"
@@ -175,6 +176,37 @@ TEST_F(PlayEnd, TheGroundRuleDoubleAndTheDeadBallSendTheRunnersOn) {
     EXPECT_EQ(GameArea.playstate, PS_PLAYOVER);
 }
 
+TEST_F(PlayEnd, AWalkWithTheBasesLoadedForcesInARun) {
+    GameState &g = GameArea;
+    GameStatus &s = g.status;
+    for (int32_t base = 1; base <= 3; ++base) {
+        FieldActor &r = actor(10 + base);
+        ACTOR_Place(&r, g.basespots[base], 159, 0);
+        r.flagsA |= ACTOR_ACTIVE;
+        r.standBase = r.moveKind = uint8_t(base);
+    }
+    batter().standBase = 0;
+    RUNNER_BuildTable();
+    ASSERT_EQ(RUNNER_BasesLoaded(), 1);
+    s.balls = 4;
+    s.ballcalled = 1;
+    s.inning = 1;
+    PLAY_Go(PS_BALLFOUR);
+    int32_t t = ticksuntil([] { return GameArea.playstate == PS_NEXTPITCH; }, 4000);
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(s.runs[1], 1);
+    EXPECT_EQ(s.linescore.runs[1][0], 1);
+    EXPECT_EQ(batter().standBase, 1);
+    EXPECT_EQ(actor(11).standBase, 2);
+    EXPECT_EQ(actor(12).standBase, 3);
+    EXPECT_EQ(s.atbatover, 1);
+    int32_t data = 0;
+    EXPECT_TRUE(EVENTLOG_FindFirst(EVT_WALK, &data));
+    // The ball is the catcher's, and the batter is charged to this pitcher.
+    EXPECT_EQ(GAME_Actor(g.roles.holder), &actor(0));
+    EXPECT_EQ(int32_t(batter().flagsB >> RUNB_PITCHERSHIFT & 0x1F), ACTOR_RosterSlot(&pitcher()));
+}
+
 TEST_F(PlayEnd, APitcherHoldingTheBallAwayFromTheMoundWalksBackAndThePlayEnds) {
     GameState &g = GameArea;
     FieldActor &p = pitcher();
@@ -182,7 +214,7 @@ TEST_F(PlayEnd, APitcherHoldingTheBallAwayFromTheMoundWalksBackAndThePlayEnds) {
     ACTOR_Place(&p, off, 159, 0);
     BALL_GiveTo(&p);
     g.ball.active = 0;
-    g.status.pendingbaseplay = 19;
+    g.field.targetbase = FIELD_NOBASE;
     PLAY_Go(PS_LIVEBALL);
     EXPECT_EQ(rununtilchange(), 41);
     EXPECT_EQ(g.playstate, PS_PLAYOVER);
@@ -214,9 +246,11 @@ TEST_F(PlayEnd, APlayThatNeverSettlesEndsSixHundredTicksIntoPlayOver) {
     b.action = 0;
     PLAY_Go(PS_PLAYOVER);
     EXPECT_EQ(rununtilchange(), 1);
-    // The live play itself has a limit too.
-    g.ball.active = 1;
+    // The live play itself has a limit too: a loose ball far out that nobody gets to.
     g.roles.holder = 0;
+    batted(-7000, 7000);
+    g.ball.kind = BALLKIND_LOOSE;
+    for (int32_t k = 0; k < 3; ++k) g.ball.precise[k] = g.ball.pos[k] * 65536;
     PLAY_Go(PS_LIVEBALL);
     EXPECT_EQ(rununtilchange(10000), int32_t(PLAY_LIVELIMIT) + 1);
     EXPECT_EQ(g.playstate, PS_PLAYOVER);

@@ -330,9 +330,11 @@ TEST_F(RunnersTest, ADecisionIsCarriedOutOnceItHasHeldItsRepeats) {
     GameStatus &s = GameArea.status;
     s.runnersphase = RUNPHASE_OVER;   // the hold: his base, no repeats
     GameSetupBlock.options |= 0x20;   // the computer runs the bases
-    RunnerBlock.active = 1;
     FieldActor &r = onbase(2);
     at(r, -1300, 1100);               // off his base
+    RUNNER_Control();                 // no assessment on this tick: nothing is decided
+    EXPECT_EQ(RunnerBlock.action[2], 0);
+    RUNNER_Tick(1);
     RUNNER_Control();
     EXPECT_EQ(RunnerBlock.action[2], 3);
     EXPECT_EQ(r.moveKind, 2);         // sent back at once
@@ -345,6 +347,7 @@ TEST_F(RunnersTest, ADecisionIsCarriedOutOnceItHasHeldItsRepeats) {
     at(r, -1300, 1100);
     RunnerBlock.lastaction[2] = 0;
     for (int32_t call = 1; call <= 4; ++call) {
+        RUNNER_Tick(1);
         RunnerBlock.playticks = 700;
         RUNNER_Control();
         EXPECT_EQ((r.moveFlags & MOVEF_ACTIVE) != 0, call == 4) << call;

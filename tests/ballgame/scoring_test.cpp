@@ -290,6 +290,23 @@ TEST(PitchersOfRecord, SaveAtTheEnd) {
     EXPECT_EQ(pitching(0, STARTER, 43), 0);
 }
 
+// A game called tied at the tie limit: complete games, but no decisions.
+TEST(PitchersOfRecord, ATieHasNoDecision) {
+    newgame();
+    GameStatus &s = GameArea.status;
+    bat(1);
+    run();
+    bat(0);
+    run();
+    s.inning = 30;
+    STATS_BookDecisions(1);
+    EXPECT_EQ(STATS_WinningSide(), -1);
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(pitching(side, STARTER, 46), 1);
+        EXPECT_EQ(pitching(side, STARTER, 41) + pitching(side, STARTER, 42), 0);
+    }
+}
+
 TEST(PitchersOfRecord, Bullpen) {
     newgame();
     const GameStatus &s = GameArea.status;
@@ -441,6 +458,12 @@ TEST(ScorePlay, PlateOutcomes) {
         EXPECT_EQ(batting(actor(0, 6), 20), error ? 1 : 0) << c.what;
         EXPECT_EQ(s.contactkind, 0) << c.what;
         EXPECT_EQ(g.playstate, PS_NEXTPITCH) << c.what;
+        // The next pitch, a ball, charges no error again.
+        s.foul = s.strikeout = s.hitbypitch = s.strikecalled = 0;
+        s.ballcalled = 1;
+        s.balls = 1;
+        PLAY_ScorePlay();
+        EXPECT_EQ(g.totals[0][2], error ? 1 : 0) << c.what;
     }
 }
 
@@ -533,7 +556,7 @@ TEST(ScorePlay, StealsCaughtStealingAndPickoffs) {
         EXPECT_EQ(batting(actor(0, 0), 26), c.caught) << c.what;
         EXPECT_EQ(g.totals[0][2], c.errors) << c.what;
         EXPECT_EQ(batting(actor(0, 3), 20), c.errors) << c.what;
-        EXPECT_EQ(g.field.pendingerror != 0, c.errors != 0) << c.what;
+        EXPECT_EQ(g.field.pendingerror, 0) << c.what;
         EXPECT_EQ(s.atbatover != 0, c.kind == 1) << c.what;
     }
 }

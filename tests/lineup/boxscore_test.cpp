@@ -36,8 +36,11 @@
 
 namespace {
 
-// A game ends on its own long before this (a tied game ends at the tie limit).
-constexpr uint32_t TICKLIMIT = 4000000;
+// A game ends on its own long before this: a tied game is called after
+// TIELIMIT innings (past the 25 the line score keeps, so those are played
+// too now and then while batting is weak).
+constexpr uint32_t TICKLIMIT = 2000000;
+constexpr uint8_t TIELIMIT = 30;
 
 void seedgame(uint32_t seed) {
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
@@ -60,6 +63,7 @@ uint32_t playon() {
 
 bool startgame(Teams t, uint32_t seed) {
     SETUP_StartCpuExhibition(t.home, t.visitors);
+    GameArea.status.tielimit = TIELIMIT;
     seedgame(seed);
     return GAME_Begin(0, 0) != 0;
 }
@@ -85,7 +89,8 @@ void checkgame(const std::string &what) {
     ASSERT_EQ(s.runstate, 5) << "the game did not end";
     int32_t innings = s.inning;
     ASSERT_GE(innings, int32_t(s.innings));
-    EXPECT_NE(s.runs[0], s.runs[1]);
+    bool tied = s.runs[0] == s.runs[1];
+    if (tied) EXPECT_EQ(innings, TIELIMIT) << "a tie is called at the limit only";
     int32_t w = s.runs[1] > s.runs[0] ? 1 : 0;
     for (int32_t side = 0; side < GAME_SIDES; ++side) {
         SCOPED_TRACE(side ? "visitors" : "home");
@@ -119,11 +124,19 @@ void checkgame(const std::string &what) {
     // after the top) or leave early (a winning run).
     EXPECT_EQ(against(0, 48), 3 * innings);
     int64_t homeouts = against(1, 48);
-    if (w == 1) EXPECT_EQ(homeouts, 3 * innings) << "the home side lost";
+    if (w == 1 || tied) EXPECT_EQ(homeouts, 3 * innings) << "the home side batted the last inning in full";
     else EXPECT_GE(homeouts, 3 * (innings - 1));
-    EXPECT_LT(homeouts, 3 * innings + (w == 1 ? 1 : 0));
+    EXPECT_LE(homeouts, 3 * innings);
     // One winner, one loser at most (none when no pitcher was charged), no
-    // more saves than one.
+    // more saves than one; none of them in a tie.
+    if (tied) {
+        EXPECT_EQ(STATS_WinningSide(), -1);
+        for (int32_t side = 0; side < 2; ++side)
+            for (int32_t index : {41, 42, 43}) EXPECT_EQ(against(side, index), 0) << index;
+        int32_t at = 0;
+        EXPECT_EQ(EVENTLOG_Last(&at), EVT_GAMEOVER);
+        return;
+    }
     EXPECT_EQ(STATS_WinningSide(), w);
     EXPECT_EQ(against(w, 41), 1);
     EXPECT_EQ(against(w ^ 1, 41), 0);
@@ -153,9 +166,9 @@ struct WholeGames : ::testing::TestWithParam<int32_t> {
     }
 };
 
-constexpr int32_t SHARDS = 10, GAMESPERSHARD = 5;
+constexpr int32_t SHARDS = 25, GAMESPERSHARD = 2;
 
-TEST_P(WholeGames, DISABLED_BoxScoresAddUp) {
+TEST_P(WholeGames, BoxScoresAddUp) {
     for (int32_t k = 0; k < GAMESPERSHARD; ++k) {
         uint32_t seed = uint32_t(1000 + GetParam() * GAMESPERSHARD + k);
         Teams t = teamsfor(seed);
@@ -171,7 +184,7 @@ using WholeGame = WholeGames;
 
 // One random state's box score, kept as text in the tree; with
 // VELMORA_UPDATE_GOLDEN set it is written instead.
-TEST_F(WholeGame, DISABLED_GoldenBoxScore) {
+TEST_F(WholeGame, GoldenBoxScore) {
     ASSERT_TRUE(startgame({3, 20}, 7));
     playon();
     checkgame("seed 7");
@@ -193,6 +206,11 @@ TEST_F(WholeGame, DISABLED_GoldenBoxScore) {
 // The in-progress save taken between pitches in the middle of a game and
 // restored into a fresh area, with the generator where it stood, plays on to
 // the box score of the game played straight through.
+// Held back: a restored game departs from the straight one within a few
+// pitches. The pitcher's carried energy fraction lives outside the area
+// (it restarts at 0), the restore's reload of the matchup bank sends the
+// pitcher back to the rubber, and the animation words a restore resets move
+// the release frame of his delivery.
 SaveGameBlock *Saved = nullptr;
 TEST_F(WholeGame, DISABLED_RestoredMidGamePlaysOnToTheSameBoxScore) {
     ASSERT_TRUE(startgame({11, 4}, 21));
@@ -224,8 +242,8 @@ TEST_F(WholeGame, DISABLED_RestoredMidGamePlaysOnToTheSameBoxScore) {
     restore.snapshotwaiting = [] { return int32_t(1); };
     restore.restoresnapshot = [] { SAVEGAME_Read(Saved); };
     GAME_SetServices(&restore);
-    GameRandomState = random;
     ASSERT_TRUE(GAME_Begin(0, 0));
+    GameRandomState = random;   // (the start of a game draws from it)
     GAME_SetServices(nullptr);
     playon();
     checkgame("restored");
