@@ -62,6 +62,8 @@ std::vector<double> PlateHeights, AimHeights;   // each pitch: where it will cro
 double FatigueSum = 0, WarmSum[9] = {};
 int32_t WarmCount[9] = {};
 int32_t Pitches = 0, Cold = 0;   // pitches thrown, by an arm short of his warm-up
+int32_t Swings = 0;              // pitches the batter swung at (bunts too)
+bool Recorded = false;           // this pitch's batted ball is counted (the play may settle over many ticks)
 int32_t Strikeouts = 0, Walks = 0;
 PlayStateHandler Settle = nullptr;
 
@@ -168,7 +170,8 @@ void watchball() {
         done = true;
     }
     if (!done) return;
-    Balls.push_back(b);
+    if (!Recorded) Balls.push_back(b);
+    Recorded = true;
     W.on = false;
     g.status.pitchwait = 0xFFFE;   // the stand-in settles at once
     Settle();
@@ -183,7 +186,7 @@ void histogram(const char *title, const std::vector<double> &v, double lo, doubl
     std::printf("%s (%zu)\n", title, v.size());
     for (int32_t k = 0; k < bins; ++k)
         if (n[size_t(k)])
-            std::printf("  %6.0f..%-6.0f %5d %5.1f%%\n", lo + k * step, lo + (k + 1) * step, n[size_t(k)],
+            std::printf("  %6.4g..%-6.4g %5d %5.1f%%\n", lo + k * step, lo + (k + 1) * step, n[size_t(k)],
                         100.0 * n[size_t(k)] / double(v.size()));
 }
 
@@ -202,7 +205,7 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
         Settle = PlayStates[PS_BALLINPLAY];
         PlayStates[PS_BALLINPLAY] = watchball;
         uint8_t released = 0;
-        bool crossing = false;
+        bool crossing = false, swung = true;
         for (uint32_t t = 0; t < 5000000 && GameArea.status.runstate == 1; ++t) {
             GAME_LogicTick();
             const GameStatus &s = GameArea.status;
@@ -219,6 +222,8 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
                 Cold += cold;
                 ++Pitches;
             }
+            if (s.pitchreleased && !released) swung = false, Recorded = false;
+            if (GameArea.timing.swing.started && !swung) swung = true, ++Swings;
             released = s.pitchreleased;
             const BallState &ball = GameArea.ball;
             if (crossing && ball.kind == BALLKIND_PITCHED && ball.active) {
@@ -333,6 +338,12 @@ int SIM_Contact(long seed, long count, bool (*begin)(long home, long away, long 
             for (const Batted &b : Balls)
                 if (b.kind != BATTED_BUNT) vq.push_back(b.q[1]);
             histogram("  vertical quality (0 the contact box's bottom, 1 its top)", vq, 0, 0.1, 10);
+            std::vector<double> tv;
+            for (const Batted &b : Balls)
+                if (b.kind != BATTED_BUNT) tv.push_back(b.value);
+            histogram("  timing value (-1 late .. 1 early)", tv, -1, 0.2, 10);
+            std::printf("  swings %d of %d pitches (%.0f%%), contact on %.0f%% of the swings\n", Swings, Pitches,
+                        Pitches ? 100.0 * Swings / Pitches : 0.0, Swings ? 100.0 * n / Swings : 0.0);
         }
     }
     {

@@ -210,8 +210,12 @@ void BATTING_SetContactBox() {
         farv = FX_Mul(farv, CpuBoxDepth[k]);
         left = FX_Mul(left, CpuBoxEdge[k]);
         right = FX_Mul(right, CpuBoxEdge[k]);
-        top = FX_Mul(top, CpuBoxEdge[k]);
-        bottom = FX_Mul(bottom, CpuBoxEdge[k]);
+        // Heights are above the ground, so the box shrinks about its own
+        // middle, as it does across the plate (whose middle is 0): scaled
+        // toward the ground it would sink below the zone.
+        int32_t mid = (top + bottom) / 2;
+        top = mid + FX_Mul(top - mid, CpuBoxEdge[k]);
+        bottom = mid + FX_Mul(bottom - mid, CpuBoxEdge[k]);
     }
     int16_t *box = GameArea.timing.pitch.box;
     box[0] = int16_t(top);
@@ -526,7 +530,9 @@ int32_t BATTING_StartSwing() {
                  int64_t(BALL_GRAVITYTICK) * ticks * ticks / 2;
     int32_t d = length2d(int32_t(pu >> 8), int32_t(ph >> 8)) >> 8;
     int64_t c = int64_t(d) * TakeThreshold[s];
-    if (BALL_Skill() <= 1) c = c * 3 / 2;
+    // A batter of the lower control levels (the harder computer settings)
+    // lets more of the wide pitches go by.
+    if (BALL_ControlSkill(sideof(b)) <= 1) c = c * 3 / 2;
     if (g.status.strikes == 2 && BALL_Skill() == 2) c /= 2;
     if (g.status.contest) c /= 2;
     if (w.hitandrun) c += TakeThreshold[s] * 4;

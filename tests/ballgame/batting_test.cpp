@@ -58,8 +58,11 @@ TEST_F(Batting, SwingTimersComeFromTheSwingMotionsEvents) {
         EXPECT_LT(r->t7, r->t9) << k;
         EXPECT_LT(r->f9, r->f11) << k;
         EXPECT_EQ(r->tmid, (r->t6 + r->t7) / 2);
-        EXPECT_EQ(r->f6, 12);   // the generated set's rate makes a frame a tick
+        EXPECT_EQ(r->f6, 10);   // the generated set's rate makes a frame a tick
         EXPECT_EQ(r->t6, r->f6);
+        // The computer commits one tick before the window's middle, so a
+        // pitch it judges right meets the middle of the window.
+        if (k < 6) EXPECT_EQ(r->t8 + 1, r->tmid) << k;
     }
     EXPECT_EQ(BATTING_SwingTimerRecord(8), nullptr);
     // Kind and height choose the record; kinds 4 and 5 repeat 2 and 1.
@@ -111,10 +114,11 @@ TEST_F(Batting, TheContactBoxFollowsTheAimAndShrinksForTheComputer) {
     EXPECT_EQ(b[0], 80);
     EXPECT_EQ(b[2], -24);
     // The computer's box: 40 % as deep at the lowest skill, 90 % at skill 2
-    // (and 3).
+    // (and 3); narrower and lower-topped about the plain box's middle (52),
+    // so it does not sink below the strike zone.
     batter().controller = 0;
-    struct Cpu { uint32_t skill; int32_t nearv, farv, right; } cpus[] = {
-        {0, 58, -51, 22}, {1, 101, -90, 23}, {2, 130, -115, 24}, {3, 130, -115, 24},
+    struct Cpu { uint32_t skill; int32_t nearv, farv, right, top, bottom; } cpus[] = {
+        {0, 58, -51, 22, 77, 28}, {1, 101, -90, 23, 79, 26}, {2, 130, -115, 24, 79, 26}, {3, 130, -115, 24, 79, 26},
     };
     for (const Cpu &k : cpus) {
         GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | k.skill << 11;
@@ -123,6 +127,8 @@ TEST_F(Batting, TheContactBoxFollowsTheAimAndShrinksForTheComputer) {
         EXPECT_EQ(b[4], k.nearv) << k.skill;
         EXPECT_EQ(b[5], k.farv) << k.skill;
         EXPECT_EQ(b[3], k.right) << k.skill;
+        EXPECT_EQ(b[0], k.top) << k.skill;
+        EXPECT_EQ(b[1], k.bottom) << k.skill;
     }
     GameSetupBlock.options &= ~(3u << 11);
 }
@@ -130,12 +136,12 @@ TEST_F(Batting, TheContactBoxFollowsTheAimAndShrinksForTheComputer) {
 TEST_F(Batting, SwingTimingRunsAcrossTheContactWindowOnly) {
     FieldActor &b = batter();
     struct Case { int32_t seq, frame, lo, hi; } cases[] = {
-        {8, 11, BATTING_NOTIMING, BATTING_NOTIMING},   // before event 6
-        {8, 12, -ONE, -ONE + ONE / 6},                   // the window opens: late
-        {8, 15, -ONE / 6, ONE / 6},                      // the middle
-        {8, 18, ONE - ONE / 6, ONE},                     // it closes: early
-        {8, 19, BATTING_NOTIMING, BATTING_NOTIMING},
-        {0, 15, -ONE / 6, ONE / 6},                      // a power swing too
+        {8, 9, BATTING_NOTIMING, BATTING_NOTIMING},    // before event 6
+        {8, 10, -ONE, -ONE + ONE / 10},                  // the window opens: late
+        {8, 15, -ONE / 10, ONE / 10},                    // the middle
+        {8, 20, ONE - ONE / 10, ONE},                    // it closes: early
+        {8, 21, BATTING_NOTIMING, BATTING_NOTIMING},
+        {0, 15, -ONE / 10, ONE / 10},                    // a power swing too
         {15, 15, BATTING_NOTIMING, BATTING_NOTIMING},    // the bunt is timed by the swing control
         {159, 15, BATTING_NOTIMING, BATTING_NOTIMING},
     };
@@ -150,7 +156,7 @@ TEST_F(Batting, SwingTimingRunsAcrossTheContactWindowOnly) {
 TEST_F(Batting, ContactSamplesMirrorForALeftHandedBatterAndOrderNineMisses) {
     GameState &g = GameArea;
     FieldActor &b = batter();
-    ANIM_Play(&b.anim, 8, 0x80, 18);             // the end of the window: timing about +1
+    ANIM_Play(&b.anim, 8, 0x80, 20);             // the end of the window: timing about +1
     BATTING_ZoneDefaults();
     g.timing.pitch.phase = 0;                    // the ball in the middle of the box
     // The ball at the box's left edge (u = -24), at the box's bottom.
@@ -170,7 +176,7 @@ TEST_F(Batting, ContactSamplesMirrorForALeftHandedBatterAndOrderNineMisses) {
     g.timing.pitch.phase = ONE / 2;
     EXPECT_EQ(BATTING_TakeContact(), 0);
     // Outside the box: no sample.
-    ANIM_Play(&b.anim, 8, 0x80, 18);
+    ANIM_Play(&b.anim, 8, 0x80, 20);
     g.timing.pitch.phase = 4 * ONE;
     EXPECT_EQ(BATTING_TakeContact(), 0);
     // The manager's order 9: the swing always misses.
@@ -481,6 +487,24 @@ TEST_F(Batting, TheComputerTakesUnderOrderTenAndFarPitchesRarelyTempt) {
         twostrikes += pitchat(22, 50);
     }
     EXPECT_GT(twostrikes, plain + 40);
+    // How often a pitch 14 units off the middle is swung at (contact step 4
+    // of the card-less batter: threshold 14 x 950, times 1.5 at the lower
+    // control levels, the harder computer settings): the easiest computer
+    // is the least choosy.
+    g.status.strikes = 0;
+    struct Choosy { uint32_t skill; int32_t lo, hi; } choosy[] = {
+        {0, 210, 260},   // 1 - 13300/32768 = 59 % of 400
+        {1, 130, 180},   // 1 - 19950/32768 = 39 %
+        {2, 130, 180},
+        {3, 130, 180},
+    };
+    for (const Choosy &k : choosy) {
+        GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | k.skill << 11;
+        int32_t swung = 0;
+        for (int32_t n = 0; n < 400; ++n) swung += pitchat(14, 50 + 12 * 12 * 9320 / 65536 / 2);
+        EXPECT_GE(swung, k.lo) << k.skill;
+        EXPECT_LE(swung, k.hi) << k.skill;
+    }
     GameSetupBlock.options &= ~(3u << 11);
     g.status.strikes = 0;
     // The manager's order 10 takes every pitch.
