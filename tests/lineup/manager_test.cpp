@@ -420,7 +420,7 @@ struct PitchSeen {
 // A whole game on the generated league with only the given tables in the
 // data folder (the others refused: all zeros), watched tick by tick.
 std::vector<PitchSeen> watchgame(MotionSet &set, const std::vector<std::pair<int32_t, std::vector<int32_t>>> &tables,
-                                 uint32_t maxticks) {
+                                 uint32_t maxticks, uint32_t seed = 99) {
     for (const auto &[table, offsets] : tables) {
         std::vector<uint8_t> bytes(CPUMGR_TableSize(table), 0);
         const CpuMgrTableInfo &info = CpuMgrTableList[table];
@@ -430,7 +430,7 @@ std::vector<PitchSeen> watchgame(MotionSet &set, const std::vector<std::pair<int
     }
     set.write();
     SETUP_StartCpuExhibition(3, 20);
-    for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = 99u * 2654435761u + uint32_t(k) * 40503u + 1;
+    for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
     std::vector<PitchSeen> seen;
     if (!GAME_Begin(0, 0)) return seen;
     GameArea.timing.frameTicks = 1;
@@ -493,8 +493,16 @@ TEST_F(ManagerTest, ABuntOrderSquaresTheComputerBatterAndATakeOrderTakes) {
     EXPECT_LE(bunted, squared);
     EXPECT_EQ(CpuMgrTally.buntattempts, squared);
     EXPECT_EQ(CpuMgrTally.buntsbunted, bunted);
-    EXPECT_GE(takes, 1);
     EXPECT_GT(others, 20);   // without an order he swings as before
+    // The take order comes with a 3-0 count, which one game need not have:
+    // further games are watched until one shows it.
+    for (uint32_t seed = 100; takes == 0 && seed < 104; ++seed)
+        for (const PitchSeen &p : watchgame(set, {{AIT_BUNT, bunt}}, 400000, seed))
+            if (p.type != 8 && !buntorder(p.order) && p.order == MGR_TAKE) {
+                ++takes;
+                EXPECT_FALSE(p.swung);
+            }
+    EXPECT_GE(takes, 1);
 }
 
 TEST_F(ManagerTest, AnIntentionalWalkIsFourPitchOutsAndTheBatterNeverSwings) {
