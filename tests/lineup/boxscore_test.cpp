@@ -31,6 +31,7 @@
 #include "data/playerdb.h"
 #include "lineup/setup.h"
 #include "saves/savegame.h"
+#include "gamerun.h"
 #include "support/motionset.h"
 #include "support/testpaths.h"
 
@@ -157,21 +158,8 @@ void checkgame(const std::string &what) {
     EXPECT_EQ(EVENTLOG_Last(&at), EVT_GAMEOVER);
 }
 
-struct WholeGames : ::testing::TestWithParam<int32_t> {
-    LeagueArea league;
-    MotionSet set;
-    FatalExitHandler savedfatal = nullptr;
-    std::array<uint32_t, 6> savedrandom = GameRandomState;
-    void SetUp() override {
-        set.write();
-        savedfatal = setfatalexithandler([](const char *) {});
-    }
-    void TearDown() override {
-        GAME_SetServices(nullptr);
-        setfatalexithandler(savedfatal);
-        GameRandomState = savedrandom;
-        memset(&GameArea, 0, sizeof GameArea);
-    }
+struct WholeGames : ::testing::Test, GameRun, ::testing::WithParamInterface<int32_t> {
+    void SetUp() override { set.write(); }
 };
 
 constexpr int32_t SHARDS = 25, GAMESPERSHARD = 2;

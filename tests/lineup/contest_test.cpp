@@ -25,6 +25,7 @@
 #include "data/playerdb.h"
 #include "datatool.h"
 #include "lineup/setup.h"
+#include "gamerun.h"
 #include "support/motionset.h"
 
 namespace {
@@ -34,21 +35,10 @@ GameStatus &st() { return GameArea.status; }
 ContestState &cs() { return GameArea.contestblock.state; }
 uint32_t state(uint8_t phase) { return HRD_STATEBASE + phase; }
 
-struct ContestTest : ::testing::Test {
-    LeagueArea league;
-    MotionSet set;
-    FatalExitHandler savedfatal = nullptr;
-    std::array<uint32_t, 6> savedrandom = GameRandomState;
+struct ContestTest : ::testing::Test, GameRun {
     void SetUp() override {
-        savedfatal = setfatalexithandler([](const char *) {});
         SETUP_StartCpuExhibition(3, 20);
         for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = 12345u + uint32_t(k) * 777u;
-    }
-    void TearDown() override {
-        GAME_SetServices(nullptr);
-        setfatalexithandler(savedfatal);
-        GameRandomState = savedrandom;
-        memset(&GameArea, 0, sizeof GameArea);
     }
     // Contestants batted by the computer (controller -1) or at controller k.
     void start(int32_t contestants, int32_t power, int32_t rounds, int8_t first = -1, int8_t second = -1) {

@@ -23,6 +23,7 @@
 #include "data/playerdb.h"
 #include "datatool.h"
 #include "lineup/setup.h"
+#include "gamerun.h"
 #include "support/motionset.h"
 
 namespace {
@@ -36,13 +37,8 @@ PitchingCard *pitchcardof(int32_t side, int32_t slot) {
     return p < GAME_PITCHERS ? &GameArea.pitchingcards[side][p] : nullptr;
 }
 
-struct ManagerTest : ::testing::Test {
-    LeagueArea league;
-    MotionSet set;
-    FatalExitHandler savedfatal = nullptr;
-    std::array<uint32_t, 6> savedrandom = GameRandomState;
+struct ManagerTest : ::testing::Test, GameRun {
     void SetUp() override {
-        savedfatal = setfatalexithandler([](const char *) {});
         SETUP_StartCpuExhibition(3, 20);
         CPUMGR_ClearTables();
         CpuMgrTally = {};
@@ -55,13 +51,7 @@ struct ManagerTest : ::testing::Test {
         PLAY_SetRoles();
         PLAY_SetBatter();
     }
-    void TearDown() override {
-        CPUMGR_ClearTables();
-        GAME_SetServices(nullptr);
-        setfatalexithandler(savedfatal);
-        GameRandomState = savedrandom;
-        memset(&GameArea, 0, sizeof GameArea);
-    }
+    void TearDown() override { CPUMGR_ClearTables(); }
     static void situation(int32_t balls, int32_t strikes, int32_t outs, int32_t bases) {
         GameStatus &s = st();
         s.balls = uint8_t(balls);

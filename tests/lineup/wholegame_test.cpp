@@ -23,6 +23,7 @@
 #include "data/leaguefixture.h"
 #include "data/nvram.h"
 #include "lineup/setup.h"
+#include "gamerun.h"
 #include "support/motionset.h"
 
 namespace {
@@ -82,21 +83,8 @@ Tally playgame(uint32_t seed) {
     return t;
 }
 
-struct WholeGameTest : ::testing::Test {
-    LeagueArea league;
-    MotionSet set;
-    FatalExitHandler savedfatal = nullptr;
-    std::array<uint32_t, 6> savedrandom = GameRandomState;
-    void SetUp() override {
-        set.write();
-        savedfatal = setfatalexithandler([](const char *) {});
-    }
-    void TearDown() override {
-        GAME_SetServices(nullptr);
-        setfatalexithandler(savedfatal);
-        GameRandomState = savedrandom;
-        memset(&GameArea, 0, sizeof GameArea);
-    }
+struct WholeGameTest : ::testing::Test, GameRun {
+    void SetUp() override { set.write(); }
 };
 
 TEST_F(WholeGameTest, NineInningsPlayTheSameTwiceFromOneRandomState) {
