@@ -88,6 +88,9 @@ void textextents(const char *text, int32_t *x, int32_t *y, int32_t *width, int32
 void inittextdraw();
 void endtextdraw();
 void preparetextcolours();
+// The 8-bit blend table of a 16-entry colour ramp over the current palette
+// (256 entries a level), shared by the bitmap text and the soft 3D font.
+void makeblendtable8(const uint32_t *ramp, uint8_t *table);
 // Clears the whole text state (the display's inittext and deinittext).
 void cleartextstate();
 

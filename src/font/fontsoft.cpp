@@ -8,6 +8,7 @@
 
 #include "cmn/abort.h"
 #include "cmn/memory.h"
+#include "font/font.h"
 #include "font/font3d.h"
 #include "win/draw2d.h"
 #include "win/palette.h"
@@ -52,24 +53,6 @@ void *softallocpage(int32_t w, int32_t h) {
     return p;
 }
 
-// The same table the bitmap text's 8-bit blender uses, over the palette.
-void softblendtable(const uint32_t *ramp, uint8_t *table) {
-    for (int32_t i = 0; i < 16; ++i) {
-        uint32_t e = ramp[i], a = e >> 24;
-        for (int32_t j = 0; j < 256; ++j) {
-            if (!a) {
-                table[i * 256 + j] = uint8_t(j);
-                continue;
-            }
-            uint32_t p = CurrentPalette[j];
-            auto ch = [&](int32_t s) {
-                return std::min<uint32_t>(255, ((p >> s) & 255) * (255 - a) / 255 + ((e >> s) & 255)) << s;
-            };
-            table[i * 256 + j] = uint8_t(argbtopixel(a << 24 | ch(16) | ch(8) | ch(0)));
-        }
-    }
-}
-
 int32_t softuploadpage(void *page, const uint8_t *pixels, const uint32_t ramp[16]) {
     auto *p = static_cast<SoftFontPage *>(page);
     if (!p)
@@ -89,7 +72,7 @@ int32_t softuploadpage(void *page, const uint8_t *pixels, const uint32_t ramp[16
         if (!p->blend8)
             p->blend8 = static_cast<uint8_t *>(softfalloc(4096));
         if (p->blend8)
-            softblendtable(p->ramp, p->blend8);
+            makeblendtable8(p->ramp, p->blend8);
     }
     return 1;
 }

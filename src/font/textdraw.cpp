@@ -18,26 +18,7 @@ const uint8_t *sheetpixels(const uint8_t *sheet) { return sheet + sizeof(ShapeHe
 uint32_t *drawramp() { return reinterpret_cast<uint32_t *>(TextState.fontdraw); }
 uint8_t *blendtable() { return TextState.fontdraw ? TextState.fontdraw + 64 : nullptr; }
 
-void buildtextblend8() {
-    uint32_t *ramp = drawramp();
-    uint8_t *table = blendtable();
-    if (!ramp || !table)
-        return;
-    for (int32_t i = 0; i < 16; ++i) {
-        uint32_t e = ramp[i], a = e >> 24;
-        for (int32_t j = 0; j < 256; ++j) {
-            if (!a) {
-                table[i * 256 + j] = uint8_t(j);
-                continue;
-            }
-            uint32_t p = CurrentPalette[j];
-            auto ch = [&](int32_t s) {
-                return std::min<uint32_t>(255, ((p >> s) & 255) * (255 - a) / 255 + ((e >> s) & 255)) << s;
-            };
-            table[i * 256 + j] = uint8_t(argbtopixel(a << 24 | ch(16) | ch(8) | ch(0)));
-        }
-    }
-}
+void buildtextblend8() { makeblendtable8(drawramp(), blendtable()); }
 
 void buildtextalpha(uint32_t foreground) {
     uint32_t *ramp = drawramp();
@@ -336,4 +317,23 @@ void blendrect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t arg
     restorecurrentwindow(saved);
     drawshapealpha(reinterpret_cast<ShapeHeader *>(w->shape), x, y);
     removewindow(w);
+}
+
+void makeblendtable8(const uint32_t *ramp, uint8_t *table) {
+    if (!ramp || !table)
+        return;
+    for (int32_t i = 0; i < 16; ++i) {
+        uint32_t e = ramp[i], a = e >> 24;
+        for (int32_t j = 0; j < 256; ++j) {
+            if (!a) {
+                table[i * 256 + j] = uint8_t(j);
+                continue;
+            }
+            uint32_t p = CurrentPalette[j];
+            auto ch = [&](int32_t s) {
+                return std::min<uint32_t>(255, ((p >> s) & 255) * (255 - a) / 255 + ((e >> s) & 255)) << s;
+            };
+            table[i * 256 + j] = uint8_t(argbtopixel(a << 24 | ch(16) | ch(8) | ch(0)));
+        }
+    }
 }
