@@ -9,6 +9,7 @@
 
 #include "cmn/abort.h"
 #include "cmn/lock.h"
+#include "plat/threads.h"
 
 static_assert(offsetof(MemBlock, flags) == 2 && offsetof(MemBlock, size) == 4);
 static_assert(offsetof(MemBlock, next) == 8 && offsetof(MemBlock, prev) == 12);
@@ -49,9 +50,7 @@ constexpr uint32_t CLASSTRAILERBITS = MB_NAMED | MB_GUARD | MB_FILELINE;
 constexpr uint32_t SOURCEPATHS = 512;
 std::atomic<const char *> g_sourcepaths[SOURCEPATHS];
 
-uint32_t internsource(const char *path) {
-    if (!path)
-        return 0;
+uint32_t lookupsource(const char *path) {
     for (uint32_t i = 0; i < SOURCEPATHS; ++i) {
         const char *entry = g_sourcepaths[i].load(std::memory_order_acquire);
         if (!entry && g_sourcepaths[i].compare_exchange_strong(entry, path, std::memory_order_acq_rel))
@@ -60,6 +59,23 @@ uint32_t internsource(const char *path) {
             return i + 1;
     }
     return 0;
+}
+
+uint32_t internsource(const char *path) {
+    if (!path)
+        return 0;
+    // A thread reserves from one site many times over, so its last answer is
+    // kept at hand.
+    thread_local const char *lastpath = nullptr;
+    thread_local uint32_t lastindex = 0;
+    if (path == lastpath)
+        return lastindex;
+    uint32_t index = lookupsource(path);
+    if (index) {
+        lastpath = path;
+        lastindex = index;
+    }
+    return index;
 }
 
 const char *sourcepath(uint32_t index) {
@@ -88,7 +104,13 @@ void setsignature(MemBlock *b, char first) {
 }
 bool isfree(const MemBlock *b) { return signature(b, 'F') && (b->flags & MB_FREE); }
 
-uint64_t roundup(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+uint64_t roundup(uint64_t value, uint64_t multiple) {
+    // Granularities and alignments are nearly always powers of two, where a
+    // mask does what the division would.
+    if ((multiple & (multiple - 1)) == 0)
+        return (value + multiple - 1) & ~(multiple - 1);
+    return (value + multiple - 1) / multiple * multiple;
+}
 
 uint32_t namelength(const char *name) { return static_cast<uint32_t>(strlen(name)) + 1; }
 
@@ -117,8 +139,12 @@ thread_local char t_self;
 struct ClassLock {
     ClassGate *gate;
     // A class is held for a fraction of a microsecond, so a thread that
-    // finds it taken tries again for a moment before it sleeps on it.
-    explicit ClassLock(MemClass *c) : gate(c->lock ? &g_gate[c->options & MEM_CLASSMASK] : nullptr) {
+    // finds it taken tries again for a moment before it sleeps on it. While
+    // the process has one thread nobody can race for it, and the two atomic
+    // operations (which wait for every store before them) are left out; the
+    // first thread started can only come from a caller outside the class.
+    explicit ClassLock(MemClass *c)
+        : gate(c->lock && !plat_singlethreaded() ? &g_gate[c->options & MEM_CLASSMASK] : nullptr) {
         if (!gate)
             return;
         if (gate->owner.load(std::memory_order_relaxed) == &t_self) {
@@ -164,15 +190,15 @@ struct ClassLock {
 // Beside its list, a class keeps an index of its free blocks in a table from
 // the runtime heap, so that the first, last or largest block that fits, and
 // the list position of a block being freed, are found without walking the
-// list. The class's range is cut into at most 32,768 equal stretches; the
-// index holds the first and last free block starting in each and, in a
-// tree over the stretches, the largest room in each stretch and each run of
-// stretches. A search goes down the tree to the stretch and then
-// along the few free blocks of that stretch. The blocks themselves, their
-// headers and the list are exactly what the walk would leave; a class whose
-// table could not be had walks, and the walk is also the reference that
-// tests hold the index to.
-constexpr uint32_t MAXSTRETCHES = 32768;
+// list. The class's range is cut into at most 4,096 equal stretches; the
+// index holds the first and last free block starting in each, the largest
+// room in each stretch and, in a tree over the stretches, a bound on the
+// largest room in each run of stretches. A search goes down the tree to the
+// stretch and then along the few free blocks of that stretch. The blocks
+// themselves, their headers and the list are exactly what the walk would
+// leave; a class whose table could not be had (or of 2 GiB or more) walks,
+// and the walk is also the reference that tests hold the index to.
+constexpr uint32_t MAXSTRETCHES = 4096;
 constexpr int32_t QUICKLOOKS = 4;
 constexpr uint32_t MINSTRETCHSHIFT = 8;
 
@@ -227,17 +253,14 @@ void dropindex(MemIndex &x) {
 }
 
 uint32_t stretchof(const MemIndex &x, uint32_t offset) { return offset >> x.shift; }
-uint32_t classlargest(const MemIndex &x) { return x.level[x.levels - 1][0]; }
+// No room in the class is larger than this; the room may be smaller.
+uint32_t classbound(const MemIndex &x) { return x.level[x.levels - 1][0]; }
 
-// The largest of a group of 16, four at a time. SSE2 compares signed words,
-// so each is taken with its top bit flipped, which orders unsigned words
-// the same way.
+// The largest of a group of 16, four at a time. SSE2 compares signed words;
+// an indexed class is under 2 GiB, so every room is below the sign bit.
 uint32_t groupmost(const uint32_t *group) {
     static_assert(FANOUT == 16);
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    auto load = [&](uint32_t j) {
-        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j)), flip);
-    };
+    auto load = [&](uint32_t j) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j)); };
     auto most = [](__m128i a, __m128i b) {
         __m128i greater = _mm_cmpgt_epi32(a, b);
         return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
@@ -245,33 +268,26 @@ uint32_t groupmost(const uint32_t *group) {
     __m128i m = most(most(load(0), load(4)), most(load(8), load(12)));
     m = most(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
     m = most(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(m)) ^ 0x80000000u;
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(m));
 }
 
-// A room that grows only raises the entries above it while they are smaller;
-// one that shrinks changes an entry above only where it was that entry's
-// largest, and only there is a group of 16 looked at again.
+// Level 0 holds each stretch's largest room exactly; every entry above is
+// only a bound, never below the largest room under it. A room that grows
+// raises the entries above it while they are smaller; one that shrinks
+// leaves them, and a search that finds a bound too high on its way lowers
+// it then. Blocks are cut and merged far more often than searches pass the
+// same entries, so most shrinks cost one store.
 void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t i = stretch;
     uint32_t old = x.level[0][i];
     x.level[0][i] = room;
-    if (room > old) {
-        for (uint32_t k = 1; k < x.levels; ++k) {
-            i /= FANOUT;
-            if (x.level[k][i] >= room)
-                break;
-            x.level[k][i] = room;
-        }
+    if (room <= old)
         return;
-    }
-    for (uint32_t k = 1; k < x.levels && room < old; ++k) {
-        uint32_t g = i / FANOUT;
-        if (x.level[k][g] != old)
+    for (uint32_t k = 1; k < x.levels; ++k) {
+        i /= FANOUT;
+        if (x.level[k][i] >= room)
             break;
-        uint32_t most = groupmost(x.level[k - 1] + g * FANOUT);
-        x.level[k][g] = most;
-        room = most;
-        i = g;
+        x.level[k][i] = room;
     }
 }
 
@@ -285,47 +301,82 @@ void rescan(MemClass *c, MemIndex &x, uint32_t stretch, uint32_t skip) {
     setstretch(x, stretch, most);
 }
 
-// The lowest (or with high, the highest) stretch with a block of at least
-// need bytes; the caller knows there is one.
-uint32_t stretchwith(const MemIndex &x, uint32_t need, bool high) {
-    uint32_t i = 0;
-    for (uint32_t k = x.levels - 1; k > 0; --k) {
-        const uint32_t *group = x.level[k - 1] + i * FANOUT;
-        uint32_t j = 0;
-        if (high) {
-            for (j = FANOUT - 1; j > 0 && group[j] < need; --j) {
-            }
-        } else {
-            for (; j < FANOUT - 1 && group[j] < need; ++j) {
-            }
-        }
-        i = i * FANOUT + j;
-    }
-    return i;
+// Which of a group of 16 entries are at least need (need above 0 and below
+// the sign bit, as every room is), as a 16-bit mask, four at a time.
+uint32_t groupatleast(const uint32_t *group, uint32_t need) {
+    const __m128i below = _mm_set1_epi32(static_cast<int32_t>(need - 1));
+    auto fits = [&](uint32_t j) {
+        return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(group + j)), below);
+    };
+    __m128i low = _mm_packs_epi32(fits(0), fits(4));
+    __m128i high = _mm_packs_epi32(fits(8), fits(12));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
 
-// The highest stretch below limit holding any free block, or MEM_NONE: up
-// the levels until a group holds a nonzero entry left of the path, then down
-// its rightmost nonzero entries.
-uint32_t stretchbelow(const MemIndex &x, uint32_t limit) {
-    uint32_t i = limit;
-    for (uint32_t k = 0; k < x.levels; ++k) {
-        const uint32_t *entries = x.level[k];
-        for (uint32_t j = i; j-- > i / FANOUT * FANOUT;) {
-            if (!entries[j])
-                continue;
-            for (; k > 0; --k) {
-                const uint32_t *group = x.level[k - 1] + j * FANOUT;
-                uint32_t c = FANOUT - 1;
-                while (c > 0 && !group[c])
-                    --c;
-                j = j * FANOUT + c;
-            }
-            return j;
+uint32_t lowbit(uint32_t mask) { return static_cast<uint32_t>(__builtin_ctz(mask)); }
+uint32_t highbit(uint32_t mask) { return 31 - static_cast<uint32_t>(__builtin_clz(mask)); }
+
+// The lowest (or with high, the highest) stretch with a block of at least
+// need bytes (need above 0) under entry i of level k, or MEM_NONE. Each
+// level's group is compared whole; where every entry of a group falls
+// short, the bound above it was too high and takes the group's largest,
+// and the search goes on beside it.
+uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high) {
+    const uint32_t root = k;
+    for (;;) {
+        if (k == 0)
+            return i;
+        const uint32_t *group = x.level[k - 1] + i * FANOUT;
+        if (uint32_t mask = groupatleast(group, need)) {
+            i = i * FANOUT + (high ? highbit(mask) : lowbit(mask));
+            --k;
+            continue;
         }
+        x.level[k][i] = groupmost(group);
+        if (k == root)
+            return MEM_NONE;
         i /= FANOUT;
+        ++k;
+    }
+}
+
+uint32_t stretchwith(MemIndex &x, uint32_t need, bool high) { return descend(x, x.levels - 1, 0, need, high); }
+
+// The lowest stretch from start up (or with high, the highest from start
+// down) with a block of at least need bytes, or MEM_NONE. The search starts
+// in start's group and climbs only as far as it must, so a block near start
+// is found in a level or two; each level looks at the entries beyond the
+// one it came up from.
+uint32_t stretchfrom(MemIndex &x, uint32_t start, uint32_t need, bool high) {
+    uint32_t i = start;
+    for (uint32_t k = 0; k < x.levels; ++k) {
+        uint32_t g = i / FANOUT, at = i % FANOUT;
+        uint32_t from = k == 0 ? at : at + (high ? 0 : 1);
+        uint32_t mask = groupatleast(x.level[k] + g * FANOUT, need);
+        mask &= high ? (1u << (k == 0 ? at + 1 : at)) - 1 : (0xFFFFu << from) & 0xFFFFu;
+        while (mask) {
+            uint32_t j = high ? highbit(mask) : lowbit(mask);
+            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, need, high);
+            if (found != MEM_NONE)
+                return found;
+            mask &= ~(1u << j);
+        }
+        i = g;
     }
     return MEM_NONE;
+}
+
+// The highest stretch below limit holding any free block, or MEM_NONE.
+uint32_t stretchbelow(MemIndex &x, uint32_t limit) { return limit ? stretchfrom(x, limit - 1, 1, true) : MEM_NONE; }
+
+// The largest room in the class, exactly: the bound at the top is tried
+// until a stretch holds it, each miss lowering it.
+uint32_t classlargest(MemIndex &x) {
+    for (;;) {
+        uint32_t bound = classbound(x);
+        if (bound == 0 || stretchwith(x, bound, false) != MEM_NONE)
+            return bound;
+    }
 }
 
 // A free block on the list enters the index.
@@ -358,7 +409,7 @@ MemIndex *counting(MemClass *c) {
 }
 
 // A free block has just gone on the list.
-void indexin(MemClass *c, uint32_t offset) {
+[[gnu::always_inline]] inline void indexin(MemClass *c, uint32_t offset) {
     MemIndex *x = counting(c);
     if (!x)
         return;
@@ -369,8 +420,23 @@ void indexin(MemClass *c, uint32_t offset) {
         fillindex(c, *x);
 }
 
+// A free block of the given room leaves the index of its stretch; next and
+// prev are its neighbours on the list (the head at either end). Its own
+// entries may already be gone from the list.
+void indexremove(MemClass *c, MemIndex &x, uint32_t offset, uint32_t room, uint32_t next, uint32_t prev) {
+    uint32_t s = stretchof(x, offset);
+    if (x.first[s] == offset)
+        x.first[s] = next != HEADOFFSET && stretchof(x, next) == s ? next : MEM_NONE;
+    if (x.last[s] == offset)
+        x.last[s] = prev != HEADOFFSET && stretchof(x, prev) == s ? prev : MEM_NONE;
+    if (x.first[s] == MEM_NONE)
+        setstretch(x, s, 0);
+    else if (room >= x.level[0][s])
+        rescan(c, x, s, offset);
+}
+
 // A free block leaves the index while it is still on the list.
-void indexout(MemClass *c, uint32_t offset) {
+[[gnu::always_inline]] inline void indexout(MemClass *c, uint32_t offset) {
     MemIndex *x = counting(c);
     if (!x)
         return;
@@ -382,16 +448,34 @@ void indexout(MemClass *c, uint32_t offset) {
         settle(*x);
         return;
     }
-    uint32_t s = stretchof(*x, offset);
     const MemFreeLinks *l = linksof(c, offset);
-    if (x->first[s] == offset)
-        x->first[s] = l->nextfree != HEADOFFSET && stretchof(*x, l->nextfree) == s ? l->nextfree : MEM_NONE;
-    if (x->last[s] == offset)
-        x->last[s] = l->prevfree != HEADOFFSET && stretchof(*x, l->prevfree) == s ? l->prevfree : MEM_NONE;
-    if (x->first[s] == MEM_NONE)
-        setstretch(*x, s, 0);
-    else if (blockat(c, offset)->size >= x->level[0][s])
-        rescan(c, *x, s, offset);
+    indexremove(c, *x, offset, blockat(c, offset)->size, l->nextfree, l->prevfree);
+}
+
+// A free block on the list has been replaced, in its place on the list, by
+// one at offset; oldroom was the old block's room. One leaves and one
+// enters, so the count stays; in one stretch only its room is looked at.
+[[gnu::always_inline]] inline void indexreplaced(MemClass *c, uint32_t oldoffset, uint32_t oldroom, uint32_t offset) {
+    MemIndex *x = indexof(c);
+    if (!x)
+        return;
+    uint32_t s = stretchof(*x, offset);
+    if (stretchof(*x, oldoffset) != s) {
+        const MemFreeLinks *l = linksof(c, offset);
+        indexremove(c, *x, oldoffset, oldroom, l->nextfree, l->prevfree);
+        indexinsert(c, *x, offset);
+        return;
+    }
+    if (x->first[s] == oldoffset || offset < x->first[s])
+        x->first[s] = offset;
+    if (x->last[s] == oldoffset || offset > x->last[s])
+        x->last[s] = offset;
+    uint32_t room = blockat(c, offset)->size;
+    uint32_t most = x->level[0][s];
+    if (room > most)
+        setstretch(*x, s, room);
+    else if (room < oldroom && oldroom == most)
+        rescan(c, *x, s, MEM_NONE);
 }
 
 // A free block's size word changed from oldroom while it kept its start and
@@ -414,6 +498,9 @@ void indexresized(MemClass *c, uint32_t offset, uint32_t oldroom) {
 bool buildindex(MemClass *c, uint64_t range) {
     MemIndex &x = g_index[c->options & MEM_CLASSMASK];
     dropindex(x);
+    // The tree compares rooms as signed words.
+    if (range > uint64_t(INT32_MAX))
+        return false;
     uint32_t shift = MINSTRETCHSHIFT;
     while ((range >> shift) >= MAXSTRETCHES)
         ++shift;
@@ -466,7 +553,7 @@ uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
 }
 
 // --- the free list ----------------------------------------------------------
-void unlinkfree(MemClass *c, MemBlock *b) {
+[[gnu::always_inline]] inline void unlinkfree(MemClass *c, MemBlock *b) {
     indexout(c, offsetof_block(c, b));
     MemFreeLinks *l = reinterpret_cast<MemFreeLinks *>(dataof(b));
     linksof(c, l->prevfree)->nextfree = l->nextfree;
@@ -493,7 +580,7 @@ void markfree(MemClass *c, MemBlock *b) {
 // The list stays in address order. The index finds the insert point; the
 // reference walk searches it from the end nearer to the block. The head lies
 // below every block that can be free, so it closes both walks.
-void putfree(MemClass *c, MemBlock *b) {
+[[gnu::always_inline]] inline void putfree(MemClass *c, MemBlock *b) {
     markfree(c, b);
     uint32_t offset = offsetof_block(c, b);
     uint32_t after;
@@ -517,22 +604,24 @@ void putfree(MemClass *c, MemBlock *b) {
     indexin(c, offset);
 }
 
-// A new free block takes the list position of the one it was cut from; the
-// order by address is the same, and no walk is needed. The old block is out
-// of the index already; the new one goes in.
-void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
+// A new free block takes the list position of the one it was cut from or
+// merged into; the order by address is the same, and no walk is needed.
+// oldroom is the old block's room before it changed.
+[[gnu::always_inline]] inline void replacefree(MemClass *c, MemBlock *old, uint32_t oldroom, MemBlock *b) {
     MemFreeLinks l = *reinterpret_cast<MemFreeLinks *>(dataof(old));
     uint32_t offset = offsetof_block(c, b);
     *reinterpret_cast<MemFreeLinks *>(dataof(b)) = l;
     linksof(c, l.prevfree)->nextfree = offset;
     linksof(c, l.nextfree)->prevfree = offset;
-    setsignature(old, 0);
-    old->flags &= ~MB_FREE;
-    indexin(c, offset);
+    if (old != b) {
+        setsignature(old, 0);
+        old->flags &= ~MB_FREE;
+    }
+    indexreplaced(c, offsetof_block(c, old), oldroom, offset);
 }
 
 int32_t largestfree(MemClass *c) {
-    if (const MemIndex *x = indexof(c))
+    if (MemIndex *x = indexof(c))
         return static_cast<int32_t>(classlargest(*x));
     uint32_t best = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
@@ -545,11 +634,10 @@ int32_t largestfree(MemClass *c) {
 // (upward, or with high downward), or with largest the largest, the first
 // met of equal ones. MEM_NONE when none fits.
 uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
-    if (const MemIndex *x = indexof(c)) {
-        uint32_t most = classlargest(*x);
-        if (need > most)
+    if (MemIndex *x = indexof(c)) {
+        if (need > classbound(*x))
             return MEM_NONE;
-        // The first few blocks in walk order answer most first-fit requests
+        // The first few blocks in walk order answer many first-fit requests
         // at once; beyond them the index is quicker than the walk.
         if (!largest) {
             uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
@@ -559,8 +647,14 @@ uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
                 at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
             }
         }
-        uint32_t want = largest ? most : static_cast<uint32_t>(need);
+        uint32_t want = largest ? classlargest(*x) : static_cast<uint32_t>(need);
+        if (want < need)
+            return MEM_NONE;
+        if (want == 0)
+            want = 1;
         uint32_t s = stretchwith(*x, want, high);
+        if (s == MEM_NONE)
+            return MEM_NONE;
         for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET;
              at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree)
             if (blockat(c, at)->size >= want)
@@ -604,7 +698,7 @@ void absorbnext(MemClass *c, MemBlock *b) {
 
 // --- trailers -----------------------------------------------------------------
 // namebytes is the name's length with its zero, measured once by the caller.
-void writetrailer(MemClass *c, MemBlock *b, const char *name, uint32_t namebytes) {
+[[gnu::always_inline]] inline void writetrailer(MemClass *c, MemBlock *b, const char *name, uint32_t namebytes) {
     uint8_t *t = dataof(b) + b->size;
     if (b->flags & MB_GUARD)
         memcpy(t, "BEND", 4);
@@ -652,7 +746,7 @@ MemClass *classholding(const void *data) {
 // A block in use of class c at that offset: its signature, its class, and its
 // neighbours in memory agreeing on where it is. A stale header left inside a
 // merged free block, a boundary block or bytes inside some block's data fail.
-bool blockinuse(MemClass *c, uint32_t offset) {
+[[gnu::always_inline]] inline bool blockinuse(MemClass *c, uint32_t offset) {
     if (offset % alignof(MemBlock) != 0)
         return false;
     MemBlock *b = blockat(c, offset);
@@ -948,13 +1042,13 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         f->size = rest - HEADER;
         indexresized(c, found, oldroom);
     } else {
-        // Out of the index before a header is written into its room, where
-        // the block's node lies.
-        indexout(c, found);
+        // The rest takes the block's place on the list; its links lie in
+        // the block's first bytes, beyond reach of the new header.
+        uint32_t oldroom = f->size;
         MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
         space->flags = static_cast<uint16_t>(c->options);
         markfree(c, space);
-        replacefree(c, f, space);
+        replacefree(c, f, oldroom, space);
     }
 
     uint32_t flags = (type & TYPEBITS) | (c->options & CLASSTRAILERBITS);
@@ -998,10 +1092,10 @@ int32_t purgememadr(void *block) {
         markfree(c, prev);
         indexresized(c, b->prev, oldroom);
     } else if (isfree(next)) {
-        indexout(c, b->next);
+        uint32_t oldroom = next->size;
         absorbnext(c, b);
         markfree(c, b);
-        replacefree(c, next, b);
+        replacefree(c, next, oldroom, b);
     } else {
         putfree(c, b);
     }

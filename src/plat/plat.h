@@ -3,7 +3,8 @@
 // header holds the contracts; this one includes them all.
 //
 // threads   plat_createthread plat_resumethread plat_threadid plat_currentthreadid plat_currentthread
-//           plat_setthreadpriority plat_getthreadpriority plat_sleep plat_lasterror plat_setlasterror
+//           plat_setthreadpriority plat_getthreadpriority plat_sleep plat_singlethreaded plat_lasterror
+//           plat_setlasterror
 // events    plat_createevent plat_setevent plat_resetevent plat_closehandle plat_waitany plat_handlecount
 // locks     plat_initcritsec plat_deletecritsec plat_entercritsec plat_tryentercritsec plat_leavecritsec
 // pages     plat_pagesize plat_allocpages plat_freepages plat_physicalmemory plat_pagefilesize

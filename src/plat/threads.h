@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <pthread.h>
+#include <sys/single_threaded.h>
 
 using PlatHandle = uint32_t;            // 0 = none
 using PlatThreadProc = void (*)(void *arg);
@@ -30,6 +31,10 @@ bool plat_setthreadpriority(PlatHandle thread, int priority);
 int plat_getthreadpriority(PlatHandle thread);
 [[noreturn]] void plat_exitthread(uint32_t code);
 void plat_sleep(uint32_t ms);
+// True while the process has never had a second thread (it stays false once
+// one has been started, even after it ends). A lock that only this process's
+// threads take can be skipped while it holds: no other thread exists to race.
+inline bool plat_singlethreaded() { return __libc_single_threaded != 0; }
 
 // Events: auto-reset ones are consumed by the wait that sees them.
 PlatHandle plat_createevent(bool manualreset, bool initialstate);

@@ -518,6 +518,9 @@ TEST(MemIndexAgainstWalk, EveryAnswerMatchesTheListWalk) {
         {1u << 18, 4, 4, 0, 0, 0, 0, 40},
         {1u << 18, 4, 8, 4, 1, 0, 0, 600},
         {1u << 20, 128, 64, 16, 1, 1, 1, 3000},
+        // Big enough for the index's deepest tree, whose upper entries
+        // go stale as blocks shrink and are put right by the searches.
+        {24u << 20, 8, 32, 16, 1, 1, 1, 50000},
     };
     constexpr int32_t INDEXED = 6, WALKED = 7;
     FatalCatcher catcher;
