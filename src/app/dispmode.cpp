@@ -205,7 +205,8 @@ int32_t DISPLAY_ChooseDriver(int32_t fullscreen) {
     bool named = APP_RegDriverName(name, sizeof name);
     APP_Reg3DCard(card, sizeof card);
     CardKind = DISPLAY_CardKind(card);
-    char driver[16];
+    // One short of the file name's room, which adds a "z".
+    char driver[sizeof DriverFileName - 1];
     int32_t kind = DISPLAY_DriverFromName(named ? name : nullptr, CardKind, driver, sizeof driver);
     char native[PLAT_MAXPATH];
     GRODEX_setdriverfolder(plat_translatepath(InstallFolder, native, sizeof native) ? native : ".");

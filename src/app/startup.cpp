@@ -77,7 +77,7 @@ uint64_t machinediskfree() {
 // other system's page file counts both).
 uint64_t machinepagefile() { return plat_physicalmemory() + plat_pagefilesize(); }
 
-const char *fetext(int32_t n) { return n >= 0 && n < LANG_FECOUNT && FeTextTable[n] ? FeTextTable[n] : ""; }
+const char *fetext(int32_t n) { return n >= 0 && n < LANG_FECOUNT ? FeTextTable[n] : ""; }
 
 int32_t twotexts(const char *format, int32_t a, int32_t b, int32_t buttons) {
     char text[1024];

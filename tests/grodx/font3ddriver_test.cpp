@@ -44,7 +44,9 @@ TEST(Font3DDriver, TextReachesTheDriversPage) {
             bool in = px >= 40 + x && px < 40 + x + w && py >= 30 + y && py < 30 + y + h;
             if (p) {
                 (in ? inside : outside) += 1;
-                if (in) EXPECT_EQ(p & 0x07FF, 0) << px << "," << py;   // red only
+                if (in) {
+                    EXPECT_EQ(p & 0x07FF, 0) << px << "," << py;   // red only
+                }
             }
         }
     EXPECT_GT(inside, 20);
