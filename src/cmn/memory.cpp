@@ -271,34 +271,24 @@ uint32_t groupmost(const uint32_t *group) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(m));
 }
 
-// Level 0 holds each stretch's largest room exactly; every entry above is
-// only a bound, never below the largest room under it. A room that grows
-// raises the entries above it while they are smaller; one that shrinks
-// leaves them, and a search that finds a bound too high on its way lowers
-// it then. Blocks are cut and merged far more often than searches pass the
-// same entries, so most shrinks cost one store.
-void setstretch(MemIndex &x, uint32_t stretch, uint32_t room) {
+// Every entry is a bound: never below the largest room under it, and at
+// level 0 zero exactly when the stretch holds no free block. A room that
+// grows raises the entries above it while they are smaller; one that
+// shrinks leaves them, and a search that finds a bound too high on its way
+// lowers it then. Blocks are cut and merged far more often than searches
+// pass the same entries, so a shrink costs nothing and a stretch's blocks
+// are looked at again only when a search needs them.
+void raisestretch(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t i = stretch;
-    uint32_t old = x.level[0][i];
-    x.level[0][i] = room;
-    if (room <= old)
+    if (room <= x.level[0][i])
         return;
+    x.level[0][i] = room;
     for (uint32_t k = 1; k < x.levels; ++k) {
         i /= FANOUT;
         if (x.level[k][i] >= room)
             break;
         x.level[k][i] = room;
     }
-}
-
-// The largest room of a stretch's free blocks, leaving out skip.
-void rescan(MemClass *c, MemIndex &x, uint32_t stretch, uint32_t skip) {
-    uint32_t most = 0;
-    for (uint32_t at = x.first[stretch]; at != HEADOFFSET && stretchof(x, at) == stretch;
-         at = linksof(c, at)->nextfree)
-        if (at != skip && blockat(c, at)->size > most)
-            most = blockat(c, at)->size;
-    setstretch(x, stretch, most);
 }
 
 // Which of a group of 16 entries are at least need (need above 0 and below
@@ -316,16 +306,24 @@ uint32_t groupatleast(const uint32_t *group, uint32_t need) {
 uint32_t lowbit(uint32_t mask) { return static_cast<uint32_t>(__builtin_ctz(mask)); }
 uint32_t highbit(uint32_t mask) { return 31 - static_cast<uint32_t>(__builtin_clz(mask)); }
 
-// The lowest (or with high, the highest) stretch with a block of at least
-// need bytes (need above 0) under entry i of level k, or MEM_NONE. Each
-// level's group is compared whole; where every entry of a group falls
-// short, the bound above it was too high and takes the group's largest,
-// and the search goes on beside it.
-uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high) {
+// Down from entry i of level k to the lowest (or with high, the highest)
+// stretch whose bound is at least need (above 0), where leaf(stretch)
+// answers, or MEM_NONE. A leaf that finds nothing in its stretch lowers the
+// stretch's entry below need, and the search goes on beside it. Each level's
+// group is compared whole; where every entry of a group falls short, the
+// bound above it was too high and takes the group's largest.
+template <typename Leaf>
+uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high, Leaf leaf) {
     const uint32_t root = k;
     for (;;) {
-        if (k == 0)
-            return i;
+        if (k == 0) {
+            uint32_t found = leaf(i);
+            if (found != MEM_NONE || root == 0)
+                return found;
+            i /= FANOUT;
+            ++k;
+            continue;
+        }
         const uint32_t *group = x.level[k - 1] + i * FANOUT;
         if (uint32_t mask = groupatleast(group, need)) {
             i = i * FANOUT + (high ? highbit(mask) : lowbit(mask));
@@ -340,7 +338,6 @@ uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high) 
     }
 }
 
-uint32_t stretchwith(MemIndex &x, uint32_t need, bool high) { return descend(x, x.levels - 1, 0, need, high); }
 
 // The lowest stretch from start up (or with high, the highest from start
 // down) with a block of at least need bytes, or MEM_NONE. The search starts
@@ -356,7 +353,9 @@ uint32_t stretchfrom(MemIndex &x, uint32_t start, uint32_t need, bool high) {
         mask &= high ? (1u << (k == 0 ? at + 1 : at)) - 1 : (0xFFFFu << from) & 0xFFFFu;
         while (mask) {
             uint32_t j = high ? highbit(mask) : lowbit(mask);
-            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, need, high);
+            // Level 0 is zero exactly where a stretch is empty, which is all
+            // this search asks.
+            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, need, high, [](uint32_t s) { return s; });
             if (found != MEM_NONE)
                 return found;
             mask &= ~(1u << j);
@@ -369,12 +368,26 @@ uint32_t stretchfrom(MemIndex &x, uint32_t start, uint32_t need, bool high) {
 // The highest stretch below limit holding any free block, or MEM_NONE.
 uint32_t stretchbelow(MemIndex &x, uint32_t limit) { return limit ? stretchfrom(x, limit - 1, 1, true) : MEM_NONE; }
 
+// The largest room among a stretch's free blocks, which becomes its entry.
+uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
+    uint32_t most = 0;
+    for (uint32_t at = x.first[stretch]; at != HEADOFFSET && stretchof(x, at) == stretch;
+         at = linksof(c, at)->nextfree)
+        if (blockat(c, at)->size > most)
+            most = blockat(c, at)->size;
+    x.level[0][stretch] = most;
+    return most;
+}
+
 // The largest room in the class, exactly: the bound at the top is tried
-// until a stretch holds it, each miss lowering it.
-uint32_t classlargest(MemIndex &x) {
+// until a stretch holds it, each miss lowering a bound.
+uint32_t classlargest(MemClass *c, MemIndex &x) {
     for (;;) {
         uint32_t bound = classbound(x);
-        if (bound == 0 || stretchwith(x, bound, false) != MEM_NONE)
+        if (bound == 0)
+            return 0;
+        auto holds = [&](uint32_t s) { return stretchexact(c, x, s) >= bound ? s : MEM_NONE; };
+        if (descend(x, x.levels - 1, 0, bound, false, holds) != MEM_NONE)
             return bound;
     }
 }
@@ -386,9 +399,7 @@ void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
         x.first[s] = offset;
     if (x.last[s] == MEM_NONE || offset > x.last[s])
         x.last[s] = offset;
-    uint32_t room = blockat(c, offset)->size;
-    if (room > x.level[0][s])
-        setstretch(x, s, room);
+    raisestretch(x, s, blockat(c, offset)->size);
 }
 
 // Fills the index from the list.
@@ -420,19 +431,18 @@ MemIndex *counting(MemClass *c) {
         fillindex(c, *x);
 }
 
-// A free block of the given room leaves the index of its stretch; next and
-// prev are its neighbours on the list (the head at either end). Its own
-// entries may already be gone from the list.
-void indexremove(MemClass *c, MemIndex &x, uint32_t offset, uint32_t room, uint32_t next, uint32_t prev) {
+// A free block leaves the index of its stretch; next and prev are its
+// neighbours on the list (the head at either end). Its own links may
+// already be gone from the list. The stretch's bound stays unless it is
+// left empty.
+void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     uint32_t s = stretchof(x, offset);
     if (x.first[s] == offset)
         x.first[s] = next != HEADOFFSET && stretchof(x, next) == s ? next : MEM_NONE;
     if (x.last[s] == offset)
         x.last[s] = prev != HEADOFFSET && stretchof(x, prev) == s ? prev : MEM_NONE;
     if (x.first[s] == MEM_NONE)
-        setstretch(x, s, 0);
-    else if (room >= x.level[0][s])
-        rescan(c, x, s, offset);
+        x.level[0][s] = 0;
 }
 
 // A free block leaves the index while it is still on the list.
@@ -449,20 +459,20 @@ void indexremove(MemClass *c, MemIndex &x, uint32_t offset, uint32_t room, uint3
         return;
     }
     const MemFreeLinks *l = linksof(c, offset);
-    indexremove(c, *x, offset, blockat(c, offset)->size, l->nextfree, l->prevfree);
+    indexremove(*x, offset, l->nextfree, l->prevfree);
 }
 
 // A free block on the list has been replaced, in its place on the list, by
-// one at offset; oldroom was the old block's room. One leaves and one
-// enters, so the count stays; in one stretch only its room is looked at.
-[[gnu::always_inline]] inline void indexreplaced(MemClass *c, uint32_t oldoffset, uint32_t oldroom, uint32_t offset) {
+// one at offset. One leaves and one enters, so the count stays; in one
+// stretch only its room is looked at.
+[[gnu::always_inline]] inline void indexreplaced(MemClass *c, uint32_t oldoffset, uint32_t offset) {
     MemIndex *x = indexof(c);
     if (!x)
         return;
     uint32_t s = stretchof(*x, offset);
     if (stretchof(*x, oldoffset) != s) {
         const MemFreeLinks *l = linksof(c, offset);
-        indexremove(c, *x, oldoffset, oldroom, l->nextfree, l->prevfree);
+        indexremove(*x, oldoffset, l->nextfree, l->prevfree);
         indexinsert(c, *x, offset);
         return;
     }
@@ -470,27 +480,17 @@ void indexremove(MemClass *c, MemIndex &x, uint32_t offset, uint32_t room, uint3
         x->first[s] = offset;
     if (x->last[s] == oldoffset || offset > x->last[s])
         x->last[s] = offset;
-    uint32_t room = blockat(c, offset)->size;
-    uint32_t most = x->level[0][s];
-    if (room > most)
-        setstretch(*x, s, room);
-    else if (room < oldroom && oldroom == most)
-        rescan(c, *x, s, MEM_NONE);
+    raisestretch(*x, s, blockat(c, offset)->size);
 }
 
-// A free block's size word changed from oldroom while it kept its start and
-// its place on the list.
-void indexresized(MemClass *c, uint32_t offset, uint32_t oldroom) {
+// A free block's size word changed while it kept its start and its place on
+// the list.
+void indexresized(MemClass *c, uint32_t offset) {
     MemIndex *x = indexof(c);
     if (!x)
         return;
     uint32_t s = stretchof(*x, offset);
-    uint32_t room = blockat(c, offset)->size;
-    uint32_t most = x->level[0][s];
-    if (room > most)
-        setstretch(*x, s, room);
-    else if (room < oldroom && oldroom == most)
-        rescan(c, *x, s, MEM_NONE);
+    raisestretch(*x, s, blockat(c, offset)->size);
 }
 
 // Makes the index of a class from its list; false when the runtime heap has
@@ -606,8 +606,7 @@ void markfree(MemClass *c, MemBlock *b) {
 
 // A new free block takes the list position of the one it was cut from or
 // merged into; the order by address is the same, and no walk is needed.
-// oldroom is the old block's room before it changed.
-[[gnu::always_inline]] inline void replacefree(MemClass *c, MemBlock *old, uint32_t oldroom, MemBlock *b) {
+[[gnu::always_inline]] inline void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
     MemFreeLinks l = *reinterpret_cast<MemFreeLinks *>(dataof(old));
     uint32_t offset = offsetof_block(c, b);
     *reinterpret_cast<MemFreeLinks *>(dataof(b)) = l;
@@ -617,12 +616,12 @@ void markfree(MemClass *c, MemBlock *b) {
         setsignature(old, 0);
         old->flags &= ~MB_FREE;
     }
-    indexreplaced(c, offsetof_block(c, old), oldroom, offset);
+    indexreplaced(c, offsetof_block(c, old), offset);
 }
 
 int32_t largestfree(MemClass *c) {
     if (MemIndex *x = indexof(c))
-        return static_cast<int32_t>(classlargest(*x));
+        return static_cast<int32_t>(classlargest(c, *x));
     uint32_t best = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         if (blockat(c, at)->size > best)
@@ -647,19 +646,26 @@ uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
                 at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
             }
         }
-        uint32_t want = largest ? classlargest(*x) : static_cast<uint32_t>(need);
+        uint32_t want = largest ? classlargest(c, *x) : static_cast<uint32_t>(need);
         if (want < need)
             return MEM_NONE;
         if (want == 0)
             want = 1;
-        uint32_t s = stretchwith(*x, want, high);
-        if (s == MEM_NONE)
+        // A stretch whose bound was too high gets its true room from the
+        // walk along its blocks.
+        auto fits = [&](uint32_t s) {
+            uint32_t most = 0;
+            for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET && stretchof(*x, at) == s;
+                 at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
+                uint32_t room = blockat(c, at)->size;
+                if (room >= want)
+                    return at;
+                most = room > most ? room : most;
+            }
+            x->level[0][s] = most;
             return MEM_NONE;
-        for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET;
-             at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree)
-            if (blockat(c, at)->size >= want)
-                return at;
-        return MEM_NONE;
+        };
+        return descend(*x, x->levels - 1, 0, want, high, fits);
     }
     uint32_t found = MEM_NONE;
     uint32_t best = 0;
@@ -1037,18 +1043,16 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         unlinkfree(c, f);
     } else if (high) {
         // The free block keeps its start and its place on the list.
-        uint32_t oldroom = f->size;
         b = insertafter(c, f, found + rest);
         f->size = rest - HEADER;
-        indexresized(c, found, oldroom);
+        indexresized(c, found);
     } else {
         // The rest takes the block's place on the list; its links lie in
         // the block's first bytes, beyond reach of the new header.
-        uint32_t oldroom = f->size;
         MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
         space->flags = static_cast<uint16_t>(c->options);
         markfree(c, space);
-        replacefree(c, f, oldroom, space);
+        replacefree(c, f, space);
     }
 
     uint32_t flags = (type & TYPEBITS) | (c->options & CLASSTRAILERBITS);
@@ -1088,14 +1092,12 @@ int32_t purgememadr(void *block) {
             unlinkfree(c, next);
             absorbnext(c, prev);
         }
-        uint32_t oldroom = prev->size;
         markfree(c, prev);
-        indexresized(c, b->prev, oldroom);
+        indexresized(c, b->prev);
     } else if (isfree(next)) {
-        uint32_t oldroom = next->size;
         absorbnext(c, b);
         markfree(c, b);
-        replacefree(c, next, oldroom, b);
+        replacefree(c, next, b);
     } else {
         putfree(c, b);
     }
