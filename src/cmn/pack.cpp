@@ -443,51 +443,73 @@ uint32_t decodesymbol(BitReader &r, const HuffCode &c, int32_t shortest) {
     return 0x100;   // unreachable for a complete code
 }
 
-// Each byte becomes the sum of itself and every byte before it, modulo 256,
-// continuing from sum (the sum so far, which comes back updated); sixteen at
-// a time: the sums within a vector by adds of it shifted by 1, 2, 4 and 8
-// bytes, plus the running total of the vectors before, which grows by one
-// add a vector. (Two passes in one sweep measured slower than two sweeps
-// over bytes still in the cache.)
-void runningsum(uint8_t *d, uint32_t n, uint8_t &sum) {
-    __m128i carry = _mm_set1_epi8(static_cast<char>(sum));
+// Each byte of v becomes the sum of itself and every byte before it, modulo
+// 256, continuing from carry (the sum so far in every byte, which comes back
+// updated): the sums within the vector by adds of it shifted by 1, 2, 4 and
+// 8 bytes, plus the carry, which grows by one add a vector.
+inline __m128i sumvector(__m128i v, __m128i &carry) {
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+    __m128i sums = _mm_add_epi8(v, carry);
+    // The vector's last byte in every byte.
+    __m128i last = _mm_unpackhi_epi8(v, v);
+    last = _mm_unpackhi_epi16(last, last);
+    carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
+    return sums;
+}
+
+// The running sum of n bytes at d, sixteen at a time.
+void runningsum(uint8_t *d, uint32_t n, __m128i &carry) {
     uint32_t i = 0;
     for (; n - i >= 16; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(v, carry));
-        // The vector's last byte in every byte.
-        __m128i last = _mm_unpackhi_epi8(v, v);
-        last = _mm_unpackhi_epi16(last, last);
-        carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), sumvector(v, carry));
     }
     uint8_t s = static_cast<uint8_t>(_mm_cvtsi128_si32(carry));
     for (; i < n; i++)
         d[i] = s = static_cast<uint8_t>(s + d[i]);
-    sum = s;
+    carry = _mm_set1_epi8(static_cast<char>(s));
 }
 
-// The running-sum passes of a Huffman block, taken over the output in steps
-// while it is still in the cache. The last byte written stays as decoded: a
-// run repeats it.
+// The running-sum passes of a Huffman block (two passes are the sums of the
+// sums), taken a few vectors at a time close behind the decoder, whose table
+// look-ups leave the vector units idle, or, once a long run has left them
+// far behind, in one step while the output is still in the cache. The last
+// byte written stays as decoded: a run repeats it.
 struct SumPasses {
     uint32_t passes = 0;    // 0, 1 or 2
     uint32_t done = 0;      // bytes summed
-    uint8_t sums[2] = {0, 0};
+    __m128i carry[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 
     static constexpr uint32_t STEP = 16384;
+    static constexpr uint32_t LAG = 96;    // summed bytes stay this far behind the output
+    static constexpr uint32_t NEAR = 2;    // vectors a step close behind; one a step would
+                                           // mispredict its branch on slowly growing output
     void upto(uint8_t *dst, uint32_t end) {
         uint32_t n = end - done;
         for (uint32_t p = 0; p < passes; p++)
-            runningsum(dst + done, n, sums[p]);
+            runningsum(dst + done, n, carry[p]);
         done = end;
     }
     void follow(uint8_t *dst, uint32_t out) {
-        if (passes && out - done > STEP)
+        if (!passes)
+            return;
+        if (out - done > STEP) {
             upto(dst, done + ((out - 1 - done) & ~15u));
+            return;
+        }
+        if (out - done < LAG + 16 * NEAR)
+            return;
+        for (uint32_t k = 0; k < NEAR; k++) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + done));
+            v = sumvector(v, carry[0]);
+            if (passes == 2)
+                v = sumvector(v, carry[1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), v);
+            done += 16;
+        }
     }
 };
 
@@ -508,7 +530,9 @@ inline void fillrun(uint8_t *dst, uint32_t room, uint32_t count, uint8_t byte) {
 // function, so a small block's stack holds only its small table.
 template <int32_t BITS>
 __attribute__((noinline)) int32_t huffdecode(BitReader &r, const HuffCode &c, uint8_t *dst, uint32_t limit,
-                                             SumPasses &sums) {
+                                             uint32_t passes) {
+    SumPasses sums;
+    sums.passes = passes;
     FastTable<BITS> t;
     buildfast(c, t);
     const uint8_t *words = t.word;
@@ -628,18 +652,17 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     HuffCode c;
     if (!readcode(r, c))
         return PACK_BAD;
-    // Two passes of running sums are the sums of the sums.
-    SumPasses sums;
+    uint32_t passes = 0;
     if (src[1] == PACK_MARK)
-        sums.passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
+        passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
     uint8_t *dst = static_cast<uint8_t *>(destination);
     // A wider table decodes more bytes a look-up but takes about twice as
     // long to fill for each bit more, which only a longer block repays.
     if (h.size >= (512u << 10))
-        return huffdecode<14>(r, c, dst, h.size, sums);
+        return huffdecode<14>(r, c, dst, h.size, passes);
     if (h.size >= (32u << 10))
-        return huffdecode<12>(r, c, dst, h.size, sums);
-    return huffdecode<10>(r, c, dst, h.size, sums);
+        return huffdecode<12>(r, c, dst, h.size, passes);
+    return huffdecode<10>(r, c, dst, h.size, passes);
 }
 
 // ---- byte pairs ----

@@ -312,8 +312,9 @@ TEST(Unpack, MalformedStreamsRefused) {
 
 // The Huffman decoder's fast table is 10, 12 or 14 bits wide by the block's
 // size and holds up to seven bytes an entry. Data whose codes take every
-// length up to the longest, with short runs (decoded by the table), long runs
-// and every byte value (so the escape also stands for itself), comes back at
+// length up to the longest, with short runs (decoded by the table), long runs,
+// one run longer than the running sums keep up with a vector at a time, and
+// every byte value (so the escape also stands for itself), comes back at
 // each width and on both sides of each width's size; a block cut in its last
 // bytes, in the middle of what one look-up would take, is refused or right.
 TEST(Unpack, HuffmanFastTableWidths) {
@@ -328,6 +329,9 @@ TEST(Unpack, HuffmanFastTableWidths) {
             if (rng() % 48 == 0)
                 d.insert(d.end(), rng() % 90, d.back());
         }
+        // One run longer than the running sums follow a vector at a time.
+        if (n > 100000)
+            d.insert(d.begin() + n / 3, 40000, d[n / 3]);
         d.resize(n);
         for (uint32_t v = 0; v < 256; v++)
             d[rng() % n] = uint8_t(v);
