@@ -202,6 +202,17 @@ namespace {
 // without ever reading there. The top bits of buf are the next bits of the
 // stream; below the bits counted, buf holds either zeros or the same stream
 // bits again, which a later refill ORs in unchanged.
+//
+// The eight bytes at p behind the bits held, of which then 56 or more are
+// the stream's; p moves past the whole bytes taken.
+inline void refill8(const uint8_t *&p, uint64_t &buf, int32_t &bits) {
+    uint64_t next;
+    std::memcpy(&next, p, 8);
+    buf |= __builtin_bswap64(next) >> bits;
+    p += (63 - bits) >> 3;
+    bits |= 56;
+}
+
 struct BitReader {
     const uint8_t *p, *end;
     uint64_t buf = 0;
@@ -211,11 +222,7 @@ struct BitReader {
     // At least 56 bits, eight bytes at a time while eight remain in the block.
     void refill() {
         if (end - p >= 8) {
-            uint64_t next;
-            std::memcpy(&next, p, 8);
-            buf |= __builtin_bswap64(next) >> bits;
-            p += (63 - bits) >> 3;
-            bits |= 56;
+            refill8(p, buf, bits);
             return;
         }
         while (bits <= 56) {
@@ -265,79 +272,20 @@ bool getnumber(BitReader &r, uint32_t *value) {
 }
 
 constexpr int32_t HUFF_MAXLEN = 16;
-constexpr int32_t HUFF_FAST = 12;   // codes up to this long decode by one table look-up
 
-// The fast table decodes up to four plain bytes whose codes fit in
-// HUFF_FAST bits together by one look-up. Each entry is a 16-bit word,
-// beside a 32-bit word of the bytes (first byte lowest): the bits the entry
-// takes in bits 0-3 (low, with bits 4-5 clear, so the reader shifts by the
-// word itself), the count of bytes in 6-8. Count 0 is the escape (FAST_ESCAPE,
-// with the length of its code), the escape with a short run count behind it
-// (FAST_RUN, the count in the bytes word, the length of both) or a code
-// longer than the table.
-constexpr uint32_t FAST_ESCAPE = 1u << 9;
-constexpr uint32_t FAST_RUN = 1u << 10;
-constexpr uint32_t FAST_MOST = 4;
-constexpr int32_t FAST_RUNK = 3;   // run counts up to 2^(FAST_RUNK+2) - 5 decode in the table
-constexpr uint32_t fastword(uint32_t length, uint32_t count) { return length | count << 6; }
-constexpr uint32_t fastlength(uint32_t w) { return w & 63; }
-constexpr uint32_t fastcount(uint32_t w) { return (w >> 6) & 7; }
-
-struct HuffTables {
+// The code the block's head describes: how many codes of each length, and
+// the bytes in code order.
+struct HuffCode {
     uint32_t count[HUFF_MAXLEN + 1];
     uint32_t first[HUFF_MAXLEN + 1];    // first code of each length
     uint32_t offset[HUFF_MAXLEN + 1];   // index in symbols of each length's first symbol
     int32_t maxlen;
+    uint32_t escape;
     uint8_t symbols[256];
-    uint16_t word[1 << HUFF_FAST];
-    uint32_t bytes[1 << HUFF_FAST];
 };
 
-void fillspan(HuffTables &t, uint32_t code, int32_t rest, uint32_t word, uint32_t bytes) {
-    for (uint32_t j = 0; j < (1u << rest); j++) {
-        t.word[code + j] = static_cast<uint16_t>(word);
-        t.bytes[code + j] = bytes;
-    }
-}
-
-// The entries under prefix (used bits long, count bytes in it so far): every
-// code that fits in the bits left, and after a plain byte the codes that fit
-// behind it in turn.
-void fillfast(HuffTables &t, uint32_t escape, uint32_t prefix, int32_t used, uint32_t count, uint32_t bytes) {
-    for (int32_t l = 1; l <= t.maxlen && used + l <= HUFF_FAST; l++) {
-        int32_t rest = HUFF_FAST - used - l;
-        for (uint32_t i = 0; i < t.count[l]; i++) {
-            uint32_t s = t.symbols[t.offset[l] + i];
-            uint32_t code = prefix | (t.first[l] + i) << rest;
-            if (s != escape) {
-                uint32_t more = bytes | s << (8 * count);
-                fillspan(t, code, rest, fastword(uint32_t(used + l), count + 1), more);
-                if (count + 1 < FAST_MOST)
-                    fillfast(t, escape, code, used + l, count + 1, more);
-                continue;
-            }
-            // Behind a byte the escape ends the entry, which the shorter
-            // entry already says.
-            if (count)
-                continue;
-            fillspan(t, code, rest, FAST_ESCAPE | uint32_t(l), 0);
-            // Runs whose count (k zeros, a one, k + 2 bits) fits behind it; a
-            // count of 0 is a stored byte or the end.
-            for (int32_t k = 0; k <= FAST_RUNK && l + 2 * k + 3 <= HUFF_FAST; k++) {
-                int32_t runrest = rest - (2 * k + 3);
-                for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
-                    uint32_t value = (1u << (k + 2)) + b - 4;
-                    if (value)
-                        fillspan(t, code | ((1u << (k + 2)) | b) << runrest, runrest,
-                                 FAST_RUN | uint32_t(l + 2 * k + 3), value);
-                }
-            }
-        }
-    }
-}
-
-bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
-    *escape = r.get(8);
+bool readcode(BitReader &r, HuffCode &c) {
+    c.escape = r.get(8);
     uint32_t code = 0, total = 0;
     int32_t len = 0;
     for (;;) {
@@ -346,9 +294,9 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
         uint32_t n;
         if (!getnumber(r, &n) || n > 256)
             return false;
-        t.count[len] = n;
-        t.first[len] = code;
-        t.offset[len] = total;
+        c.count[len] = n;
+        c.first[len] = code;
+        c.offset[len] = total;
         total += n;
         if (total > 256 || code + n > (1u << len))
             return false;
@@ -356,7 +304,7 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
             break;
         code = (code + n) * 2;
     }
-    t.maxlen = len;
+    c.maxlen = len;
     // Symbols: each is a step count over the byte values not used yet.
     bool used[256] = {};
     uint32_t unused = 256, prev = 255;
@@ -372,71 +320,196 @@ bool readtables(BitReader &r, HuffTables &t, uint32_t *escape) {
         }
         used[prev] = true;
         unused--;
-        t.symbols[i] = static_cast<uint8_t>(prev);
+        c.symbols[i] = static_cast<uint8_t>(prev);
     }
-    std::memset(t.word, 0, sizeof(t.word));
-    fillfast(t, *escape, 0, 0, 0, 0);
     return !r.ranoff();
+}
+
+// The codes no longer than r bits, left-aligned in r bits, take the values
+// below this one: canonical codes count up from 0, shortest first, and the
+// code is complete.
+uint32_t shortcodes(const HuffCode &c, int32_t r) {
+    if (r >= c.maxlen)
+        return 1u << r;
+    return r > 0 ? c.first[r] + c.count[r] : 0;
+}
+
+// The fast table decodes up to FAST_MOST plain bytes whose codes fit in its
+// bits together by one look-up. An entry is a byte, beside a 64-bit word.
+// The byte holds the bits the entry takes in bits 0-3, with bits 4-5 clear so
+// the reader shifts by the byte itself, and the entry's kind in bits 6-7:
+// plain bytes (the word holds them, first lowest, and their count in its top
+// byte), the escape (FAST_ESCAPE), the escape with a short run count behind
+// it (FAST_RUN, the count in the word, the length of both) or a code longer
+// than the table (FAST_LONG). Only the byte is on the decoder's critical
+// path, so that array stays small enough for the first-level cache.
+constexpr uint32_t FAST_ESCAPE = 1u << 6;
+constexpr uint32_t FAST_RUN = 2u << 6;
+constexpr uint32_t FAST_LONG = 3u << 6;
+constexpr uint32_t FAST_MOST = 7;
+constexpr int32_t FAST_RUNK = 3;   // run counts up to 2^(FAST_RUNK+3) - 5 decode in the table
+
+template <int32_t BITS>
+struct FastTable {
+    static_assert(BITS <= 15, "an entry's length has four bits");
+    uint8_t word[1 << BITS];
+    uint64_t bytes[1 << BITS];
+};
+
+template <int32_t BITS>
+void fillrange(FastTable<BITS> &t, uint32_t from, uint32_t to, uint32_t word, uint64_t bytes) {
+    for (uint32_t j = from; j < to; j++) {
+        t.word[j] = static_cast<uint8_t>(word);
+        t.bytes[j] = bytes;
+    }
+}
+
+struct FillEscape {
+    uint32_t symbol;
+    int32_t length;   // above the table's bits when the escape is longer or absent
+    uint32_t code;
+};
+
+// The entries under prefix (used bits long, count bytes in it so far): every
+// code that fits in the bits left, and after a plain byte the codes that fit
+// behind it in turn. Each entry is written once: a byte's own entry goes only
+// where no code fits behind it, or the escape does.
+template <int32_t BITS>
+void fillfast(const HuffCode &c, FastTable<BITS> &t, const FillEscape &e, uint32_t prefix, int32_t used,
+              uint32_t count, uint64_t bytes) {
+    int32_t room = BITS - used;
+    for (int32_t l = 1; l <= c.maxlen && l <= room; l++) {
+        int32_t rest = room - l;
+        for (uint32_t i = 0; i < c.count[l]; i++) {
+            uint32_t s = c.symbols[c.offset[l] + i];
+            uint32_t code = prefix | (c.first[l] + i) << rest, end = code + (1u << rest);
+            if (s != e.symbol) {
+                uint64_t more = bytes | uint64_t(s) << (8 * count);
+                uint64_t entry = more | uint64_t(count + 1) << 56;
+                uint32_t word = uint32_t(used + l);
+                if (count + 1 < FAST_MOST && rest > 0) {
+                    fillfast(c, t, e, code, used + l, count + 1, more);
+                    if (e.length <= rest) {
+                        uint32_t hole = code + (e.code << (rest - e.length));
+                        fillrange(t, hole, hole + (1u << (rest - e.length)), word, entry);
+                    }
+                    code += shortcodes(c, rest);
+                }
+                fillrange(t, code, end, word, entry);
+                continue;
+            }
+            // Behind a byte the escape ends the entry, which the byte's own
+            // entry says.
+            if (count)
+                continue;
+            fillrange(t, code, end, FAST_ESCAPE | uint32_t(l), 0);
+            // Runs whose count (k zeros, a one, k + 2 bits) fits behind it; a
+            // count of 0 is a stored byte or the end.
+            for (int32_t k = 0; k <= FAST_RUNK && l + 2 * k + 3 <= BITS; k++) {
+                int32_t runrest = rest - (2 * k + 3);
+                for (uint32_t b = 0; b < (1u << (k + 2)); b++) {
+                    uint32_t value = (1u << (k + 2)) + b - 4;
+                    uint32_t from = code | ((1u << (k + 2)) | b) << runrest;
+                    if (value)
+                        fillrange(t, from, from + (1u << runrest), FAST_RUN | uint32_t(l + 2 * k + 3), value);
+                }
+            }
+        }
+    }
+}
+
+template <int32_t BITS>
+void buildfast(const HuffCode &c, FastTable<BITS> &t) {
+    FillEscape e{c.escape, BITS + 1, 0};
+    for (int32_t l = 1; l <= c.maxlen && l <= BITS; l++)
+        for (uint32_t i = 0; i < c.count[l]; i++)
+            if (c.symbols[c.offset[l] + i] == c.escape)
+                e = {c.escape, l, c.first[l] + i};
+    fillrange(t, shortcodes(c, BITS), 1u << BITS, FAST_LONG, 0);
+    fillfast(c, t, e, 0, 0, 0, 0);
 }
 
 // One symbol the long way, trying code lengths from shortest. The code
 // space is complete, so some length always matches.
-uint32_t decodesymbol(BitReader &r, const HuffTables &t, int32_t shortest) {
+uint32_t decodesymbol(BitReader &r, const HuffCode &c, int32_t shortest) {
     uint32_t bits = r.peek(HUFF_MAXLEN);
-    for (int32_t l = shortest; l <= t.maxlen; l++) {
+    for (int32_t l = shortest; l <= c.maxlen; l++) {
         uint32_t v = bits >> (HUFF_MAXLEN - l);
-        if (v - t.first[l] < t.count[l]) {
+        if (v - c.first[l] < c.count[l]) {
             r.skip(l);
-            return t.symbols[t.offset[l] + v - t.first[l]];
+            return c.symbols[c.offset[l] + v - c.first[l]];
         }
     }
     return 0x100;   // unreachable for a complete code
 }
 
-// Each byte becomes the sum of itself and every byte before it, modulo 256,
-// continuing from sum (the sum so far, which comes back updated); sixteen at
-// a time: the sums within a vector by adds of it shifted by 1, 2, 4 and 8
-// bytes, plus the running total of the vectors before, which grows by one
-// add a vector.
-void runningsum(uint8_t *d, uint32_t n, uint8_t &sum) {
-    __m128i carry = _mm_set1_epi8(static_cast<char>(sum));
+// Each byte of v becomes the sum of itself and every byte before it, modulo
+// 256, continuing from carry (the sum so far in every byte, which comes back
+// updated): the sums within the vector by adds of it shifted by 1, 2, 4 and
+// 8 bytes, plus the carry, which grows by one add a vector.
+inline __m128i sumvector(__m128i v, __m128i &carry) {
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+    __m128i sums = _mm_add_epi8(v, carry);
+    // The vector's last byte in every byte.
+    __m128i last = _mm_unpackhi_epi8(v, v);
+    last = _mm_unpackhi_epi16(last, last);
+    carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
+    return sums;
+}
+
+// The running sum of n bytes at d, sixteen at a time.
+void runningsum(uint8_t *d, uint32_t n, __m128i &carry) {
     uint32_t i = 0;
     for (; n - i >= 16; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(v, carry));
-        // The vector's last byte in every byte.
-        __m128i last = _mm_unpackhi_epi8(v, v);
-        last = _mm_unpackhi_epi16(last, last);
-        carry = _mm_add_epi8(carry, _mm_shuffle_epi32(last, 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), sumvector(v, carry));
     }
     uint8_t s = static_cast<uint8_t>(_mm_cvtsi128_si32(carry));
     for (; i < n; i++)
         d[i] = s = static_cast<uint8_t>(s + d[i]);
-    sum = s;
+    carry = _mm_set1_epi8(static_cast<char>(s));
 }
 
-// The running-sum passes of a Huffman block, taken over the output in steps
-// while it is still in the cache. The last byte written stays as decoded: a
-// run repeats it.
+// The running-sum passes of a Huffman block (two passes are the sums of the
+// sums), taken a few vectors at a time close behind the decoder, whose table
+// look-ups leave the vector units idle, or, once a long run has left them
+// far behind, in one step while the output is still in the cache. The last
+// byte written stays as decoded: a run repeats it.
 struct SumPasses {
     uint32_t passes = 0;    // 0, 1 or 2
     uint32_t done = 0;      // bytes summed
-    uint8_t sums[2] = {0, 0};
+    __m128i carry[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 
     static constexpr uint32_t STEP = 16384;
+    static constexpr uint32_t LAG = 96;    // summed bytes stay this far behind the output
+    static constexpr uint32_t NEAR = 2;    // vectors a step close behind; one a step would
+                                           // mispredict its branch on slowly growing output
     void upto(uint8_t *dst, uint32_t end) {
         uint32_t n = end - done;
         for (uint32_t p = 0; p < passes; p++)
-            runningsum(dst + done, n, sums[p]);
+            runningsum(dst + done, n, carry[p]);
         done = end;
     }
     void follow(uint8_t *dst, uint32_t out) {
-        if (passes && out - done > STEP)
+        if (!passes)
+            return;
+        if (out - done > STEP) {
             upto(dst, done + ((out - 1 - done) & ~15u));
+            return;
+        }
+        if (out - done < LAG + 16 * NEAR)
+            return;
+        for (uint32_t k = 0; k < NEAR; k++) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + done));
+            v = sumvector(v, carry[0]);
+            if (passes == 2)
+                v = sumvector(v, carry[1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), v);
+            done += 16;
+        }
     }
 };
 
@@ -452,6 +525,120 @@ inline void fillrun(uint8_t *dst, uint32_t room, uint32_t count, uint8_t byte) {
     std::memset(dst, byte, count);
 }
 
+// The symbols after the block's head, into limit bytes at dst, by a fast
+// table of BITS bits: limit, or PACK_BAD. Each table size is its own
+// function, so a small block's stack holds only its small table.
+template <int32_t BITS>
+__attribute__((noinline)) int32_t huffdecode(BitReader &r, const HuffCode &c, uint8_t *dst, uint32_t limit,
+                                             uint32_t passes) {
+    SumPasses sums;
+    sums.passes = passes;
+    FastTable<BITS> t;
+    buildfast(c, t);
+    const uint8_t *words = t.word;
+    const uint64_t *fastbytes = t.bytes;
+    const uint32_t escape = c.escape;
+    uint32_t out = 0;
+    // The reader's bits are held in locals while the table decodes, and go
+    // back to the reader for the long way: the byte stores and the calls
+    // could otherwise force them through memory.
+    const uint8_t *p = r.p;
+    const uint8_t *const end = r.end;
+    uint64_t buf = r.buf;
+    int32_t bits = r.bits;
+    for (;;) {
+        sums.follow(dst, out);
+        // As many look-ups as the 56 or more bits of a refill hold; each
+        // writes eight bytes where eight fit before the limit and keeps as
+        // many as it decoded. Every look-up yields a byte, so the loop is
+        // bounded by the output even on a stream of fed zeros.
+        if (end - p >= 8) {
+            refill8(p, buf, bits);
+        } else {
+            r.p = p;
+            r.buf = buf;
+            r.bits = bits;
+            r.refill();
+            p = r.p;
+            buf = r.buf;
+            bits = r.bits;
+        }
+        int32_t n = 56 / BITS;
+        uint32_t w = 0;
+        for (; n && limit - out >= 8; --n) {
+            uint32_t i = static_cast<uint32_t>(buf >> (64 - BITS));
+            w = words[i];
+            if (w >= FAST_ESCAPE) {
+                // A short run of the last byte, in 8-byte stores that stay
+                // before the limit; anything else the long way.
+                if ((w & FAST_LONG) != FAST_RUN || out == 0 || limit - out < fastbytes[i] + 8)
+                    break;
+                uint32_t run = static_cast<uint32_t>(fastbytes[i]);
+                uint64_t pattern = dst[out - 1] * 0x0101010101010101ull;
+                for (uint32_t j = 0; j < run; j += 8)
+                    std::memcpy(dst + out + j, &pattern, 8);
+                out += run;
+                buf <<= w & 15;
+                bits -= static_cast<int32_t>(w & 15);
+                continue;
+            }
+            uint64_t entry = fastbytes[i];
+            std::memcpy(dst + out, &entry, 8);
+            out += static_cast<uint32_t>(entry >> 56);
+            buf <<= w;
+            bits -= static_cast<int32_t>(w);
+        }
+        if (n == 0)
+            continue;
+        r.p = p;
+        r.buf = buf;
+        r.bits = bits;
+        uint32_t s;
+        // Here the loop stopped at w, or at the limit.
+        bool stopped = limit - out >= 8;
+        if (stopped && (w & FAST_LONG) == FAST_ESCAPE) {
+            r.skip(static_cast<int32_t>(w & 15));
+            s = escape;
+        } else if (stopped && (w & FAST_LONG) == FAST_LONG) {
+            s = decodesymbol(r, c, BITS + 1);
+        } else {
+            s = decodesymbol(r, c, 1);
+        }
+        if (s > 0xFF || r.ranoff())
+            return PACK_BAD;
+        if (s != escape) {
+            if (out >= limit)
+                return PACK_BAD;
+            dst[out++] = static_cast<uint8_t>(s);
+        } else {
+            uint32_t count;
+            if (!getnumber(r, &count))
+                return PACK_BAD;
+            if (count) {
+                if (out == 0 || count > limit - out)
+                    return PACK_BAD;
+                fillrun(dst + out, limit - out, count, dst[out - 1]);
+                out += count;
+            } else if (r.get(1) == 0) {
+                if (out >= limit)
+                    return PACK_BAD;
+                dst[out++] = static_cast<uint8_t>(r.get(8));
+            } else {
+                break;
+            }
+            if (r.ranoff())
+                return PACK_BAD;
+        }
+        p = r.p;
+        buf = r.buf;
+        bits = r.bits;
+    }
+    if (r.ranoff() || out != limit)
+        return PACK_BAD;
+    sums.upto(dst, out);
+    return static_cast<int32_t>(out);
+}
+
 }  // namespace
 
 int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, uint32_t destsize) {
@@ -461,99 +648,21 @@ int32_t unpackhuff(const void *packed, uint32_t packedsize, void *destination, u
     if (h.code != PACK_HUFF && h.code != PACK_HUFFSUM1 && h.code != PACK_HUFFSUM2)
         return PACK_BAD;
     const uint8_t *src = static_cast<const uint8_t *>(packed);
-    uint8_t *dst = static_cast<uint8_t *>(destination);
     BitReader r{src + h.datastart, src + packedsize};
-    HuffTables t;
-    uint32_t escape;
-    if (!readtables(r, t, &escape))
+    HuffCode c;
+    if (!readcode(r, c))
         return PACK_BAD;
-    const uint32_t limit = h.size;
-    const uint16_t *words = t.word;
-    const uint32_t *fastbytes = t.bytes;
-    // Two passes of running sums are the sums of the sums.
-    SumPasses sums;
+    uint32_t passes = 0;
     if (src[1] == PACK_MARK)
-        sums.passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
-    uint32_t out = 0;
-    for (;;) {
-        sums.follow(dst, out);
-        // Four look-ups per refill (4 x 12 bits of the 56 or more); each
-        // writes four bytes where four fit before the limit and keeps as many
-        // as it decoded. Every look-up yields a byte, so the loop is bounded by the
-        // output even on a stream of fed zeros. The reader's bits are held in
-        // locals meanwhile: the byte stores could otherwise alias them and
-        // force them through memory.
-        r.refill();
-        uint64_t buf = r.buf;
-        int32_t bits = r.bits;
-        int32_t n = 4;
-        uint32_t w = 0;
-        for (; n && limit - out >= 4; --n) {
-            uint32_t i = static_cast<uint32_t>(buf >> (64 - HUFF_FAST));
-            w = words[i];
-            if (!fastcount(w)) {
-                // A short run of the last byte, in 8-byte stores that stay
-                // before the limit; anything else the long way.
-                if (!(w & FAST_RUN) || out == 0 || limit - out < fastbytes[i] + 8)
-                    break;
-                uint32_t run = fastbytes[i];
-                uint64_t pattern = dst[out - 1] * 0x0101010101010101ull;
-                for (uint32_t j = 0; j < run; j += 8)
-                    std::memcpy(dst + out + j, &pattern, 8);
-                out += run;
-            } else {
-                std::memcpy(dst + out, &fastbytes[i], 4);
-                out += fastcount(w);
-            }
-            buf <<= fastlength(w);
-            bits -= static_cast<int32_t>(fastlength(w));
-        }
-        r.buf = buf;
-        r.bits = bits;
-        if (n == 0)
-            continue;
-        uint32_t s;
-        // Here the loop stopped at w, or at the limit. An entry without a
-        // flag stands for a code longer than the table.
-        bool stopped = limit - out >= 4;
-        if (stopped && (w & FAST_ESCAPE)) {
-            r.skip(static_cast<int32_t>(fastlength(w)));
-            s = escape;
-        } else if (stopped && !(w & FAST_RUN)) {
-            s = decodesymbol(r, t, HUFF_FAST + 1);
-        } else {
-            s = decodesymbol(r, t, 1);
-        }
-        if (s > 0xFF || r.ranoff())
-            return PACK_BAD;
-        if (s != escape) {
-            if (out >= limit)
-                return PACK_BAD;
-            dst[out++] = static_cast<uint8_t>(s);
-            continue;
-        }
-        uint32_t count;
-        if (!getnumber(r, &count))
-            return PACK_BAD;
-        if (count) {
-            if (out == 0 || count > limit - out)
-                return PACK_BAD;
-            fillrun(dst + out, limit - out, count, dst[out - 1]);
-            out += count;
-        } else if (r.get(1) == 0) {
-            if (out >= limit)
-                return PACK_BAD;
-            dst[out++] = static_cast<uint8_t>(r.get(8));
-        } else {
-            break;
-        }
-        if (r.ranoff())
-            return PACK_BAD;
-    }
-    if (r.ranoff() || out != limit)
-        return PACK_BAD;
-    sums.upto(dst, out);
-    return static_cast<int32_t>(out);
+        passes = h.code == PACK_HUFFSUM1 ? 1 : h.code == PACK_HUFFSUM2 ? 2 : 0;
+    uint8_t *dst = static_cast<uint8_t *>(destination);
+    // A wider table decodes more bytes a look-up but takes about twice as
+    // long to fill for each bit more, which only a longer block repays.
+    if (h.size >= (512u << 10))
+        return huffdecode<14>(r, c, dst, h.size, passes);
+    if (h.size >= (32u << 10))
+        return huffdecode<12>(r, c, dst, h.size, passes);
+    return huffdecode<10>(r, c, dst, h.size, passes);
 }
 
 // ---- byte pairs ----

@@ -310,6 +310,50 @@ TEST(Unpack, MalformedStreamsRefused) {
     EXPECT_EQ(decode(deep, &out), PACK_BAD);
 }
 
+// The Huffman decoder's fast table is 10, 12 or 14 bits wide by the block's
+// size and holds up to seven bytes an entry. Data whose codes take every
+// length up to the longest, with short runs (decoded by the table), long runs,
+// one run longer than the running sums keep up with a vector at a time, and
+// every byte value (so the escape also stands for itself), comes back at
+// each width and on both sides of each width's size; a block cut in its last
+// bytes, in the middle of what one look-up would take, is refused or right.
+TEST(Unpack, HuffmanFastTableWidths) {
+    Quiet quiet;
+    std::mt19937 rng(11);
+    auto skewed = [&](size_t n) {
+        Bytes d;
+        while (d.size() < n) {
+            // Byte k half as often as byte k - 1.
+            uint32_t k = uint32_t(__builtin_ctz(uint32_t(rng()) | 0x20000));
+            d.push_back(uint8_t('A' + k));
+            if (rng() % 48 == 0)
+                d.insert(d.end(), rng() % 90, d.back());
+        }
+        // One run longer than the running sums follow a vector at a time.
+        if (n > 100000)
+            d.insert(d.begin() + n / 3, 40000, d[n / 3]);
+        d.resize(n);
+        for (uint32_t v = 0; v < 256; v++)
+            d[rng() % n] = uint8_t(v);
+        return d;
+    };
+    for (size_t size : {20000, 32767, 32768, 200000, 524287, 524288}) {
+        Bytes in = skewed(size);
+        for (uint32_t code : {0x30u, 0x32u, 0x34u}) {
+            Bytes packed = TOOL_PackHuff(in, code), out;
+            ASSERT_EQ(decode(packed, &out), int32_t(size)) << size << " " << code;
+            EXPECT_EQ(out, in) << size << " " << code;
+            if (code != 0x30 || size % 2 == 1)
+                continue;
+            for (size_t cut = 1; cut <= 12; cut++) {
+                Bytes part(packed.begin(), packed.end() - cut);
+                int32_t r = decode(part, &out);
+                EXPECT_TRUE(r == PACK_BAD || out == in) << size << " cut by " << cut;
+            }
+        }
+    }
+}
+
 // Every prefix and every single-byte change of real blocks decodes to the
 // right bytes or is refused; none reaches outside its buffers.
 TEST(Unpack, TruncatedAndCorruptedBlocks) {
