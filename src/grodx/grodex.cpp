@@ -113,7 +113,10 @@ const char *programfolder() {
 
 void *load(const char *name) {
     char path[1024];
-    snprintf(path, sizeof path, "%s/lib%s.so", G.folder[0] ? G.folder : programfolder(), name);
+    // A path cut short would name some other file.
+    int n = snprintf(path, sizeof path, "%s/lib%s.so", G.folder[0] ? G.folder : programfolder(), name);
+    if (n < 0 || size_t(n) >= sizeof path)
+        return nullptr;
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
