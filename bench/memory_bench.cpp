@@ -126,7 +126,9 @@ int main(int argc, char **argv) {
     for (int64_t n : LIVE)
         if (n <= WALKED)
             pairs.push_back({"BM_reservememadr_walk/" + std::to_string(n), "BM_malloc/" + std::to_string(n)});
-    std::string shared = "/" + std::to_string(SHARED) + "/real_time/threads:2";
+    std::string shared = "/";
+    shared += std::to_string(SHARED);
+    shared += "/real_time/threads:2";
     pairs.push_back({"BM_reservememadr" + shared, "BM_malloc" + shared});
     int result = runwithratios(argc, argv, pairs);
     deinitmem();

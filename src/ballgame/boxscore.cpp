@@ -98,7 +98,10 @@ void battinglines(std::string &out, int32_t side) {
             if (!c) continue;
             line += line.empty() ? "" : ", ";
             line += name(side, s);
-            if (c > 1) line += " " + std::to_string(c);
+            if (c > 1) {
+                line += ' ';
+                line += std::to_string(c);
+            }
         }
         if (!line.empty()) add(out, "  %s: %s\n", note.label, line.c_str());
     }

@@ -283,8 +283,12 @@ DynTexture *DTEX_create(int32_t width, int32_t height, int32_t format, int32_t m
         return nullptr;
     }
     DynTexture *t = malloctexture();
-    if (name)
-        strncpy(t->name, name, sizeof t->name);
+    // The name field holds up to 8 characters, unterminated when full.
+    if (name) {
+        size_t length = strnlen(name, sizeof t->name);
+        memcpy(t->name, name, length);
+        memset(t->name + length, 0, sizeof t->name - length);
+    }
     t->format = format;
     int32_t driverformat = DTEX_driverformat(format);
     t->type = findtype(width, driverformat, mips);

@@ -58,7 +58,7 @@ extern int32_t DynTextureCount;
 struct DynTextureNote {
     int32_t size;
     int32_t format;
-    const char *name;
+    const char *name;   // up to 8 characters, not terminated when 8 long
 };
 using DynTextureHook = void (*)(const DynTextureNote *loading, const DynTextureNote *evicted);
 

@@ -78,6 +78,7 @@ void hl_present(const uint32_t *argb, int32_t width, int32_t height) {
 const PlatDisplayBackend HeadlessDisplayBackend = {
     .name = "headless",
     .available = hl_available,
+    .whynot = nullptr,
     .open = hl_open,
     .close = hl_close,
     .caps = hl_caps,

@@ -167,6 +167,7 @@ void plat_sdldisplayclose() {
 const PlatDisplayBackend SdlDisplayBackend = {
     .name = "sdl",
     .available = sdl_available,
+    .whynot = nullptr,
     .open = sdl_open,
     .close = sdl_close,
     .caps = sdl_caps,

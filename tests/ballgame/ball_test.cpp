@@ -384,8 +384,12 @@ TEST_F(BallFixture, AHundredBattedBallsAcrossTheField) {
         BallOutcome o = outcome();
         ++counts[o];
         // Foul exactly when it first came down (or left the park) outside the lines short of 90 ft.
-        if (heading < -2 || heading > 92) EXPECT_EQ(o, OUT_FOUL) << i;
-        if (o == OUT_HOMERUN) EXPECT_GE(speed, 36) << i;
+        if (heading < -2 || heading > 92) {
+            EXPECT_EQ(o, OUT_FOUL) << i;
+        }
+        if (o == OUT_HOMERUN) {
+            EXPECT_GE(speed, 36) << i;
+        }
     }
     EXPECT_GE(counts[OUT_FAIR], 30);
     EXPECT_GE(counts[OUT_FOUL], 25);

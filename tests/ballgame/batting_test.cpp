@@ -62,7 +62,9 @@ TEST_F(Batting, SwingTimersComeFromTheSwingMotionsEvents) {
         EXPECT_EQ(r->t6, r->f6);
         // The computer commits one tick before the window's middle, so a
         // pitch it judges right meets the middle of the window.
-        if (k < 6) EXPECT_EQ(r->t8 + 1, r->tmid) << k;
+        if (k < 6) {
+            EXPECT_EQ(r->t8 + 1, r->tmid) << k;
+        }
     }
     EXPECT_EQ(BATTING_SwingTimerRecord(8), nullptr);
     // Kind and height choose the record; kinds 4 and 5 repeat 2 and 1.
@@ -72,7 +74,9 @@ TEST_F(Batting, SwingTimersComeFromTheSwingMotionsEvents) {
     for (const Case &c : cases) {
         GameArea.timing.swing.height = uint8_t(c.height);
         EXPECT_EQ(BATTING_SwingRecord(c.kind), c.record) << c.kind << "," << c.height;
-        if (c.kind <= 5) EXPECT_EQ(BATTING_SwingMiddle(c.kind, c.height), BATTING_SwingTimerRecord(c.record)->tmid);
+        if (c.kind <= 5) {
+            EXPECT_EQ(BATTING_SwingMiddle(c.kind, c.height), BATTING_SwingTimerRecord(c.record)->tmid);
+        }
     }
     BATTING_FreeSwingTimers();
     EXPECT_EQ(BATTING_SwingTimerRecord(0), nullptr);

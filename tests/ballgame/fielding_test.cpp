@@ -419,7 +419,9 @@ TEST_F(Fielding, AFlyIsCaughtWhenAFielderCanGetThere) {
         EXPECT_NEAR(MOVE_Distance(g.actors[7].anim.pos, g.ball.catchpt) / 16, c.fromhim, 12) << c.speed;
         Play p = playball(*this, c.speed, 8192, 7000, 1);
         EXPECT_EQ(p.flycaught, c.catcher >= 0) << "skill " << c.skill << " speed " << c.speed;
-        if (c.catcher >= 0) EXPECT_EQ(p.firstholder, c.catcher) << "skill " << c.skill << " speed " << c.speed;
+        if (c.catcher >= 0) {
+            EXPECT_EQ(p.firstholder, c.catcher) << "skill " << c.skill << " speed " << c.speed;
+        }
         end();
     }
     GameSetupBlock.options &= ~(3u << 11);

@@ -273,7 +273,9 @@ TEST_F(PitchCallTest, ContactKindsFollowTheAimAndTheVerticalSampleAndTimingSends
             EXPECT_LE(int16_t(elevation), 4004);
             EXPECT_GE(speed, 20);
         }
-        if (c.kind == BATTED_FLY) EXPECT_GE(speed, 25);
+        if (c.kind == BATTED_FLY) {
+            EXPECT_GE(speed, 25);
+        }
         // Perfect timing: a right-handed batter to left-centre (55 degrees), within the control spread.
         EXPECT_NEAR(heading, 10012, 8 * 273) << c.vertical;
     }

@@ -125,7 +125,9 @@ TEST_F(PlayStateTest, TheIntroEndsBySpeechSkipOrNetwork) {
         EXPECT_EQ(g.playstate, PS_HALFSTART) << c.what;
         EXPECT_EQ(g.status.phase, 1) << c.what;
         EXPECT_EQ(g.status.playflags[PLAYFLAG_PLACEFIELDERS], 1) << c.what;
-        if (!c.demo) EXPECT_EQ(GAME_Actor(g.roles.holder), &g.actors[1]) << c.what;   // the ball to the home pitcher
+        if (!c.demo) {
+            EXPECT_EQ(GAME_Actor(g.roles.holder), &g.actors[1]) << c.what;   // the ball to the home pitcher
+        }
     }
     GAME_SetServices(nullptr);
 }

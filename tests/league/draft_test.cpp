@@ -63,7 +63,9 @@ TEST(Draft, ThirtyComputerTeamsPlaceEveryPlayer) {
         for (int32_t i = 0; i < 30; ++i) {
             EXPECT_EQ(Draft.records[i].picks, 25);
             EXPECT_TRUE(Draft.records[i].finished);
-            if (cap) EXPECT_GE(Draft.records[i].cap, 0) << i;
+            if (cap) {
+                EXPECT_GE(Draft.records[i].cap, 0) << i;
+            }
             for (int32_t r = 0; r < 25; ++r) EXPECT_EQ(Draft.log.picks[r][i].team, i);
         }
         EXPECT_EQ(Draft.log.round, 25);
@@ -93,7 +95,9 @@ TEST(Draft, ThirtyComputerTeamsPlaceEveryPlayer) {
             int32_t chart[10];
             ROSTER_GetChartIds(t, chart, 1);
             for (int32_t id : chart)
-                if (id >= 0) EXPECT_TRUE(own.count(id)) << t;
+                if (id >= 0) {
+                    EXPECT_TRUE(own.count(id)) << t;
+                }
             EXPECT_EQ(ROSTER_TeamValue(t), total < DRAFT_CAP ? 200 + DRAFT_CAP - total : 200);
         }
         EXPECT_EQ(ROSTER_TeamValue(35), 200);

@@ -75,9 +75,6 @@ int32_t slotof(int32_t side, int32_t fieldslot) { return ACTOR_RosterSlot(SIM_Si
 int32_t pitching(int32_t side, int32_t slot, int32_t index) {
     return STATS_SimGameStat(side, slot, GAMEREC_GAME, index, index <= 18 ? 15 : 9);
 }
-int32_t batting(int32_t side, int32_t slot, int32_t index, int32_t record = GAMEREC_GAME) {
-    return STATS_SimGameStat(side, slot, record, index, 0);
-}
 std::vector<SimOutcome> ks(int32_t n) { return std::vector<SimOutcome>(size_t(n), SIMOUT_STRIKEOUT); }
 std::vector<SimOutcome> operator+(std::vector<SimOutcome> a, const std::vector<SimOutcome> &b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -57,7 +57,9 @@ TEST_F(SetupTest, EveryTeamSetsUpAFullLineup) {
                 slots.insert(slot);
                 EXPECT_EQ(cardof(a), &g.cards[side][slot]);
                 // The pitcher's slot holds a pitcher, the fielders' slots hitters.
-                if (fs < 9) EXPECT_EQ(field(cardof(a), 9) == 1, fs == 1) << fs;
+                if (fs < 9) {
+                    EXPECT_EQ(field(cardof(a), 9) == 1, fs == 1) << fs;
+                }
             }
             EXPECT_EQ(slots.size(), 10u);
             std::set<int32_t> order(g.battingorder[side], g.battingorder[side] + 10);

@@ -420,8 +420,9 @@ TEST(SpeechCodec, PitchReachesBackIntoTheHistoryWithoutUnderrun) {
     EXPECT_EQ(out[size_t(at)], 8.0f);
     int32_t echo = at + 108 + 255;             // one pitch period later
     ASSERT_LT(echo, 2 * SPEECH_FRAME);
-    if (echo - SPEECH_FRAME < 108)
+    if (echo - SPEECH_FRAME < 108) {
         EXPECT_EQ(out[size_t(echo)], 8.0f);
+    }
     ToolSpeechBits w2;
     w2.header(0, 0, 0, 0);
     frameheader(w2, f3);
