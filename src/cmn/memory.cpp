@@ -339,23 +339,19 @@ uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high, 
 }
 
 
-// The lowest stretch from start up (or with high, the highest from start
-// down) with a block of at least need bytes, or MEM_NONE. The search starts
-// in start's group and climbs only as far as it must, so a block near start
-// is found in a level or two; each level looks at the entries beyond the
-// one it came up from.
-uint32_t stretchfrom(MemIndex &x, uint32_t start, uint32_t need, bool high) {
-    uint32_t i = start;
+// The highest stretch below limit holding any free block, or MEM_NONE: up
+// the levels from limit's group until one holds a nonzero entry before the
+// path, then down that entry. Level 0 is zero exactly where a stretch is
+// empty, which is all this search asks.
+uint32_t stretchbelow(MemIndex &x, uint32_t limit) {
+    auto any = [](uint32_t stretch) { return stretch; };
+    uint32_t i = limit;
     for (uint32_t k = 0; k < x.levels; ++k) {
-        uint32_t g = i / FANOUT, at = i % FANOUT;
-        uint32_t from = k == 0 ? at : at + (high ? 0 : 1);
-        uint32_t mask = groupatleast(x.level[k] + g * FANOUT, need);
-        mask &= high ? (1u << (k == 0 ? at + 1 : at)) - 1 : (0xFFFFu << from) & 0xFFFFu;
+        uint32_t g = i / FANOUT;
+        uint32_t mask = groupatleast(x.level[k] + g * FANOUT, 1) & ((1u << (i % FANOUT)) - 1);
         while (mask) {
-            uint32_t j = high ? highbit(mask) : lowbit(mask);
-            // Level 0 is zero exactly where a stretch is empty, which is all
-            // this search asks.
-            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, need, high, [](uint32_t s) { return s; });
+            uint32_t j = highbit(mask);
+            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, 1, true, any);
             if (found != MEM_NONE)
                 return found;
             mask &= ~(1u << j);
@@ -364,9 +360,6 @@ uint32_t stretchfrom(MemIndex &x, uint32_t start, uint32_t need, bool high) {
     }
     return MEM_NONE;
 }
-
-// The highest stretch below limit holding any free block, or MEM_NONE.
-uint32_t stretchbelow(MemIndex &x, uint32_t limit) { return limit ? stretchfrom(x, limit - 1, 1, true) : MEM_NONE; }
 
 // The largest room among a stretch's free blocks, which becomes its entry.
 uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
@@ -649,8 +642,6 @@ uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
         uint32_t want = largest ? classlargest(c, *x) : static_cast<uint32_t>(need);
         if (want < need)
             return MEM_NONE;
-        if (want == 0)
-            want = 1;
         // A stretch whose bound was too high gets its true room from the
         // walk along its blocks.
         auto fits = [&](uint32_t s) {
