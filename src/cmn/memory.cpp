@@ -191,10 +191,10 @@ struct ClassLock {
 // the runtime heap, so that the first, last or largest block that fits, and
 // the list position of a block being freed, are found without walking the
 // list. The class's range is cut into at most 4,096 equal stretches; the
-// index holds the first and last free block starting in each, the largest
-// room in each stretch and, in a tree over the stretches, a bound on the
-// largest room in each run of stretches. A search goes down the tree to the
-// stretch and then along the few free blocks of that stretch. The blocks
+// index holds the first and last free block starting in each and, in a tree
+// over the stretches, a bound on the largest room in each stretch and each
+// run of stretches. A search goes down the tree to the stretch and then
+// along the few free blocks of that stretch. The blocks
 // themselves, their headers and the list are exactly what the walk would
 // leave; a class whose table could not be had (or of 2 GiB or more) walks,
 // and the walk is also the reference that tests hold the index to.
@@ -203,9 +203,9 @@ constexpr int32_t QUICKLOOKS = 4;
 constexpr uint32_t MINSTRETCHSHIFT = 8;
 
 // The tree is 16-way, so a node's children fill one cache line: level 0
-// holds each stretch's largest room, each level above the largest of 16
-// entries below, up to one entry for the whole class. Every level is padded
-// with zeros to whole groups of 16.
+// holds a bound for each stretch, each level above a bound for 16 entries
+// below, up to one entry for the whole class. Every level is padded with
+// zeros to whole groups of 16.
 constexpr uint32_t FANOUT = 16;
 constexpr uint32_t MAXLEVELS = 8;
 
