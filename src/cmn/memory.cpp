@@ -209,14 +209,21 @@ constexpr uint32_t MINSTRETCHSHIFT = 8;
 constexpr uint32_t FANOUT = 16;
 constexpr uint32_t MAXLEVELS = 8;
 
+// The lowest and highest free block starting in a stretch, side by side so
+// that one line holds both: first is MEM_NONE and last 0 when the stretch
+// holds none (no free block starts at 0, where the first block is).
+struct StretchEnds {
+    uint32_t first;
+    uint32_t last;
+};
+
 struct MemIndex {
     MemClass *owner;    // the record this index belongs to
     bool walk;          // find blocks by walking the list
     uint32_t shift;     // a stretch is 1 << shift bytes of the class
     uint32_t levels;
     uint32_t *level[MAXLEVELS];
-    uint32_t *first;    // lowest free block starting in each stretch, or MEM_NONE
-    uint32_t *last;     // highest
+    StretchEnds *ends;  // of each stretch
     uint32_t *table;    // the one allocation holding all of them
     uint32_t stretches;
     // While the list is short, walking it is quicker than keeping the index:
@@ -306,38 +313,47 @@ uint32_t groupatleast(const uint32_t *group, uint32_t need) {
 uint32_t lowbit(uint32_t mask) { return static_cast<uint32_t>(__builtin_ctz(mask)); }
 uint32_t highbit(uint32_t mask) { return 31 - static_cast<uint32_t>(__builtin_clz(mask)); }
 
-// Down from entry i of level k to the lowest (or with high, the highest)
+// Down from entry i of level k to the lowest (or with High, the highest)
 // stretch whose bound is at least need (above 0), where leaf(stretch)
 // answers, or MEM_NONE. A leaf that finds nothing in its stretch lowers the
 // stretch's entry below need, and the search goes on beside it. Each level's
-// group is compared whole; where every entry of a group falls short, the
-// bound above it was too high and takes the group's largest.
-template <typename Leaf>
-uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, bool high, Leaf leaf) {
+// group is compared whole, once: the entries that fit are kept as a mask per
+// level, and a child that finds nothing only leaves its mask. Where no entry
+// of a group is left, the bound above it was too high and takes the group's
+// largest.
+template <bool High, typename Leaf>
+uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) {
+    if (k == 0)
+        return leaf(i);
     const uint32_t root = k;
+    uint32_t masks[MAXLEVELS];
+    uint32_t mask = groupatleast(x.level[k - 1] + i * FANOUT, need);
     for (;;) {
-        if (k == 0) {
-            uint32_t found = leaf(i);
-            if (found != MEM_NONE || root == 0)
-                return found;
+        if (!mask) {
+            x.level[k][i] = groupmost(x.level[k - 1] + i * FANOUT);
+            if (k == root)
+                return MEM_NONE;
+            uint32_t j = i % FANOUT;
             i /= FANOUT;
             ++k;
+            mask = masks[k] & ~(1u << j);
             continue;
         }
-        const uint32_t *group = x.level[k - 1] + i * FANOUT;
-        if (uint32_t mask = groupatleast(group, need)) {
-            i = i * FANOUT + (high ? highbit(mask) : lowbit(mask));
-            --k;
+        uint32_t j = High ? highbit(mask) : lowbit(mask);
+        uint32_t child = i * FANOUT + j;
+        if (k == 1) {
+            uint32_t found = leaf(child);
+            if (found != MEM_NONE)
+                return found;
+            mask &= ~(1u << j);
             continue;
         }
-        x.level[k][i] = groupmost(group);
-        if (k == root)
-            return MEM_NONE;
-        i /= FANOUT;
-        ++k;
+        masks[k] = mask;
+        --k;
+        i = child;
+        mask = groupatleast(x.level[k - 1] + i * FANOUT, need);
     }
 }
-
 
 // The highest stretch below limit holding any free block, or MEM_NONE: up
 // the levels from limit's group until one holds a nonzero entry before the
@@ -351,7 +367,7 @@ uint32_t stretchbelow(MemIndex &x, uint32_t limit) {
         uint32_t mask = groupatleast(x.level[k] + g * FANOUT, 1) & ((1u << (i % FANOUT)) - 1);
         while (mask) {
             uint32_t j = highbit(mask);
-            uint32_t found = k == 0 ? g * FANOUT + j : descend(x, k, g * FANOUT + j, 1, true, any);
+            uint32_t found = k == 0 ? g * FANOUT + j : descend<true>(x, k, g * FANOUT + j, 1, any);
             if (found != MEM_NONE)
                 return found;
             mask &= ~(1u << j);
@@ -364,10 +380,14 @@ uint32_t stretchbelow(MemIndex &x, uint32_t limit) {
 // The largest room among a stretch's free blocks, which becomes its entry.
 uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
     uint32_t most = 0;
-    for (uint32_t at = x.first[stretch]; at != HEADOFFSET && stretchof(x, at) == stretch;
-         at = linksof(c, at)->nextfree)
-        if (blockat(c, at)->size > most)
-            most = blockat(c, at)->size;
+    const StretchEnds e = x.ends[stretch];
+    if (e.first != MEM_NONE)
+        for (uint32_t at = e.first;; at = linksof(c, at)->nextfree) {
+            if (blockat(c, at)->size > most)
+                most = blockat(c, at)->size;
+            if (at == e.last)
+                break;
+        }
     x.level[0][stretch] = most;
     return most;
 }
@@ -380,7 +400,7 @@ uint32_t classlargest(MemClass *c, MemIndex &x) {
         if (bound == 0)
             return 0;
         auto holds = [&](uint32_t s) { return stretchexact(c, x, s) >= bound ? s : MEM_NONE; };
-        if (descend(x, x.levels - 1, 0, bound, false, holds) != MEM_NONE)
+        if (descend<false>(x, x.levels - 1, 0, bound, holds) != MEM_NONE)
             return bound;
     }
 }
@@ -388,18 +408,19 @@ uint32_t classlargest(MemClass *c, MemIndex &x) {
 // A free block on the list enters the index.
 void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
     uint32_t s = stretchof(x, offset);
-    if (x.first[s] == MEM_NONE || offset < x.first[s])
-        x.first[s] = offset;
-    if (x.last[s] == MEM_NONE || offset > x.last[s])
-        x.last[s] = offset;
+    StretchEnds &e = x.ends[s];
+    if (offset < e.first)
+        e.first = offset;
+    if (offset > e.last)
+        e.last = offset;
     raisestretch(x, s, blockat(c, offset)->size);
 }
 
 // Fills the index from the list.
 void fillindex(MemClass *c, MemIndex &x) {
-    memset(x.table, 0, size_t(x.first - x.table) * sizeof(uint32_t));
+    memset(x.table, 0, size_t(reinterpret_cast<uint32_t *>(x.ends) - x.table) * sizeof(uint32_t));
     for (uint32_t i = 0; i < x.stretches; ++i)
-        x.first[i] = x.last[i] = MEM_NONE;
+        x.ends[i] = StretchEnds{MEM_NONE, 0};
     x.dormant = false;
     settle(x);
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
@@ -426,16 +447,22 @@ MemIndex *counting(MemClass *c) {
 
 // A free block leaves the index of its stretch; next and prev are its
 // neighbours on the list (the head at either end). Its own links may
-// already be gone from the list. The stretch's bound stays unless it is
-// left empty.
+// already be gone from the list. The list is in address order, so a block
+// that is its stretch's first but not its last has its next in the stretch,
+// and the other way round. The stretch's bound stays unless it is left empty.
 void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     uint32_t s = stretchof(x, offset);
-    if (x.first[s] == offset)
-        x.first[s] = next != HEADOFFSET && stretchof(x, next) == s ? next : MEM_NONE;
-    if (x.last[s] == offset)
-        x.last[s] = prev != HEADOFFSET && stretchof(x, prev) == s ? prev : MEM_NONE;
-    if (x.first[s] == MEM_NONE)
-        x.level[0][s] = 0;
+    StretchEnds &e = x.ends[s];
+    if (e.first == offset) {
+        if (e.last == offset) {
+            e = StretchEnds{MEM_NONE, 0};
+            x.level[0][s] = 0;
+        } else {
+            e.first = next;
+        }
+    } else if (e.last == offset) {
+        e.last = prev;
+    }
 }
 
 // A free block leaves the index while it is still on the list.
@@ -469,10 +496,13 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
         indexinsert(c, *x, offset);
         return;
     }
-    if (x->first[s] == oldoffset || offset < x->first[s])
-        x->first[s] = offset;
-    if (x->last[s] == oldoffset || offset > x->last[s])
-        x->last[s] = offset;
+    // Between the same neighbours on the list, the new block is its
+    // stretch's first or last exactly where the old one was.
+    StretchEnds &e = x->ends[s];
+    if (e.first == oldoffset)
+        e.first = offset;
+    if (e.last == oldoffset)
+        e.last = offset;
     raisestretch(*x, s, blockat(c, offset)->size);
 }
 
@@ -518,8 +548,7 @@ bool buildindex(MemClass *c, uint64_t range) {
         x.level[k] = table;
         table += counts[k];
     }
-    x.first = table;
-    x.last = table + stretches;
+    x.ends = reinterpret_cast<StretchEnds *>(table);
     x.freeblocks = 0;
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
         x.freeblocks++;
@@ -533,16 +562,18 @@ bool buildindex(MemClass *c, uint64_t range) {
 // The free block the list holds just below offset, or the head.
 uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
     uint32_t s = stretchof(x, offset);
-    if (x.last[s] != MEM_NONE && x.last[s] < offset)
-        return x.last[s];
-    if (x.first[s] != MEM_NONE && x.first[s] < offset) {
-        uint32_t after = x.first[s];
+    const StretchEnds e = x.ends[s];
+    // An empty stretch's first is MEM_NONE, above every offset.
+    if (e.first < offset) {
+        if (e.last < offset)
+            return e.last;
+        uint32_t after = e.first;
         for (uint32_t at = linksof(c, after)->nextfree; at < offset; at = linksof(c, at)->nextfree)
             after = at;
         return after;
     }
     uint32_t below = stretchbelow(x, s);
-    return below == MEM_NONE ? HEADOFFSET : x.last[below];
+    return below == MEM_NONE ? HEADOFFSET : x.ends[below].last;
 }
 
 // --- the free list ----------------------------------------------------------
@@ -622,6 +653,47 @@ int32_t largestfree(MemClass *c) {
     return static_cast<int32_t>(best);
 }
 
+// The index's answer for findfree: the first block in walk order (upward,
+// or with High downward) of at least need, MEM_NONE when none. need is above 0.
+template <bool High>
+uint32_t indexfind(MemClass *c, MemIndex &x, uint32_t need, bool largest) {
+    auto step = [c](uint32_t at) { return High ? linksof(c, at)->prevfree : linksof(c, at)->nextfree; };
+    // The first few blocks in walk order answer many first-fit requests
+    // at once; beyond them the index is quicker than the walk.
+    if (!largest) {
+        uint32_t at = High ? c->freelist.prevfree : c->freelist.nextfree;
+        for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
+            if (blockat(c, at)->size >= need)
+                return at;
+            at = step(at);
+        }
+    }
+    uint32_t want = largest ? classlargest(c, x) : need;
+    if (want < need)
+        return MEM_NONE;
+    // A stretch whose bound was too high gets its true room from the walk
+    // along its blocks. Its bound is above 0, so it holds a block; the walk
+    // goes from one end to the other.
+    auto fits = [&](uint32_t s) {
+        const StretchEnds e = x.ends[s];
+        uint32_t at = High ? e.last : e.first;
+        const uint32_t end = High ? e.first : e.last;
+        uint32_t most = 0;
+        for (;;) {
+            uint32_t room = blockat(c, at)->size;
+            if (room >= want)
+                return at;
+            most = room > most ? room : most;
+            if (at == end)
+                break;
+            at = step(at);
+        }
+        x.level[0][s] = most;
+        return MEM_NONE;
+    };
+    return descend<High>(x, x.levels - 1, 0, want, fits);
+}
+
 // The free block a reservation takes: the first that fits in walk order
 // (upward, or with high downward), or with largest the largest, the first
 // met of equal ones. MEM_NONE when none fits.
@@ -629,34 +701,8 @@ uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
     if (MemIndex *x = indexof(c)) {
         if (need > classbound(*x))
             return MEM_NONE;
-        // The first few blocks in walk order answer many first-fit requests
-        // at once; beyond them the index is quicker than the walk.
-        if (!largest) {
-            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
-            for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
-                if (blockat(c, at)->size >= need)
-                    return at;
-                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
-            }
-        }
-        uint32_t want = largest ? classlargest(c, *x) : static_cast<uint32_t>(need);
-        if (want < need)
-            return MEM_NONE;
-        // A stretch whose bound was too high gets its true room from the
-        // walk along its blocks.
-        auto fits = [&](uint32_t s) {
-            uint32_t most = 0;
-            for (uint32_t at = high ? x->last[s] : x->first[s]; at != HEADOFFSET && stretchof(*x, at) == s;
-                 at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
-                uint32_t room = blockat(c, at)->size;
-                if (room >= want)
-                    return at;
-                most = room > most ? room : most;
-            }
-            x->level[0][s] = most;
-            return MEM_NONE;
-        };
-        return descend(*x, x->levels - 1, 0, want, high, fits);
+        return high ? indexfind<true>(c, *x, static_cast<uint32_t>(need), largest)
+                    : indexfind<false>(c, *x, static_cast<uint32_t>(need), largest);
     }
     uint32_t found = MEM_NONE;
     uint32_t best = 0;
