@@ -567,10 +567,18 @@ uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
     if (e.first < offset) {
         if (e.last < offset)
             return e.last;
-        uint32_t after = e.first;
-        for (uint32_t at = linksof(c, after)->nextfree; at < offset; at = linksof(c, at)->nextfree)
-            after = at;
-        return after;
+        // Between the two ends: the walk starts from the end nearer by
+        // address, which is nearly always the one fewer blocks away.
+        if (offset - e.first <= e.last - offset) {
+            uint32_t after = e.first;
+            for (uint32_t at = linksof(c, after)->nextfree; at < offset; at = linksof(c, at)->nextfree)
+                after = at;
+            return after;
+        }
+        uint32_t at = linksof(c, e.last)->prevfree;
+        while (at > offset)
+            at = linksof(c, at)->prevfree;
+        return at;
     }
     uint32_t below = stretchbelow(x, s);
     return below == MEM_NONE ? HEADOFFSET : x.ends[below].last;
