@@ -114,6 +114,34 @@ uint64_t roundup(uint64_t value, uint64_t multiple) {
 
 uint32_t namelength(const char *name) { return static_cast<uint32_t>(strlen(name)) + 1; }
 
+// value modulo the class's granularity, by a mask where it is a power of two.
+uint32_t granularityremainder(const MemClass *c, uint32_t value) {
+    uint32_t g = c->granularity;
+    return (g & (g - 1)) == 0 ? value & (g - 1) : value % g;
+}
+
+// Names are mostly a few bytes, for which a library call costs more than the
+// copy: up to 16 bytes go as two units that overlap in the middle, reading
+// and writing exactly count bytes.
+[[gnu::always_inline]] inline void copyname(uint8_t *to, const char *name, uint32_t count) {
+    auto two = [&](auto unit) {
+        decltype(unit) head, tail;
+        memcpy(&head, name, sizeof unit);
+        memcpy(&tail, name + count - sizeof unit, sizeof unit);
+        memcpy(to, &head, sizeof unit);
+        memcpy(to + count - sizeof unit, &tail, sizeof unit);
+    };
+    if (count >= 8 && count <= 16)
+        two(uint64_t{});
+    else if (count >= 4 && count < 8)
+        two(uint32_t{});
+    else if (count > 16)
+        memcpy(to, name, count);
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            to[i] = static_cast<uint8_t>(name[i]);
+}
+
 // The data room a block must have: the room for the caller's bytes and the
 // overhead, so that the extent (header included) is a multiple of the class's
 // granularity.
@@ -663,8 +691,10 @@ int32_t largestfree(MemClass *c) {
 
 // The index's answer for findfree: the first block in walk order (upward,
 // or with High downward) of at least need, MEM_NONE when none. need is above 0.
+// Kept out of line: inside the reservation it would crowd the registers of
+// the whole call.
 template <bool High>
-uint32_t indexfind(MemClass *c, MemIndex &x, uint32_t need, bool largest) {
+[[gnu::noinline]] uint32_t indexfind(MemClass *c, MemIndex &x, uint32_t need, bool largest) {
     auto step = [c](uint32_t at) { return High ? linksof(c, at)->prevfree : linksof(c, at)->nextfree; };
     // The first few blocks in walk order answer many first-fit requests
     // at once; beyond them the index is quicker than the walk.
@@ -762,7 +792,7 @@ void absorbnext(MemClass *c, MemBlock *b) {
     if ((b->flags & MEM_ZEROWORD) && c->trailersize >= 16)
         memset(t + 12, 0, 4);
     if (b->flags & MB_NAMED)
-        memcpy(t + c->trailersize, name, namebytes);
+        copyname(t + c->trailersize, name, namebytes);
 }
 
 // Overhead of a block in use: its trailer and its stored name. The name is
@@ -1079,7 +1109,7 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     uint32_t rest = f->size - static_cast<uint32_t>(need);
     bool split = rest > SPARE;
     if (split && high) {
-        rest -= rest % c->granularity;
+        rest -= granularityremainder(c, rest);
         // Only a granularity above the spare can leave too little for a free block.
         split = rest >= HEADER + MINROOM;
     }
