@@ -239,11 +239,18 @@ constexpr uint32_t MAXLEVELS = 8;
 
 // The lowest and highest free block starting in a stretch, side by side so
 // that one line holds both: first is MEM_NONE and last 0 when the stretch
-// holds none (no free block starts at 0, where the first block is).
+// holds none (no free block starts at 0, where the first block is). Where
+// known, holder is a block whose room is exactly the stretch's entry and
+// second is no less than any other block's room there, so that the entry
+// can come down when that block shrinks or goes without a look at the
+// stretch's blocks; holder is MEM_NONE where unknown.
 struct StretchEnds {
     uint32_t first;
     uint32_t last;
+    uint32_t holder;
+    uint32_t second;
 };
+constexpr StretchEnds NOENDS{MEM_NONE, 0, MEM_NONE, 0};
 
 struct MemIndex {
     MemClass *owner;    // the record this index belongs to
@@ -405,19 +412,71 @@ uint32_t stretchbelow(MemIndex &x, uint32_t limit) {
     return MEM_NONE;
 }
 
+// The largest and the next largest room of a stretch and the first block
+// with the largest, found by a walk over all its blocks.
+struct StretchRooms {
+    uint32_t most = 0;
+    uint32_t second = 0;
+    uint32_t holder = MEM_NONE;
+    void add(uint32_t at, uint32_t room) {
+        if (room > most) {
+            second = most;
+            most = room;
+            holder = at;
+        } else if (room > second) {
+            second = room;
+        }
+    }
+};
+
+// A walk has seen every block of the stretch: its entry becomes exact.
+void stretchknown(MemIndex &x, uint32_t stretch, const StretchRooms &r) {
+    x.level[0][stretch] = r.most;
+    x.ends[stretch].holder = r.holder;
+    x.ends[stretch].second = r.second;
+}
+
 // The largest room among a stretch's free blocks, which becomes its entry.
 uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
-    uint32_t most = 0;
+    StretchRooms r;
     const StretchEnds e = x.ends[stretch];
     if (e.first != MEM_NONE)
         for (uint32_t at = e.first;; at = linksof(c, at)->nextfree) {
-            if (blockat(c, at)->size > most)
-                most = blockat(c, at)->size;
+            r.add(at, blockat(c, at)->size);
             if (at == e.last)
                 break;
         }
-    x.level[0][stretch] = most;
-    return most;
+    stretchknown(x, stretch, r);
+    return r.most;
+}
+
+// A block of the stretch has now the given room: one that has come in, or
+// one that grew or shrank, in its place or in that of the block at was
+// (offset itself when it did not move). The entry rises with it, and comes
+// down where the block held it.
+void stretchroom(MemIndex &x, uint32_t s, uint32_t was, uint32_t offset, uint32_t room) {
+    StretchEnds &e = x.ends[s];
+    uint32_t &entry = x.level[0][s];
+    if (was == e.holder) {
+        if (room < e.second) {
+            entry = e.second;
+            e.holder = MEM_NONE;
+            return;
+        }
+        e.holder = offset;
+        if (room <= entry) {
+            entry = room;
+            return;
+        }
+    } else if (room <= entry) {
+        if (e.holder != MEM_NONE && room > e.second)
+            e.second = room;
+        return;
+    } else {
+        e.second = entry;
+        e.holder = offset;
+    }
+    raisestretch(x, s, room);
 }
 
 // The largest room in the class, exactly: the bound at the top is tried
@@ -441,14 +500,14 @@ void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
         e.first = offset;
     if (offset > e.last)
         e.last = offset;
-    raisestretch(x, s, blockat(c, offset)->size);
+    stretchroom(x, s, offset, offset, blockat(c, offset)->size);
 }
 
 // Fills the index from the list.
 void fillindex(MemClass *c, MemIndex &x) {
     memset(x.table, 0, size_t(reinterpret_cast<uint32_t *>(x.ends) - x.table) * sizeof(uint32_t));
     for (uint32_t i = 0; i < x.stretches; ++i)
-        x.ends[i] = StretchEnds{MEM_NONE, 0};
+        x.ends[i] = NOENDS;
     x.dormant = false;
     settle(x);
     for (uint32_t at = c->freelist.nextfree; at != HEADOFFSET; at = linksof(c, at)->nextfree)
@@ -477,19 +536,24 @@ MemIndex *counting(MemClass *c) {
 // neighbours on the list (the head at either end). Its own links may
 // already be gone from the list. The list is in address order, so a block
 // that is its stretch's first but not its last has its next in the stretch,
-// and the other way round. The stretch's bound stays unless it is left empty.
+// and the other way round. The stretch's bound stays unless it is left empty
+// or the block held it.
 void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     uint32_t s = stretchof(x, offset);
     StretchEnds &e = x.ends[s];
     if (e.first == offset) {
         if (e.last == offset) {
-            e = StretchEnds{MEM_NONE, 0};
+            e = NOENDS;
             x.level[0][s] = 0;
-        } else {
-            e.first = next;
+            return;
         }
+        e.first = next;
     } else if (e.last == offset) {
         e.last = prev;
+    }
+    if (e.holder == offset) {
+        x.level[0][s] = e.second;
+        e.holder = MEM_NONE;
     }
 }
 
@@ -531,7 +595,7 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
         e.first = offset;
     if (e.last == oldoffset)
         e.last = offset;
-    raisestretch(*x, s, blockat(c, offset)->size);
+    stretchroom(*x, s, oldoffset, offset, blockat(c, offset)->size);
 }
 
 // A free block's size word changed while it kept its start and its place on
@@ -541,7 +605,7 @@ void indexresized(MemClass *c, uint32_t offset) {
     if (!x)
         return;
     uint32_t s = stretchof(*x, offset);
-    raisestretch(*x, s, blockat(c, offset)->size);
+    stretchroom(*x, s, offset, offset, blockat(c, offset)->size);
 }
 
 // Makes the index of a class from its list; false when the runtime heap has
@@ -564,7 +628,7 @@ bool buildindex(MemClass *c, uint64_t range) {
         if (n == 1)
             break;
     }
-    auto *table = static_cast<uint32_t *>(malloc((entries + size_t(stretches) * 2) * sizeof(uint32_t)));
+    auto *table = static_cast<uint32_t *>(malloc(entries * sizeof(uint32_t) + size_t(stretches) * sizeof(StretchEnds)));
     if (!table)
         return false;
     x.owner = c;
@@ -726,7 +790,10 @@ template <bool High>
                 break;
             at = step(at);
         }
+        // Which block has the largest room is left unknown: keeping it
+        // here costs every walk more than it saves.
         x.level[0][s] = most;
+        x.ends[s].holder = MEM_NONE;
         return MEM_NONE;
     };
     return descend<High>(x, x.levels - 1, 0, want, fits);
