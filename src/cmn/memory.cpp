@@ -319,12 +319,10 @@ uint32_t groupmost(const uint32_t *group) {
 // shrinks leaves them, and a search that finds a bound too high on its way
 // lowers it then. Blocks are cut and merged far more often than searches
 // pass the same entries, so a shrink costs nothing and a stretch's blocks
-// are looked at again only when a search needs them.
-void raisestretch(MemIndex &x, uint32_t stretch, uint32_t room) {
+// are looked at again only when a search needs them. This raises the
+// entries above a stretch whose entry has just risen to room.
+void raiseabove(MemIndex &x, uint32_t stretch, uint32_t room) {
     uint32_t i = stretch;
-    if (room <= x.level[0][i])
-        return;
-    x.level[0][i] = room;
     for (uint32_t k = 1; k < x.levels; ++k) {
         i /= FANOUT;
         if (x.level[k][i] >= room)
@@ -455,28 +453,21 @@ uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
 // (offset itself when it did not move). The entry rises with it, and comes
 // down where the block held it.
 void stretchroom(MemIndex &x, uint32_t s, uint32_t was, uint32_t offset, uint32_t room) {
+    // Written as selects, since which way each goes depends on the rooms and
+    // cannot be foreseen: what is left as branches is whether the block held
+    // the entry, whether it falls below the rest and whether the entry rises.
     StretchEnds &e = x.ends[s];
     uint32_t &entry = x.level[0][s];
-    if (was == e.holder) {
-        if (room < e.second) {
-            entry = e.second;
-            e.holder = MEM_NONE;
-            return;
-        }
-        e.holder = offset;
-        if (room <= entry) {
-            entry = room;
-            return;
-        }
-    } else if (room <= entry) {
-        if (e.holder != MEM_NONE && room > e.second)
-            e.second = room;
-        return;
-    } else {
-        e.second = entry;
-        e.holder = offset;
-    }
-    raisestretch(x, s, room);
+    const uint32_t old = entry;
+    const bool held = was == e.holder;
+    const bool rises = room > old;
+    const bool lost = held && room < e.second;
+    const uint32_t second = held ? e.second : rises ? old : room > e.second ? room : e.second;
+    e.holder = lost ? MEM_NONE : held || rises ? offset : e.holder;
+    entry = lost ? e.second : held || rises ? room : old;
+    e.second = second;
+    if (rises)
+        raiseabove(x, s, room);
 }
 
 // The largest room in the class, exactly: the bound at the top is tried
@@ -551,10 +542,9 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     } else if (e.last == offset) {
         e.last = prev;
     }
-    if (e.holder == offset) {
-        x.level[0][s] = e.second;
-        e.holder = MEM_NONE;
-    }
+    const bool held = e.holder == offset;
+    x.level[0][s] = held ? e.second : x.level[0][s];
+    e.holder = held ? MEM_NONE : e.holder;
 }
 
 // A free block leaves the index while it is still on the list.
