@@ -768,6 +768,10 @@ template <bool High>
     // goes from one end to the other.
     auto fits = [&](uint32_t s) {
         const StretchEnds e = x.ends[s];
+        // Where no other block of the stretch reaches want, the one holding
+        // its entry is the only one that fits.
+        if (e.holder != MEM_NONE && want > e.second)
+            return e.holder;
         uint32_t at = High ? e.last : e.first;
         const uint32_t end = High ? e.first : e.last;
         uint32_t most = 0;
