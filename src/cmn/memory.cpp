@@ -284,6 +284,19 @@ MemIndex *indexof(MemClass *c) {
     return x.searching == c ? &x : nullptr;
 }
 
+// The class's index, dormant or not, or null when it has none. A
+// reservation or purge looks it up once, with the class held, and hands it
+// to every step; whether it answers searches is asked of it at each step,
+// since a step before may have put it to sleep or woken it.
+MemIndex *counting(MemClass *c) {
+    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
+    return x.counted == c ? &x : nullptr;
+}
+
+// What indexof answers, from what counting gave: the index while it is
+// awake.
+MemIndex *answering(MemIndex *x) { return x && !x->dormant ? x : nullptr; }
+
 void settle(MemIndex &x) {
     x.counted = !x.walk && x.table ? x.owner : nullptr;
     x.searching = x.dormant ? nullptr : x.counted;
@@ -505,15 +518,8 @@ void fillindex(MemClass *c, MemIndex &x) {
         indexinsert(c, x, at);
 }
 
-// The class's index, dormant or not, or null when it has none.
-MemIndex *counting(MemClass *c) {
-    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.counted == c ? &x : nullptr;
-}
-
 // A free block has just gone on the list.
-[[gnu::always_inline]] inline void indexin(MemClass *c, uint32_t offset) {
-    MemIndex *x = counting(c);
+[[gnu::always_inline]] inline void indexin(MemClass *c, MemIndex *x, uint32_t offset) {
     if (!x)
         return;
     x->freeblocks++;
@@ -548,8 +554,7 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
 }
 
 // A free block leaves the index while it is still on the list.
-[[gnu::always_inline]] inline void indexout(MemClass *c, uint32_t offset) {
-    MemIndex *x = counting(c);
+[[gnu::always_inline]] inline void indexout(MemClass *c, MemIndex *x, uint32_t offset) {
     if (!x)
         return;
     x->freeblocks--;
@@ -567,8 +572,8 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
 // A free block on the list has been replaced, in its place on the list, by
 // one at offset. One leaves and one enters, so the count stays; in one
 // stretch only its room is looked at.
-[[gnu::always_inline]] inline void indexreplaced(MemClass *c, uint32_t oldoffset, uint32_t offset) {
-    MemIndex *x = indexof(c);
+[[gnu::always_inline]] inline void indexreplaced(MemClass *c, MemIndex *counted, uint32_t oldoffset, uint32_t offset) {
+    MemIndex *x = answering(counted);
     if (!x)
         return;
     uint32_t s = stretchof(*x, offset);
@@ -590,8 +595,8 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
 
 // A free block's size word changed while it kept its start and its place on
 // the list.
-void indexresized(MemClass *c, uint32_t offset) {
-    MemIndex *x = indexof(c);
+void indexresized(MemClass *c, MemIndex *counted, uint32_t offset) {
+    MemIndex *x = answering(counted);
     if (!x)
         return;
     uint32_t s = stretchof(*x, offset);
@@ -667,8 +672,8 @@ uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
 }
 
 // --- the free list ----------------------------------------------------------
-[[gnu::always_inline]] inline void unlinkfree(MemClass *c, MemBlock *b) {
-    indexout(c, offsetof_block(c, b));
+[[gnu::always_inline]] inline void unlinkfree(MemClass *c, MemIndex *x, MemBlock *b) {
+    indexout(c, x, offsetof_block(c, b));
     MemFreeLinks *l = reinterpret_cast<MemFreeLinks *>(dataof(b));
     linksof(c, l->prevfree)->nextfree = l->nextfree;
     linksof(c, l->nextfree)->prevfree = l->prevfree;
@@ -694,11 +699,11 @@ void markfree(MemClass *c, MemBlock *b) {
 // The list stays in address order. The index finds the insert point; the
 // reference walk searches it from the end nearer to the block. The head lies
 // below every block that can be free, so it closes both walks.
-[[gnu::always_inline]] inline void putfree(MemClass *c, MemBlock *b) {
+[[gnu::always_inline]] inline void putfree(MemClass *c, MemIndex *counted, MemBlock *b) {
     markfree(c, b);
     uint32_t offset = offsetof_block(c, b);
     uint32_t after;
-    if (MemIndex *x = indexof(c)) {
+    if (MemIndex *x = answering(counted)) {
         after = freebelow(c, *x, offset);
     } else {
         uint32_t first = c->freelist.nextfree;
@@ -715,12 +720,12 @@ void markfree(MemClass *c, MemBlock *b) {
         }
     }
     linkfreeafter(c, after, offset);
-    indexin(c, offset);
+    indexin(c, counted, offset);
 }
 
 // A new free block takes the list position of the one it was cut from or
 // merged into; the order by address is the same, and no walk is needed.
-[[gnu::always_inline]] inline void replacefree(MemClass *c, MemBlock *old, MemBlock *b) {
+[[gnu::always_inline]] inline void replacefree(MemClass *c, MemIndex *x, MemBlock *old, MemBlock *b) {
     MemFreeLinks l = *reinterpret_cast<MemFreeLinks *>(dataof(old));
     uint32_t offset = offsetof_block(c, b);
     *reinterpret_cast<MemFreeLinks *>(dataof(b)) = l;
@@ -730,7 +735,7 @@ void markfree(MemClass *c, MemBlock *b) {
         setsignature(old, 0);
         old->flags &= ~MB_FREE;
     }
-    indexreplaced(c, offsetof_block(c, old), offset);
+    indexreplaced(c, x, offsetof_block(c, old), offset);
 }
 
 int32_t largestfree(MemClass *c) {
@@ -796,8 +801,8 @@ template <bool High>
 // The free block a reservation takes: the first that fits in walk order
 // (upward, or with high downward), or with largest the largest, the first
 // met of equal ones. MEM_NONE when none fits.
-uint32_t findfree(MemClass *c, uint64_t need, bool high, bool largest) {
-    if (MemIndex *x = indexof(c)) {
+uint32_t findfree(MemClass *c, MemIndex *counted, uint64_t need, bool high, bool largest) {
+    if (MemIndex *x = answering(counted)) {
         if (need > classbound(*x))
             return MEM_NONE;
         return high ? indexfind<true>(c, *x, static_cast<uint32_t>(need), largest)
@@ -1053,7 +1058,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     space->flags = static_cast<uint16_t>(options);
     space->next = c->last;
     space->prev = 0;
-    putfree(c, space);
+    putfree(c, counting(c), space);
     buildindex(c, classend(c));
 
     c->lock = locked ? alloclock() : nullptr;
@@ -1154,7 +1159,8 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     uint64_t need = needfor(c, room, c->trailersize + namebytes);
 
     bool high = type & MEM_HIGH;
-    uint32_t found = findfree(c, need, high, type & MEM_LARGEST);
+    MemIndex *x = counting(c);
+    uint32_t found = findfree(c, x, need, high, type & MEM_LARGEST);
     if (found == MEM_NONE) {
         int32_t available = largestfree(c);
         held.leave();
@@ -1176,19 +1182,19 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     }
     MemBlock *b = f;
     if (!split) {
-        unlinkfree(c, f);
+        unlinkfree(c, x, f);
     } else if (high) {
         // The free block keeps its start and its place on the list.
         b = insertafter(c, f, found + rest);
         f->size = rest - HEADER;
-        indexresized(c, found);
+        indexresized(c, x, found);
     } else {
         // The rest takes the block's place on the list; its links lie in
         // the block's first bytes, beyond reach of the new header.
         MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
         space->flags = static_cast<uint16_t>(c->options);
         markfree(c, space);
-        replacefree(c, f, space);
+        replacefree(c, x, f, space);
     }
 
     uint32_t flags = (type & TYPEBITS) | (c->options & CLASSTRAILERBITS);
@@ -1220,22 +1226,23 @@ int32_t purgememadr(void *block) {
     }
     // A free block before it absorbs it (and the one after, when free) and
     // keeps its place on the list; a free block after it gives it its place.
+    MemIndex *x = counting(c);
     MemBlock *prev = blockat(c, b->prev);
     MemBlock *next = blockat(c, b->next);
     if (isfree(prev)) {
         absorbnext(c, prev);
         if (isfree(next)) {
-            unlinkfree(c, next);
+            unlinkfree(c, x, next);
             absorbnext(c, prev);
         }
         markfree(c, prev);
-        indexresized(c, b->prev);
+        indexresized(c, x, b->prev);
     } else if (isfree(next)) {
         absorbnext(c, b);
         markfree(c, b);
-        replacefree(c, next, b);
+        replacefree(c, x, next, b);
     } else {
-        putfree(c, b);
+        putfree(c, x, b);
     }
     return 1;
 }
@@ -1260,8 +1267,9 @@ void *resizememadr(void *block, int32_t newsize) {
         }
         return block;
     }
+    MemIndex *x = counting(c);
     if (isfree(blockat(c, b->next))) {
-        unlinkfree(c, blockat(c, b->next));
+        unlinkfree(c, x, blockat(c, b->next));
         absorbnext(c, b);
     }
     uint64_t size = newsize == -1 ? RESIZEALL : uint32_t(newsize);
@@ -1278,7 +1286,7 @@ void *resizememadr(void *block, int32_t newsize) {
     if (available - need > SPARE) {
         MemBlock *space = insertafter(c, b, static_cast<uint32_t>(offset + HEADER + need));
         space->flags = static_cast<uint16_t>(c->options);
-        putfree(c, space);
+        putfree(c, x, space);
     }
     return block;
 }
