@@ -97,12 +97,27 @@ MemFreeLinks *linksof(MemClass *c, uint32_t offset) {
 // Where the class's range ends: the last boundary block and its room.
 uint64_t classend(MemClass *c) { return uint64_t(c->last) + LASTROOM + c->trailersize; }
 
-bool signature(const MemBlock *b, char first) { return b->signature[0] == first && b->signature[1] == 'B'; }
-void setsignature(MemBlock *b, char first) {
-    b->signature[0] = first;
-    b->signature[1] = first ? 'B' : 0;
+// A signature as the 16-bit word its two characters make (little-endian),
+// and a header's signature and flags as the 32-bit word they make, so that
+// a test of both is one compare.
+constexpr uint32_t sigword(char first) { return first ? uint32_t(uint8_t(first)) | uint32_t('B') << 8 : 0; }
+static_assert(offsetof(MemBlock, signature) == 0 && offsetof(MemBlock, flags) == 2);
+uint32_t headword(const MemBlock *b) {
+    uint32_t word;
+    memcpy(&word, b, sizeof word);
+    return word;
 }
-bool isfree(const MemBlock *b) { return signature(b, 'F') && (b->flags & MB_FREE); }
+void setheadword(MemBlock *b, uint32_t word) { memcpy(b, &word, sizeof word); }
+constexpr uint32_t SIGNATUREBITS = 0xFFFF;
+
+bool signature(const MemBlock *b, char first) { return (headword(b) & SIGNATUREBITS) == sigword(first); }
+void setsignature(MemBlock *b, char first) {
+    uint16_t word = static_cast<uint16_t>(sigword(first));
+    memcpy(b->signature, &word, sizeof word);
+}
+bool isfree(const MemBlock *b) {
+    return (headword(b) & (SIGNATUREBITS | MB_FREE << 16)) == (sigword('F') | MB_FREE << 16);
+}
 
 uint64_t roundup(uint64_t value, uint64_t multiple) {
     // Granularities and alignments are nearly always powers of two, where a
@@ -112,7 +127,22 @@ uint64_t roundup(uint64_t value, uint64_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }
 
-uint32_t namelength(const char *name) { return static_cast<uint32_t>(strlen(name)) + 1; }
+// The name's length with its zero. Names are mostly a few bytes, for which
+// the library call costs more than the look: where the 16 bytes from the
+// name's start lie in one page (the page the name starts in, so the read
+// cannot fault), they are compared at once; a longer name, or one at a
+// page's end, is measured by the library. The bytes beyond the zero are
+// looked at but not used, hence no address check on this read.
+constexpr uintptr_t NAMEPAGE = 4096;    // the smallest page of the machine
+[[gnu::no_sanitize_address]] inline uint32_t namelength(const char *name) {
+    if ((reinterpret_cast<uintptr_t>(name) & (NAMEPAGE - 1)) <= NAMEPAGE - 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name));
+        auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zeros)
+            return static_cast<uint32_t>(__builtin_ctz(zeros)) + 1;
+    }
+    return static_cast<uint32_t>(strlen(name)) + 1;
+}
 
 // value modulo the class's granularity, by a mask where it is a power of two.
 uint32_t granularityremainder(const MemClass *c, uint32_t value) {
@@ -845,19 +875,21 @@ void absorbnext(MemClass *c, MemBlock *b) {
 
 // --- trailers -----------------------------------------------------------------
 // namebytes is the name's length with its zero, measured once by the caller.
-[[gnu::always_inline]] inline void writetrailer(MemClass *c, MemBlock *b, const char *name, uint32_t namebytes) {
+// flags are the block's own, as just written to its header.
+[[gnu::always_inline]] inline void writetrailer(MemClass *c, MemBlock *b, uint32_t flags, const char *name,
+                                                uint32_t namebytes) {
     uint8_t *t = dataof(b) + b->size;
-    if (b->flags & MB_GUARD)
+    if (flags & MB_GUARD)
         memcpy(t, "BEND", 4);
-    if (b->flags & MB_FILELINE) {
+    if (flags & MB_FILELINE) {
         uint32_t file = internsource(ErrorSite.file.load(std::memory_order_relaxed));
         int32_t line = ErrorSite.line.load(std::memory_order_relaxed);
         memcpy(t + 4, &file, 4);
         memcpy(t + 8, &line, 4);
     }
-    if ((b->flags & MEM_ZEROWORD) && c->trailersize >= 16)
+    if ((flags & MEM_ZEROWORD) && c->trailersize >= 16)
         memset(t + 12, 0, 4);
-    if (b->flags & MB_NAMED)
+    if (flags & MB_NAMED)
         copyname(t + c->trailersize, name, namebytes);
 }
 
@@ -877,35 +909,51 @@ uint32_t overheadof(MemClass *c, MemBlock *b) {
 
 // --- finding blocks -------------------------------------------------------------
 // The class whose range holds the header below data, found from the address
-// alone, so that nothing outside a class is read.
+// alone, so that nothing outside a class is read: the header lies above the
+// first block and below the last, 0 < offset < last, which one unsigned
+// compare of offset - 1 against last - 1 tells (last is above 0 in every
+// class).
 MemClass *classholding(const void *data) {
     uintptr_t header = reinterpret_cast<uintptr_t>(data) - HEADER;
     for (MemClass *c : MemClassTable) {
         if (!c)
             continue;
         uintptr_t base = reinterpret_cast<uintptr_t>(classbase(c));
-        if (header > base && header < base + c->last)
+        if (header - base - 1 < uintptr_t(c->last) - 1)
             return c;
     }
     return nullptr;
 }
 
-// A block in use of class c at that offset: its signature, its class, and its
-// neighbours in memory agreeing on where it is. A stale header left inside a
-// merged free block, a boundary block or bytes inside some block's data fail.
+// A block in use of class c at that offset, which lies inside the class's
+// range (0 < offset < c->last, as classholding found it): its signature,
+// its class, and its neighbours in memory agreeing on where it is. A stale
+// header left inside a merged free block, a boundary block or bytes inside
+// some block's data fail. The tests on the header's words are taken
+// together, with one branch; only the neighbours' words wait for them,
+// since they are read through the links.
 [[gnu::always_inline]] inline bool blockinuse(MemClass *c, uint32_t offset) {
     if (offset % alignof(MemBlock) != 0)
         return false;
     MemBlock *b = blockat(c, offset);
-    if (!signature(b, 'M') || (b->flags & (MB_FREE | MB_BOUNDARY)) || MemClassTable[b->flags & MEM_CLASSMASK] != c)
+    const uint32_t word = headword(b);
+    const uint32_t next = b->next;
+    const uint32_t prev = b->prev;
+    // In use: signature 'MB', neither free nor a boundary, of this class.
+    bool bad = (word & (SIGNATUREBITS | (MB_FREE | MB_BOUNDARY) << 16)) != sigword('M');
+    bad |= MemClassTable[(word >> 16) & MEM_CLASSMASK] != c;
+    // Both links on the headers' alignment.
+    bad |= ((next | prev) % alignof(MemBlock)) != 0;
+    // offset < next <= last: with offset below last, next - offset - 1
+    // (unsigned) is below last - offset exactly then.
+    bad |= next - offset - 1 >= c->last - offset;
+    bad |= prev >= offset;
+    // The caller's bytes and the trailer fit before the next block (the
+    // room in 32 bits, as it always was measured).
+    bad |= uint64_t(b->size) + c->trailersize > next - offset - HEADER;
+    if (bad)
         return false;
-    if (b->next <= offset || b->next > c->last || b->next % alignof(MemBlock) != 0)
-        return false;
-    if (b->prev >= offset || b->prev % alignof(MemBlock) != 0)
-        return false;
-    if (uint64_t(b->size) + c->trailersize > b->next - offset - HEADER)
-        return false;
-    return blockat(c, b->next)->prev == offset && blockat(c, b->prev)->next == offset;
+    return (blockat(c, next)->prev == offset) & (blockat(c, prev)->next == offset);
 }
 
 void reportnotblock(const void *data, const char *header) {
@@ -1043,7 +1091,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     first->next = static_cast<uint32_t>(freeoffset);
     first->prev = MEM_NONE;
     snprintf(boundaryname, sizeof boundaryname, "%s LOW", c->name);
-    writetrailer(c, first, boundaryname, namelength(boundaryname));
+    writetrailer(c, first, first->flags, boundaryname, namelength(boundaryname));
 
     MemBlock *last = blockat(c, c->last);
     setsignature(last, 'M');
@@ -1052,7 +1100,7 @@ uint32_t creatememclass(int32_t classnumber, const char *name, void *base, uint3
     last->next = MEM_NONE;
     last->prev = static_cast<uint32_t>(freeoffset);
     snprintf(boundaryname, sizeof boundaryname, "%s HIGH", c->name);
-    writetrailer(c, last, boundaryname, namelength(boundaryname));
+    writetrailer(c, last, last->flags, boundaryname, namelength(boundaryname));
 
     MemBlock *space = blockat(c, first->next);
     space->flags = static_cast<uint16_t>(options);
@@ -1153,7 +1201,8 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         }
         return nullptr;
     }
-    bool named = name && (c->options & MB_NAMED);
+    const uint32_t options = c->options;
+    bool named = name && (options & MB_NAMED);
     uint64_t room = size < int32_t(MINROOM) ? MINROOM : uint32_t(size);
     uint32_t namebytes = named ? namelength(name) : 0;
     uint64_t need = needfor(c, room, c->trailersize + namebytes);
@@ -1197,13 +1246,12 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         replacefree(c, x, f, space);
     }
 
-    uint32_t flags = (type & TYPEBITS) | (c->options & CLASSTRAILERBITS);
+    uint32_t flags = (type & TYPEBITS) | (options & CLASSTRAILERBITS);
     if (!named)
         flags &= ~MB_NAMED;
-    setsignature(b, 'M');
-    b->flags = static_cast<uint16_t>(flags);
+    setheadword(b, sigword('M') | flags << 16);
     b->size = static_cast<uint32_t>(size);
-    writetrailer(c, b, name, namebytes);
+    writetrailer(c, b, flags, name, namebytes);
     return dataof(b);
 }
 
