@@ -971,6 +971,27 @@ void reportnotblock(const void *data, const char *header) {
 
 const char *nametext(const char *name) { return name ? name : "(null)"; }
 
+// A reservation that cannot be made, reported with what the class has left
+// (c and held null where the type names no class). Out of line and cold,
+// so that the reservation's own path stays short.
+[[gnu::noinline, gnu::cold]] void *reservefailed(MemClass *c, ClassLock *held, const char *name, int32_t size,
+                                                 uint32_t type) {
+    int32_t available = c ? largestfree(c) : 0;
+    if (held)
+        held->leave();
+    if (AbortOnError.load()) {
+        ERROR_SITE(SITE, "reservememadr");
+        if (size < 0 && c)
+            MAIN_FatalExit(
+                "reservememadr - INVALID SIZE REQUESTED\nrequested '%s': %d\navailable: %d. type %04lx MB_LOW\n",
+                nametext(name), size, available, static_cast<unsigned long>(type));
+        else
+            MAIN_FatalExit("reservememadr - OUT OF MEMORY\nrequested '%s': %d\navailable: %d. type %04lx\n",
+                           nametext(name), size, available, static_cast<unsigned long>(type));
+    }
+    return nullptr;
+}
+
 // --- copies and fills ------------------------------------------------------------
 inline void moveunit(const uint8_t *&s, uint8_t *&d, uint32_t size) {
     uint8_t unit[8];
@@ -1181,26 +1202,11 @@ bool memisinitialised() { return MemPool != nullptr; }
 
 void *reservememadr(const char *name, int32_t size, uint32_t type) {
     MemClass *c = MemClassTable[type & MEM_CLASSMASK];
-    if (!c) {
-        if (AbortOnError.load()) {
-            ERROR_SITE(SITE, "reservememadr");
-            MAIN_FatalExit("reservememadr - OUT OF MEMORY\nrequested '%s': %d\navailable: %d. type %04lx\n",
-                           nametext(name), size, 0, static_cast<unsigned long>(type));
-        }
-        return nullptr;
-    }
+    if (!c)
+        return reservefailed(nullptr, nullptr, name, size, type);
     ClassLock held(c);
-    if (size < 0) {
-        int32_t available = largestfree(c);
-        held.leave();
-        if (AbortOnError.load()) {
-            ERROR_SITE(SITE, "reservememadr");
-            MAIN_FatalExit(
-                "reservememadr - INVALID SIZE REQUESTED\nrequested '%s': %d\navailable: %d. type %04lx MB_LOW\n",
-                nametext(name), size, available, static_cast<unsigned long>(type));
-        }
-        return nullptr;
-    }
+    if (size < 0)
+        return reservefailed(c, &held, name, size, type);
     const uint32_t options = c->options;
     bool named = name && (options & MB_NAMED);
     uint64_t room = size < int32_t(MINROOM) ? MINROOM : uint32_t(size);
@@ -1210,16 +1216,8 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
     bool high = type & MEM_HIGH;
     MemIndex *x = counting(c);
     uint32_t found = findfree(c, x, need, high, type & MEM_LARGEST);
-    if (found == MEM_NONE) {
-        int32_t available = largestfree(c);
-        held.leave();
-        if (AbortOnError.load()) {
-            ERROR_SITE(SITE, "reservememadr");
-            MAIN_FatalExit("reservememadr - OUT OF MEMORY\nrequested '%s': %d\navailable: %d. type %04lx\n",
-                           nametext(name), size, available, static_cast<unsigned long>(type));
-        }
-        return nullptr;
-    }
+    if (found == MEM_NONE)
+        return reservefailed(c, &held, name, size, type);
 
     MemBlock *f = blockat(c, found);
     uint32_t rest = f->size - static_cast<uint32_t>(need);
