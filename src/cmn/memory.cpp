@@ -201,8 +201,9 @@ struct ClassLock {
     // the process has one thread nobody can race for it, and the two atomic
     // operations (which wait for every store before them) are left out; the
     // first thread started can only come from a caller outside the class.
+    // That is asked first, so a single thread does not look at the record.
     explicit ClassLock(MemClass *c)
-        : gate(c->lock && !plat_singlethreaded() ? &g_gate[c->options & MEM_CLASSMASK] : nullptr) {
+        : gate(!plat_singlethreaded() && c->lock ? &g_gate[c->options & MEM_CLASSMASK] : nullptr) {
         if (!gate)
             return;
         if (gate->owner.load(std::memory_order_relaxed) == &t_self) {
