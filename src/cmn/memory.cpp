@@ -9,6 +9,7 @@
 
 #include "cmn/abort.h"
 #include "cmn/lock.h"
+#include "plat/system.h"
 #include "plat/threads.h"
 
 static_assert(offsetof(MemBlock, flags) == 2 && offsetof(MemBlock, size) == 4);
@@ -1166,10 +1167,14 @@ int32_t deletememclass(int32_t classnumber) {
 
 uint32_t initmem(uint32_t size) {
     deinitmem();
-    // Aligned, so that class 0's layout is the same in every run.
-    void *pool = aligned_alloc(64, roundup(size ? size : 1, 64));
+    // Aligned, so that class 0's layout is the same in every run, and on
+    // large pages where the system gives them: the blocks of a busy class
+    // are spread over megabytes, which small pages cover with many more
+    // address translations. The pool is the same without them.
+    void *pool = aligned_alloc(PLAT_LARGEPAGE, roundup(size ? size : 1, PLAT_LARGEPAGE));
     if (!pool)
         return 0;
+    plat_advisehugepages(pool, size);
     uint32_t free = creatememclass(0, "RAM", pool, size, 8, 32, 16, 1, 1, 1, 1);
     if (!free) {
         std::free(pool);

@@ -47,6 +47,18 @@ void plat_freepages(void *block) {
     munmap(block, size);
 }
 
+bool plat_advisehugepages(void *block, size_t size) {
+    auto start = (reinterpret_cast<uintptr_t>(block) + PLAT_LARGEPAGE - 1) & ~(PLAT_LARGEPAGE - 1);
+    auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~(PLAT_LARGEPAGE - 1);
+    if (!block || end <= start)
+        return false;
+#ifdef MADV_HUGEPAGE
+    return madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
+}
+
 void plat_debugout(const char *text) {
     if (PlatDebugHook hook = g_debughook.load(std::memory_order_relaxed)) {
         hook(text);
