@@ -388,6 +388,35 @@ uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) 
     }
 }
 
+// From stretch s on in walk order (upward, or with High downward), the first
+// stretch whose bound is at least need and where leaf answers, or MEM_NONE:
+// up the levels from s's group until one holds a fitting entry beyond the
+// path, then down that entry. A search starts at the stretch of the list's
+// first block in walk order, before which every stretch is empty, so the
+// answer is usually in the group around it and the levels above are not
+// looked at.
+template <bool High, typename Leaf>
+uint32_t beyond(MemIndex &x, uint32_t s, uint32_t need, Leaf leaf) {
+    uint32_t i = s;
+    // At level 0 the stretch itself is looked at; above it, its group has
+    // been, so only the entries after it are.
+    uint32_t from = High ? (2u << (i % FANOUT)) - 1 : ~0u << (i % FANOUT);
+    for (uint32_t k = 0; k + 1 < x.levels; ++k) {
+        uint32_t g = i / FANOUT;
+        uint32_t mask = groupatleast(x.level[k] + g * FANOUT, need) & from;
+        while (mask) {
+            uint32_t j = High ? highbit(mask) : lowbit(mask);
+            uint32_t found = k == 0 ? leaf(g * FANOUT + j) : descend<High>(x, k, g * FANOUT + j, need, leaf);
+            if (found != MEM_NONE)
+                return found;
+            mask &= ~(1u << j);
+        }
+        i = g;
+        from = High ? (1u << (i % FANOUT)) - 1 : ~1u << (i % FANOUT);
+    }
+    return MEM_NONE;
+}
+
 // The highest stretch below limit holding any free block, or MEM_NONE: up
 // the levels from limit's group until one holds a nonzero entry before the
 // path, then down that entry. Level 0 is zero exactly where a stretch is
@@ -763,6 +792,7 @@ template <bool High>
     uint32_t want = largest ? classlargest(c, x) : need;
     if (want < need)
         return MEM_NONE;
+    const uint32_t edge = High ? c->freelist.prevfree : c->freelist.nextfree;
     // A stretch whose bound was too high gets its true room from the walk
     // along its blocks. Its bound is above 0, so it holds a block; the walk
     // goes from one end to the other.
@@ -790,7 +820,9 @@ template <bool High>
         x.ends[s].holder = MEM_NONE;
         return MEM_NONE;
     };
-    return descend<High>(x, x.levels - 1, 0, want, fits);
+    if (largest)
+        return descend<High>(x, x.levels - 1, 0, want, fits);
+    return beyond<High>(x, stretchof(x, edge), want, fits);
 }
 
 // The free block a reservation takes: the first that fits in walk order
