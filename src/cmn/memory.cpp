@@ -401,7 +401,7 @@ uint32_t beyond(MemIndex &x, uint32_t s, uint32_t need, Leaf leaf) {
     // At level 0 the stretch itself is looked at; above it, its group has
     // been, so only the entries after it are.
     uint32_t from = High ? (2u << (i % FANOUT)) - 1 : ~0u << (i % FANOUT);
-    for (uint32_t k = 0; k + 1 < x.levels; ++k) {
+    for (uint32_t k = 0; k < x.levels; ++k) {
         uint32_t g = i / FANOUT;
         uint32_t mask = groupatleast(x.level[k] + g * FANOUT, need) & from;
         while (mask) {
@@ -672,6 +672,12 @@ bool buildindex(MemClass *c, uint64_t range) {
 
 // The free block the list holds just below offset, or the head.
 uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
+    // Below or above every free block (or with none) the list's ends
+    // answer, and the tree would be climbed to its top for nothing.
+    if (offset < c->freelist.nextfree)
+        return HEADOFFSET;
+    if (offset > c->freelist.prevfree)
+        return c->freelist.prevfree;
     uint32_t s = stretchof(x, offset);
     const StretchEnds e = x.ends[s];
     // An empty stretch's first is MEM_NONE, above every offset.
