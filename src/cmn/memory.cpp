@@ -355,7 +355,7 @@ uint32_t highbit(uint32_t mask) { return 31 - static_cast<uint32_t>(__builtin_cl
 // of a group is left, the bound above it was too high and takes the group's
 // largest.
 template <bool High, typename Leaf>
-uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) {
+[[gnu::always_inline]] inline uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) {
     if (k == 0)
         return leaf(i);
     const uint32_t root = k;
