@@ -671,7 +671,7 @@ bool buildindex(MemClass *c, uint64_t range) {
 }
 
 // The free block the list holds just below offset, or the head.
-uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
+[[gnu::always_inline]] inline uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
     // Below or above every free block (or with none) the list's ends
     // answer, and the tree would be climbed to its top for nothing.
     if (offset < c->freelist.nextfree)
