@@ -400,7 +400,7 @@ uint32_t highbit(uint32_t mask) { return 31 - static_cast<uint32_t>(__builtin_cl
 // of a group is left, the bound above it was too high and takes the group's
 // largest.
 template <bool High, typename Leaf>
-uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) {
+[[gnu::always_inline]] inline uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) {
     if (k == 0)
         return leaf(i);
     const uint32_t root = k;
@@ -431,6 +431,35 @@ uint32_t descend(MemIndex &x, uint32_t k, uint32_t i, uint32_t need, Leaf leaf) 
         i = child;
         mask = groupatleast(x.level[k - 1] + i * FANOUT, need);
     }
+}
+
+// From stretch s on in walk order (upward, or with High downward), the first
+// stretch whose bound is at least need and where leaf answers, or MEM_NONE:
+// up the levels from s's group until one holds a fitting entry beyond the
+// path, then down that entry. A search starts at the stretch of the list's
+// first block in walk order, before which every stretch is empty, so the
+// answer is usually in the group around it and the levels above are not
+// looked at.
+template <bool High, typename Leaf>
+uint32_t beyond(MemIndex &x, uint32_t s, uint32_t need, Leaf leaf) {
+    uint32_t i = s;
+    // At level 0 the stretch itself is looked at; above it, its group has
+    // been, so only the entries after it are.
+    uint32_t from = High ? (2u << (i % FANOUT)) - 1 : ~0u << (i % FANOUT);
+    for (uint32_t k = 0; k < x.levels; ++k) {
+        uint32_t g = i / FANOUT;
+        uint32_t mask = groupatleast(x.level[k] + g * FANOUT, need) & from;
+        while (mask) {
+            uint32_t j = High ? highbit(mask) : lowbit(mask);
+            uint32_t found = k == 0 ? leaf(g * FANOUT + j) : descend<High>(x, k, g * FANOUT + j, need, leaf);
+            if (found != MEM_NONE)
+                return found;
+            mask &= ~(1u << j);
+        }
+        i = g;
+        from = High ? (1u << (i % FANOUT)) - 1 : ~1u << (i % FANOUT);
+    }
+    return MEM_NONE;
 }
 
 // The highest stretch below limit holding any free block, or MEM_NONE: up
@@ -679,7 +708,13 @@ bool buildindex(MemClass *c, uint64_t range) {
 }
 
 // The free block the list holds just below offset, or the head.
-uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
+[[gnu::always_inline]] inline uint32_t freebelow(MemClass *c, MemIndex &x, uint32_t offset) {
+    // Below or above every free block (or with none) the list's ends
+    // answer, and the tree would be climbed to its top for nothing.
+    if (offset < c->freelist.nextfree)
+        return HEADOFFSET;
+    if (offset > c->freelist.prevfree)
+        return c->freelist.prevfree;
     uint32_t s = stretchof(x, offset);
     const StretchEnds e = x.ends[s];
     // An empty stretch's first is MEM_NONE, above every offset.
@@ -800,6 +835,7 @@ template <bool High>
     uint32_t want = largest ? classlargest(c, x) : need;
     if (want < need)
         return MEM_NONE;
+    const uint32_t edge = High ? c->freelist.prevfree : c->freelist.nextfree;
     // A stretch whose bound was too high gets its true room from the walk
     // along its blocks. Its bound is above 0, so it holds a block; the walk
     // goes from one end to the other.
@@ -827,7 +863,9 @@ template <bool High>
         x.ends[s].holder = MEM_NONE;
         return MEM_NONE;
     };
-    return descend<High>(x, x.levels - 1, 0, want, fits);
+    if (largest)
+        return descend<High>(x, x.levels - 1, 0, want, fits);
+    return beyond<High>(x, stretchof(x, edge), want, fits);
 }
 
 // The free block a reservation takes: the first that fits in walk order
