@@ -822,16 +822,6 @@ int32_t largestfree(MemClass *c) {
 template <bool High>
 [[gnu::noinline]] uint32_t indexfind(MemClass *c, MemIndex &x, uint32_t need, bool largest) {
     auto step = [c](uint32_t at) { return High ? linksof(c, at)->prevfree : linksof(c, at)->nextfree; };
-    // The first few blocks in walk order answer many first-fit requests
-    // at once; beyond them the index is quicker than the walk.
-    if (!largest) {
-        uint32_t at = High ? c->freelist.prevfree : c->freelist.nextfree;
-        for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
-            if (blockat(c, at)->size >= need)
-                return at;
-            at = step(at);
-        }
-    }
     uint32_t want = largest ? classlargest(c, x) : need;
     if (want < need)
         return MEM_NONE;
@@ -875,6 +865,17 @@ uint32_t findfree(MemClass *c, MemIndex *counted, uint64_t need, bool high, bool
     if (MemIndex *x = answering(counted)) {
         if (need > classbound(*x))
             return MEM_NONE;
+        // The first few blocks in walk order answer many first-fit requests
+        // at once; beyond them the index is quicker than the walk. They are
+        // looked at here, so that those requests do not pay the call.
+        if (!largest) {
+            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
+            for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
+                if (blockat(c, at)->size >= need)
+                    return at;
+                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
+            }
+        }
         return high ? indexfind<true>(c, *x, static_cast<uint32_t>(need), largest)
                     : indexfind<false>(c, *x, static_cast<uint32_t>(need), largest);
     }

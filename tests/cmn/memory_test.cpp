@@ -617,6 +617,45 @@ TEST(MemIndexAgainstWalk, EveryAnswerMatchesTheListWalk) {
     AbortOnError = 1;
 }
 
+// The random replay rarely leaves the block that fits deep among small free
+// blocks at the very end of the list it is searched from, which is where an
+// indexed search starts. Here, in each direction, the first stretch of the
+// list holds more small free blocks than are looked at before the index is
+// asked, then the first that fits, then more small ones (enough to keep the
+// index awake), and far beyond them the rest of the class.
+TEST(MemIndexAgainstWalk, TheFirstFitBehindSmallBlocksAtTheListsEnd) {
+    constexpr uint32_t range = 4u << 20;
+    constexpr int32_t INDEXED = 6, WALKED = 7;
+    std::vector<uint8_t> one(range + 64), two(range + 64);
+    uint8_t *base[2] = {one.data() + (64 - reinterpret_cast<uintptr_t>(one.data()) % 64),
+                        two.data() + (64 - reinterpret_cast<uintptr_t>(two.data()) % 64)};
+    for (uint32_t direction : {0u, MEM_HIGH}) {
+        SCOPED_TRACE(direction);
+        const int32_t slot[2] = {INDEXED, WALKED};
+        for (int k = 0; k < 2; ++k)
+            ASSERT_NE(creatememclass(slot[k], "END", base[k], range, 8, 8, 0, 0, 0, 0, 0), 0u);
+        setmemclasswalk(WALKED, 1);
+        // Every other block is purged, so the free ones never touch; block
+        // 10 is the one with room for the request below.
+        std::vector<void *> blocks[2];
+        for (int32_t i = 0; i < 300; ++i)
+            for (int k = 0; k < 2; ++k)
+                blocks[k].push_back(reservememadr(nullptr, i == 10 ? 200 : 24, uint32_t(slot[k]) | direction));
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 0; i < blocks[k].size(); i += 2)
+                ASSERT_EQ(purgememadr(blocks[k][i]), 1);
+        void *a = reservememadr(nullptr, 100, uint32_t(INDEXED) | direction);
+        void *b = reservememadr(nullptr, 100, uint32_t(WALKED) | direction);
+        // From the high end the block is cut at its top.
+        auto *fit = static_cast<uint8_t *>(blocks[1][10]);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b >= fit && b < fit + 200);
+        EXPECT_EQ(static_cast<uint8_t *>(a) - base[0], static_cast<uint8_t *>(b) - base[1]);
+        deletememclass(INDEXED);
+        deletememclass(WALKED);
+    }
+}
+
 TEST(MemClassTableSlots, RangeErrorsAndTheLowestFreeSlot) {
     FatalCatcher catcher;
     alignas(64) uint8_t range[512];
