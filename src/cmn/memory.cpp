@@ -340,6 +340,24 @@ void dropindex(MemIndex &x) {
 }
 
 uint32_t stretchof(const MemIndex &x, uint32_t offset) { return offset >> x.shift; }
+
+// Conditional moves written out. The index's upkeep chooses by rooms and
+// by which block of a stretch it meets, which no predictor foresees, and
+// each choice waits on a stretch's record that the block traffic has
+// pushed out of the first-level cache: a mispredicted branch there costs
+// the load's latency and the work after it. The compiler turns chains of
+// such choices back into branches; these keep them as moves.
+// a where l < r (unsigned), else b.
+[[gnu::always_inline]] inline uint32_t choosebelow(uint32_t l, uint32_t r, uint32_t a, uint32_t b) {
+    asm("cmp %[r], %[l]\n\tcmovb %[a], %[b]" : [b] "+r"(b) : [l] "r"(l), [r] "r"(r), [a] "r"(a) : "cc");
+    return b;
+}
+// a where l == r, else b.
+[[gnu::always_inline]] inline uint32_t chooseequal(uint32_t l, uint32_t r, uint32_t a, uint32_t b) {
+    asm("cmp %[r], %[l]\n\tcmove %[a], %[b]" : [b] "+r"(b) : [l] "r"(l), [r] "r"(r), [a] "r"(a) : "cc");
+    return b;
+}
+[[gnu::always_inline]] inline uint32_t larger(uint32_t a, uint32_t b) { return choosebelow(a, b, b, a); }
 // No room in the class is larger than this; the room may be smaller.
 uint32_t classbound(const MemIndex &x) { return x.level[x.levels - 1][0]; }
 
@@ -365,10 +383,20 @@ uint32_t groupmost(const uint32_t *group) {
 // lowers it then. Blocks are cut and merged far more often than searches
 // pass the same entries, so a shrink costs nothing and a stretch's blocks
 // are looked at again only when a search needs them. This raises the
-// entries above a stretch whose entry has just risen to room.
-void raiseabove(MemIndex &x, uint32_t stretch, uint32_t room) {
-    uint32_t i = stretch;
-    for (uint32_t k = 1; k < x.levels; ++k) {
+// entries above a stretch to at least room. Whether level 1 must rise
+// depends on the rooms and cannot be foreseen, so it takes the larger of
+// the two without a branch (its line stays cached); above it a rise is
+// rare.
+[[gnu::always_inline]] inline void raiseabove(MemIndex &x, uint32_t stretch, uint32_t room) {
+    if (x.levels < 2)
+        return;
+    uint32_t i = stretch / FANOUT;
+    uint32_t &entry = x.level[1][i];
+    const uint32_t was = entry;
+    entry = larger(room, was);
+    if (room <= was)
+        return;
+    for (uint32_t k = 2; k < x.levels; ++k) {
         i /= FANOUT;
         if (x.level[k][i] >= room)
             break;
@@ -526,22 +554,23 @@ uint32_t stretchexact(MemClass *c, MemIndex &x, uint32_t stretch) {
 // one that grew or shrank, in its place or in that of the block at was
 // (offset itself when it did not move). The entry rises with it, and comes
 // down where the block held it.
-void stretchroom(MemIndex &x, uint32_t s, uint32_t was, uint32_t offset, uint32_t room) {
-    // Written as selects, since which way each goes depends on the rooms and
-    // cannot be foreseen: what is left as branches is whether the block held
-    // the entry, whether it falls below the rest and whether the entry rises.
+[[gnu::always_inline]] inline void stretchroom(MemIndex &x, uint32_t s, uint32_t was, uint32_t offset, uint32_t room) {
+    // Without a branch: whether the block held the entry, falls below the
+    // rest or raises the entry cannot be foreseen. The levels above are
+    // raised in every case, which leaves them where room does not rise.
     StretchEnds &e = x.ends[s];
     uint32_t &entry = x.level[0][s];
     const uint32_t old = entry;
-    const bool held = was == e.holder;
-    const bool rises = room > old;
-    const bool lost = held && room < e.second;
-    const uint32_t second = held ? e.second : rises ? old : room > e.second ? room : e.second;
-    e.holder = lost ? MEM_NONE : held || rises ? offset : e.holder;
-    entry = lost ? e.second : held || rises ? room : old;
-    e.second = second;
-    if (rises)
-        raiseabove(x, s, room);
+    const uint32_t holder = e.holder;
+    const uint32_t bound = e.second;
+    // Where the block held the entry, the entry is the larger of its room
+    // and the others' bound, and the block keeps it only when it is its
+    // room; elsewhere the entry rises to the room, which takes it.
+    const uint32_t most = larger(room, bound);
+    e.second = chooseequal(was, holder, bound, choosebelow(old, room, old, most));
+    e.holder = chooseequal(was, holder, choosebelow(room, bound, MEM_NONE, offset), choosebelow(old, room, offset, holder));
+    entry = chooseequal(was, holder, most, larger(room, old));
+    raiseabove(x, s, room);
 }
 
 // The largest room in the class, exactly: the bound at the top is tried
@@ -558,13 +587,12 @@ uint32_t classlargest(MemClass *c, MemIndex &x) {
 }
 
 // A free block on the list enters the index.
-void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
+[[gnu::always_inline]] inline void indexinsert(MemClass *c, MemIndex &x, uint32_t offset) {
     uint32_t s = stretchof(x, offset);
     StretchEnds &e = x.ends[s];
-    if (offset < e.first)
-        e.first = offset;
-    if (offset > e.last)
-        e.last = offset;
+    const uint32_t first = e.first, last = e.last;
+    e.first = choosebelow(offset, first, offset, first);
+    e.last = larger(offset, last);
     stretchroom(x, s, offset, offset, blockat(c, offset)->size);
 }
 
@@ -596,22 +624,22 @@ void fillindex(MemClass *c, MemIndex &x) {
 // that is its stretch's first but not its last has its next in the stretch,
 // and the other way round. The stretch's bound stays unless it is left empty
 // or the block held it.
-void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
+[[gnu::always_inline]] inline void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     uint32_t s = stretchof(x, offset);
     StretchEnds &e = x.ends[s];
-    if (e.first == offset) {
-        if (e.last == offset) {
-            e = NOENDS;
-            x.level[0][s] = 0;
-            return;
-        }
-        e.first = next;
-    } else if (e.last == offset) {
-        e.last = prev;
+    const uint32_t first = e.first, last = e.last;
+    // The stretch is left empty: one test of both ends.
+    if (((first ^ offset) | (last ^ offset)) == 0) {
+        e = NOENDS;
+        x.level[0][s] = 0;
+        return;
     }
-    const bool held = e.holder == offset;
-    x.level[0][s] = held ? e.second : x.level[0][s];
-    e.holder = held ? MEM_NONE : e.holder;
+    // Which end the block is, if any, cannot be foreseen.
+    e.first = chooseequal(first, offset, next, first);
+    e.last = chooseequal(last, offset, prev, last);
+    const uint32_t holder = e.holder;
+    x.level[0][s] = chooseequal(holder, offset, e.second, x.level[0][s]);
+    e.holder = chooseequal(holder, offset, MEM_NONE, holder);
 }
 
 // A free block leaves the index while it is still on the list.
@@ -647,16 +675,15 @@ void indexremove(MemIndex &x, uint32_t offset, uint32_t next, uint32_t prev) {
     // Between the same neighbours on the list, the new block is its
     // stretch's first or last exactly where the old one was.
     StretchEnds &e = x->ends[s];
-    if (e.first == oldoffset)
-        e.first = offset;
-    if (e.last == oldoffset)
-        e.last = offset;
+    const uint32_t first = e.first, last = e.last;
+    e.first = chooseequal(first, oldoffset, offset, first);
+    e.last = chooseequal(last, oldoffset, offset, last);
     stretchroom(*x, s, oldoffset, offset, blockat(c, offset)->size);
 }
 
 // A free block's size word changed while it kept its start and its place on
 // the list.
-void indexresized(MemClass *c, MemIndex *counted, uint32_t offset) {
+[[gnu::always_inline]] inline void indexresized(MemClass *c, MemIndex *counted, uint32_t offset) {
     MemIndex *x = answering(counted);
     if (!x)
         return;
