@@ -298,10 +298,9 @@ struct MemIndex {
     // list at WAKEAT.
     uint32_t freeblocks;
     bool dormant;
-    // The owner while the index answers searches, and while it counts free
-    // blocks (dormant or not); null otherwise. Every operation asks, so the
-    // answers are kept ready by settle.
-    MemClass *searching;
+    // The owner while the index counts free blocks (dormant or not), and
+    // so answers searches while it is awake; null otherwise. Every operation
+    // asks, so the answer is kept ready by settle.
     MemClass *counted;
 };
 constexpr uint32_t SLEEPAT = 32;
@@ -309,12 +308,6 @@ constexpr uint32_t WAKEAT = 96;
 // By the class number the record was made with: memory type 1 shares class
 // 0's record and so its index.
 MemIndex g_index[MEM_CLASSES];
-
-// The class's index, or null when it walks.
-MemIndex *indexof(MemClass *c) {
-    MemIndex &x = g_index[c->options & MEM_CLASSMASK];
-    return x.searching == c ? &x : nullptr;
-}
 
 // The class's index, dormant or not, or null when it has none. A
 // reservation or purge looks it up once, with the class held, and hands it
@@ -325,14 +318,13 @@ MemIndex *counting(MemClass *c) {
     return x.counted == c ? &x : nullptr;
 }
 
-// What indexof answers, from what counting gave: the index while it is
-// awake.
+// From what counting gave, the index while it is awake.
 MemIndex *answering(MemIndex *x) { return x && !x->dormant ? x : nullptr; }
 
-void settle(MemIndex &x) {
-    x.counted = !x.walk && x.table ? x.owner : nullptr;
-    x.searching = x.dormant ? nullptr : x.counted;
-}
+// The class's index while it answers searches, or null when it walks.
+MemIndex *indexof(MemClass *c) { return answering(counting(c)); }
+
+void settle(MemIndex &x) { x.counted = !x.walk && x.table ? x.owner : nullptr; }
 
 void dropindex(MemIndex &x) {
     free(x.table);
