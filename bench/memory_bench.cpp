@@ -2,9 +2,13 @@
 // one generated pattern of sizes and lifetimes, from 64 to 16,384 live blocks,
 // and with two threads sharing the locked class; the ratios at the end say
 // how the class keeps up with malloc and free, through its index and by the
-// walk of its free list that the index replaced.
+// walk of its free list that the index replaced. The paired runs time the
+// class and malloc in turns, pass by pass, so that a shared machine whose
+// speed drifts from second to second moves both sides of each turn alike.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -101,6 +105,83 @@ void BM_malloc(benchmark::State &state) {
     replay(state, [](const Step &s) { return malloc(size_t(s.size)); }, [](void *p) { free(p); });
 }
 
+double threadseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One pass of the pattern over a live set.
+template <typename Reserve, typename Purge>
+double pass(const std::vector<Step> &steps, std::vector<void *> &slots, Reserve reserve, Purge purge) {
+    double start = threadseconds();
+    for (const Step &s : steps) {
+        purge(slots[s.slot]);
+        slots[s.slot] = reserve(s);
+    }
+    benchmark::DoNotOptimize(slots.data());
+    return threadseconds() - start;
+}
+
+// The class and malloc, each with its own live set of the same pattern, one
+// pass each a turn, the order swapped every turn. The counter "ratio" is the
+// median over the turns of malloc's time over the class's (above 1: the
+// class is faster); "class" and "malloc" are the median nanoseconds of a
+// purge and a reservation.
+void BM_paired(benchmark::State &state) {
+    if (!poolready()) {
+        state.SkipWithError("no pool");
+        return;
+    }
+    uint32_t live = uint32_t(state.range(0));
+    std::vector<Step> steps = makepattern(live, 0);
+    auto reserveclass = [](const Step &s) { return reservememadr("bench", s.size, s.type); };
+    auto purgeclass = [](void *p) { purgememadr(p); };
+    auto reservemalloc = [](const Step &s) { return malloc(size_t(s.size)); };
+    auto purgemalloc = [](void *p) { free(p); };
+    std::vector<void *> ours(live), theirs(live);
+    for (uint32_t i = 0; i < live; ++i) {
+        ours[i] = reserveclass(steps[i % steps.size()]);
+        theirs[i] = reservemalloc(steps[i % steps.size()]);
+    }
+    std::vector<double> ratios, classtimes, malloctimes;
+    bool classfirst = true;
+    for (auto _ : state) {
+        double c, m;
+        if (classfirst) {
+            c = pass(steps, ours, reserveclass, purgeclass);
+            m = pass(steps, theirs, reservemalloc, purgemalloc);
+        } else {
+            m = pass(steps, theirs, reservemalloc, purgemalloc);
+            c = pass(steps, ours, reserveclass, purgeclass);
+        }
+        classfirst = !classfirst;
+        if (c > 0) {
+            ratios.push_back(m / c);
+            classtimes.push_back(c);
+            malloctimes.push_back(m);
+        }
+    }
+    for (uint32_t i = 0; i < live; ++i) {
+        purgeclass(ours[i]);
+        purgemalloc(theirs[i]);
+    }
+    if (!validatememory()) {
+        state.SkipWithError("class 0 corrupted");
+        return;
+    }
+    if (ratios.empty())
+        return;
+    state.counters["ratio"] = median(ratios);
+    state.counters["class"] = median(classtimes) * 1e9 / double(steps.size());
+    state.counters["malloc"] = median(malloctimes) * 1e9 / double(steps.size());
+}
+
 constexpr int64_t LIVE[] = {64, 256, 1024, 4096, 16384};
 constexpr int64_t SHARED = 4096;   // blocks per thread when two share the class
 constexpr int64_t WALKED = 4096;   // the walk beyond this takes minutes
@@ -114,6 +195,9 @@ void registerall() {
     }
     benchmark::RegisterBenchmark("BM_reservememadr", BM_reservememadr)->Arg(SHARED)->Threads(2)->UseRealTime();
     benchmark::RegisterBenchmark("BM_malloc", BM_malloc)->Arg(SHARED)->Threads(2)->UseRealTime();
+    // Enough turns for a steady median: each is two passes of 8,192 steps.
+    for (int64_t n : LIVE)
+        benchmark::RegisterBenchmark("BM_paired", BM_paired)->Arg(n)->MinTime(2.0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // fast each benchmark ran beside the one it is measured against: the
 // yardstick's time divided by its own, so above 1 means faster. Runs with
 // more than one thread compare wall time (the threads share the work), the
-// others CPU time; with --benchmark_repetitions, medians.
+// others CPU time; with --benchmark_repetitions, medians. A benchmark that
+// measures its ratio itself (timing both sides in turns) reports it as the
+// counter "ratio", printed as it stands.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -31,6 +33,9 @@ public:
                 continue;
             std::string name = r.run_type == Run::RT_Aggregate ? r.run_name.str() : r.benchmark_name();
             times_[name] = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+            auto ratio = r.counters.find("ratio");
+            if (ratio != r.counters.end())
+                ownratio(r.run_name.function_name + "/" + r.run_name.args, ratio->second.value);
         }
     }
 
@@ -43,11 +48,25 @@ public:
                 continue;
             std::printf("%-48s %-32s %.2f\n", p.name.c_str(), p.yardstick.c_str(), b->second / a->second);
         }
+        for (const auto &[name, ratio] : own_)
+            std::printf("%-48s %-32s %.2f\n", name.c_str(), "(both in turns)", ratio);
     }
 
 private:
+    // Kept in the order the benchmarks ran; a later run of the same name
+    // (the median after the repetitions) takes the place of the earlier.
+    void ownratio(const std::string &name, double ratio) {
+        for (auto &entry : own_)
+            if (entry.first == name) {
+                entry.second = ratio;
+                return;
+            }
+        own_.emplace_back(name, ratio);
+    }
+
     std::vector<RatioPair> pairs_;
     std::map<std::string, double> times_;
+    std::vector<std::pair<std::string, double>> own_;
 };
 
 // Runs the registered benchmarks with the reporter; the pairs come last so
