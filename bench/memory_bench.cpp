@@ -8,7 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -145,11 +148,15 @@ void BM_paired(benchmark::State &state) {
     auto reservemalloc = [](const Step &s) { return malloc(size_t(s.size)); };
     auto purgemalloc = [](void *p) { free(p); };
     std::vector<void *> ours(live), theirs(live);
+    // The turns' records are made before the live sets, so that they do
+    // not grow among malloc's blocks while it is timed.
+    std::vector<double> ratios, classtimes, malloctimes;
+    for (auto *v : {&ratios, &classtimes, &malloctimes})
+        v->reserve(size_t(state.max_iterations));
     for (uint32_t i = 0; i < live; ++i) {
         ours[i] = reserveclass(steps[i % steps.size()]);
         theirs[i] = reservemalloc(steps[i % steps.size()]);
     }
-    std::vector<double> ratios, classtimes, malloctimes;
     bool classfirst = true;
     for (auto _ : state) {
         double c, m;
@@ -203,6 +210,13 @@ void registerall() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // malloc gives the top of its heap back to the system after a large
+    // free only while nothing else lies above it, so with a few live blocks
+    // its speed would depend on where the benchmark's own records happen to
+    // lie (a system call every few steps, or none). It is held to keeping
+    // its heap, as a program with other allocations finds it; the class
+    // never gives memory back either.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     registerall();
     std::vector<RatioPair> pairs;
     for (int64_t n : LIVE)
