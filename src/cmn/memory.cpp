@@ -691,10 +691,12 @@ bool buildindex(MemClass *c, uint64_t range) {
     // The tree compares rooms as signed words.
     if (range > uint64_t(INT32_MAX))
         return false;
+    // Every free block starts below the end of the range, so the last
+    // stretch is the one holding range - 1.
     uint32_t shift = MINSTRETCHSHIFT;
-    while ((range >> shift) >= MAXSTRETCHES)
+    while (((range - 1) >> shift) >= MAXSTRETCHES)
         ++shift;
-    uint32_t stretches = static_cast<uint32_t>((range >> shift) + 1);
+    uint32_t stretches = static_cast<uint32_t>(((range - 1) >> shift) + 1);
     uint32_t counts[MAXLEVELS], levels = 0;
     size_t entries = 0;
     for (uint32_t n = stretches;; n = (n + FANOUT - 1) / FANOUT) {
