@@ -57,27 +57,48 @@ bool poolready() {
     return ready;
 }
 
+// As objects of their own types, so that each replay calls them directly.
+constexpr auto reserveclass = [](const Step &s) { return reservememadr("bench", s.size, s.type); };
+constexpr auto purgeclass = [](void *p) { purgememadr(p); };
+constexpr auto reservemalloc = [](const Step &s) { return malloc(size_t(s.size)); };
+constexpr auto purgemalloc = [](void *p) { free(p); };
+
 // The live set is filled before timing starts, so every timed step works on
 // a class (or heap) holding the full count.
-template <typename Reserve, typename Purge>
-void replay(benchmark::State &state, Reserve reserve, Purge purge) {
-    uint32_t live = uint32_t(state.range(0));
-    std::vector<Step> steps = makepattern(live, uint32_t(state.thread_index()));
-    std::vector<void *> slots(live, nullptr);
-    for (uint32_t i = 0; i < live; ++i)
-        slots[i] = reserve(steps[i % steps.size()]);
-    for (auto _ : state) {
-        for (const Step &s : steps) {
-            purge(slots[s.slot]);
-            slots[s.slot] = reserve(s);
-        }
-        benchmark::DoNotOptimize(slots.data());
-    }
+template <typename Reserve>
+void fill(const std::vector<Step> &pattern, std::vector<void *> &slots, Reserve reserve) {
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = reserve(pattern[i % pattern.size()]);
+}
+
+template <typename Purge>
+void empty(std::vector<void *> &slots, Purge purge) {
     for (void *&p : slots) {
         purge(p);
         p = nullptr;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(steps.size()));
+}
+
+// One pass of the pattern over a live set.
+template <typename Reserve, typename Purge>
+void runpattern(const std::vector<Step> &pattern, std::vector<void *> &slots, Reserve reserve, Purge purge) {
+    for (const Step &s : pattern) {
+        purge(slots[s.slot]);
+        slots[s.slot] = reserve(s);
+    }
+    benchmark::DoNotOptimize(slots.data());
+}
+
+template <typename Reserve, typename Purge>
+void replay(benchmark::State &state, Reserve reserve, Purge purge) {
+    uint32_t live = uint32_t(state.range(0));
+    std::vector<Step> pattern = makepattern(live, uint32_t(state.thread_index()));
+    std::vector<void *> slots(live, nullptr);
+    fill(pattern, slots, reserve);
+    for (auto _ : state)
+        runpattern(pattern, slots, reserve, purge);
+    empty(slots, purge);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pattern.size()));
 }
 
 void BM_reservememadr(benchmark::State &state) {
@@ -85,9 +106,7 @@ void BM_reservememadr(benchmark::State &state) {
         state.SkipWithError("no pool");
         return;
     }
-    replay(
-        state, [](const Step &s) { return reservememadr("bench", s.size, s.type); },
-        [](void *p) { purgememadr(p); });
+    replay(state, reserveclass, purgeclass);
     if (state.thread_index() == 0 && !validatememory())
         state.SkipWithError("class 0 corrupted");
 }
@@ -105,7 +124,7 @@ void BM_reservememadr_walk(benchmark::State &state) {
 }
 
 void BM_malloc(benchmark::State &state) {
-    replay(state, [](const Step &s) { return malloc(size_t(s.size)); }, [](void *p) { free(p); });
+    replay(state, reservemalloc, purgemalloc);
 }
 
 double threadseconds() {
@@ -119,15 +138,11 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// One pass of the pattern over a live set.
+// One pass, timed.
 template <typename Reserve, typename Purge>
-double pass(const std::vector<Step> &steps, std::vector<void *> &slots, Reserve reserve, Purge purge) {
+double pass(const std::vector<Step> &pattern, std::vector<void *> &slots, Reserve reserve, Purge purge) {
     double start = threadseconds();
-    for (const Step &s : steps) {
-        purge(slots[s.slot]);
-        slots[s.slot] = reserve(s);
-    }
-    benchmark::DoNotOptimize(slots.data());
+    runpattern(pattern, slots, reserve, purge);
     return threadseconds() - start;
 }
 
@@ -142,30 +157,24 @@ void BM_paired(benchmark::State &state) {
         return;
     }
     uint32_t live = uint32_t(state.range(0));
-    std::vector<Step> steps = makepattern(live, 0);
-    auto reserveclass = [](const Step &s) { return reservememadr("bench", s.size, s.type); };
-    auto purgeclass = [](void *p) { purgememadr(p); };
-    auto reservemalloc = [](const Step &s) { return malloc(size_t(s.size)); };
-    auto purgemalloc = [](void *p) { free(p); };
+    std::vector<Step> pattern = makepattern(live, 0);
     std::vector<void *> ours(live), theirs(live);
     // The turns' records are made before the live sets, so that they do
     // not grow among malloc's blocks while it is timed.
     std::vector<double> ratios, classtimes, malloctimes;
     for (auto *v : {&ratios, &classtimes, &malloctimes})
         v->reserve(size_t(state.max_iterations));
-    for (uint32_t i = 0; i < live; ++i) {
-        ours[i] = reserveclass(steps[i % steps.size()]);
-        theirs[i] = reservemalloc(steps[i % steps.size()]);
-    }
+    fill(pattern, ours, reserveclass);
+    fill(pattern, theirs, reservemalloc);
     bool classfirst = true;
     for (auto _ : state) {
         double c, m;
         if (classfirst) {
-            c = pass(steps, ours, reserveclass, purgeclass);
-            m = pass(steps, theirs, reservemalloc, purgemalloc);
+            c = pass(pattern, ours, reserveclass, purgeclass);
+            m = pass(pattern, theirs, reservemalloc, purgemalloc);
         } else {
-            m = pass(steps, theirs, reservemalloc, purgemalloc);
-            c = pass(steps, ours, reserveclass, purgeclass);
+            m = pass(pattern, theirs, reservemalloc, purgemalloc);
+            c = pass(pattern, ours, reserveclass, purgeclass);
         }
         classfirst = !classfirst;
         if (c > 0) {
@@ -174,10 +183,8 @@ void BM_paired(benchmark::State &state) {
             malloctimes.push_back(m);
         }
     }
-    for (uint32_t i = 0; i < live; ++i) {
-        purgeclass(ours[i]);
-        purgemalloc(theirs[i]);
-    }
+    empty(ours, purgeclass);
+    empty(theirs, purgemalloc);
     if (!validatememory()) {
         state.SkipWithError("class 0 corrupted");
         return;
@@ -185,8 +192,8 @@ void BM_paired(benchmark::State &state) {
     if (ratios.empty())
         return;
     state.counters["ratio"] = median(ratios);
-    state.counters["class"] = median(classtimes) * 1e9 / double(steps.size());
-    state.counters["malloc"] = median(malloctimes) * 1e9 / double(steps.size());
+    state.counters["class"] = median(classtimes) * 1e9 / double(pattern.size());
+    state.counters["malloc"] = median(malloctimes) * 1e9 / double(pattern.size());
 }
 
 constexpr int64_t LIVE[] = {64, 256, 1024, 4096, 16384};
