@@ -38,6 +38,8 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do $$b; done
+	@echo "The memory classes in turns again, against malloc without its per-thread cache:"
+	GLIBC_TUNABLES=glibc.malloc.tcache_count=0 build/bench/bench/bench_memory_bench --benchmark_filter=BM_paired
 
 # libFuzzer builds of the fuzz targets (clang). Each runs FUZZ_SECONDS on its
 # saved corpus; new inputs go to build/fuzz/work/<target>, crashes to

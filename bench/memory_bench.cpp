@@ -5,6 +5,10 @@
 // walk of its free list that the index replaced. The paired runs time the
 // class and malloc in turns, pass by pass, so that a shared machine whose
 // speed drifts from second to second moves both sides of each turn alike.
+// `make bench` runs the paired rows a second time with malloc's per-thread
+// cache turned off (a tunable read only as the process starts), so that
+// the class is also measured against one heap shared by every thread, as
+// it is itself.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
