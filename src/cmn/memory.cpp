@@ -1305,7 +1305,7 @@ void *reservememadr(const char *name, int32_t size, uint32_t type) {
         // The rest takes the block's place on the list; its links lie in
         // the block's first bytes, beyond reach of the new header.
         MemBlock *space = insertafter(c, f, static_cast<uint32_t>(found + HEADER + need));
-        space->flags = static_cast<uint16_t>(c->options);
+        space->flags = static_cast<uint16_t>(options);
         markfree(c, space);
         replacefree(c, x, f, space);
     }
