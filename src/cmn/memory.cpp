@@ -95,6 +95,12 @@ uint8_t *dataof(MemBlock *b) { return reinterpret_cast<uint8_t *>(b + 1); }
 MemFreeLinks *linksof(MemClass *c, uint32_t offset) {
     return reinterpret_cast<MemFreeLinks *>(dataof(blockat(c, offset)));
 }
+// The free list in walk order, upward or with high downward: the block it
+// starts at and the block after at; the head closes it either way.
+uint32_t walkfirst(MemClass *c, bool high) { return high ? c->freelist.prevfree : c->freelist.nextfree; }
+uint32_t walknext(MemClass *c, uint32_t at, bool high) {
+    return high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
+}
 // Where the class's range ends: the last boundary block and its room.
 uint64_t classend(MemClass *c) { return uint64_t(c->last) + LASTROOM + c->trailersize; }
 
@@ -842,11 +848,11 @@ int32_t largestfree(MemClass *c) {
 // the whole call.
 template <bool High>
 [[gnu::noinline]] uint32_t indexfind(MemClass *c, MemIndex &x, uint32_t need, bool largest) {
-    auto step = [c](uint32_t at) { return High ? linksof(c, at)->prevfree : linksof(c, at)->nextfree; };
+    auto step = [c](uint32_t at) { return walknext(c, at, High); };
     uint32_t want = largest ? classlargest(c, x) : need;
     if (want < need)
         return MEM_NONE;
-    const uint32_t edge = High ? c->freelist.prevfree : c->freelist.nextfree;
+    const uint32_t edge = walkfirst(c, High);
     // A stretch whose bound was too high gets its true room from the walk
     // along its blocks. Its bound is above 0, so it holds a block; the walk
     // goes from one end to the other.
@@ -890,11 +896,11 @@ uint32_t findfree(MemClass *c, MemIndex *counted, uint64_t need, bool high, bool
         // at once; beyond them the index is quicker than the walk. They are
         // looked at here, so that those requests do not pay the call.
         if (!largest) {
-            uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree;
+            uint32_t at = walkfirst(c, high);
             for (int32_t i = 0; i < QUICKLOOKS && at != HEADOFFSET; ++i) {
                 if (blockat(c, at)->size >= need)
                     return at;
-                at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree;
+                at = walknext(c, at, high);
             }
         }
         return high ? indexfind<true>(c, *x, static_cast<uint32_t>(need), largest)
@@ -902,8 +908,7 @@ uint32_t findfree(MemClass *c, MemIndex *counted, uint64_t need, bool high, bool
     }
     uint32_t found = MEM_NONE;
     uint32_t best = 0;
-    for (uint32_t at = high ? c->freelist.prevfree : c->freelist.nextfree; at != HEADOFFSET;
-         at = high ? linksof(c, at)->prevfree : linksof(c, at)->nextfree) {
+    for (uint32_t at = walkfirst(c, high); at != HEADOFFSET; at = walknext(c, at, high)) {
         uint32_t here = blockat(c, at)->size;
         if (here < need)
             continue;
