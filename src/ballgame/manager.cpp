@@ -697,7 +697,7 @@ int32_t CPUMGR_PlayerValue(int32_t side, int32_t slot, int32_t p) {
         {5, 3, 2, 1, 6}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {0, 0, 0, 0, 0},
     };
     const PlayerCard *c = cardat(side, slot);
-    if (!c || p < 0 || p > 9) return -1;
+    if (!c || !filled(side, slot) || p < 0 || p > 9) return -1;
     bool pitching = PLAYERDB_CardField(c, 9) == 1;
     if ((p == 1) != pitching) return -1;
     auto b = [&](int32_t field) { return step(PLAYERDB_CardField(c, field)); };
