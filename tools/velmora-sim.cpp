@@ -311,7 +311,7 @@ void printseason(long seed) {
     for (int32_t t = 0; t < SEASON_LEAGUETEAMS; ++t) {
         teamgames += s->teams[t].played;
         runs += s->teams[t].runsscored;
-        for (int32_t slot = 0; slot < ROSTER_Count(t); ++slot) {
+        for (int32_t slot = 0; slot < NVRAM_SLOTS; ++slot) {   // holes read as empty records
             BattingRecord b = {};
             ROSTER_BattingSplits(t, slot, &b, 0);
             ab += STATS_BattingStat(&b, 1, 0);

@@ -71,9 +71,12 @@ bool ispitcher(int32_t side, int32_t slot) {
     const PlayerCard *c = cardat(side, slot);
     return c && PLAYERDB_CardField(c, 9) == 1;
 }
+// A roster hole loads as a blank card with no player (821), which reads as
+// a catcher: never a player to bring in.
+bool filled(int32_t side, int32_t slot) { return goodslot(slot) && g().rosterids[side & 1][slot] != 821; }
 bool available(int32_t side, int32_t slot) {
     const PlayerCard *c = cardat(side, slot);
-    return c && PLAYERDB_CardField(c, 25) < 11;
+    return c && filled(side, slot) && PLAYERDB_CardField(c, 25) < 11;
 }
 bool human(int32_t side) { return Services.inputsidehuman(side) != 0; }
 
@@ -109,7 +112,7 @@ bool appeared(int32_t side, int32_t slot) { return STATS_HasAppeared(side, slot)
 // Whether every roster entry of the kind has played already.
 bool allappeared(int32_t side, bool pitchers) {
     for (int32_t s = 0; s < rostercount(side); ++s)
-        if (ispitcher(side, s) == pitchers && !appeared(side, s)) return false;
+        if (filled(side, s) && ispitcher(side, s) == pitchers && !appeared(side, s)) return false;
     return true;
 }
 
@@ -694,7 +697,7 @@ int32_t CPUMGR_PlayerValue(int32_t side, int32_t slot, int32_t p) {
         {5, 3, 2, 1, 6}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {0, 0, 0, 0, 0},
     };
     const PlayerCard *c = cardat(side, slot);
-    if (!c || p < 0 || p > 9) return -1;
+    if (!c || !filled(side, slot) || p < 0 || p > 9) return -1;
     bool pitching = PLAYERDB_CardField(c, 9) == 1;
     if ((p == 1) != pitching) return -1;
     auto b = [&](int32_t field) { return step(PLAYERDB_CardField(c, field)); };
@@ -730,7 +733,7 @@ void CPUMGR_ReplaceFielder(FieldActor *a) {
     if (available(side, own) && !struggling) return;
     int32_t best = -1, bestvalue = -1;
     for (int32_t s = 0; s < rostercount(side); ++s) {
-        if (s == own || appeared(side, s) || ispitcher(side, s)) continue;
+        if (s == own || !filled(side, s) || appeared(side, s) || ispitcher(side, s)) continue;
         int32_t v = CPUMGR_PlayerValue(side, s, a->position);
         if (v > bestvalue) {
             bestvalue = v;

@@ -210,6 +210,51 @@ void ROSTER_VaryCpuChart(int32_t s, int32_t team) {
     }
 }
 
+namespace {
+// How well a card position fits a chart place: 0 the place's own position,
+// 1 the same part of the field (infield 2..5, outfield and designated hitter
+// 6..9), 2 any other hitter; -1 unfit (only a pitcher pitches, and he only).
+int32_t fit(int32_t place, int32_t position) {
+    if ((place == 1) != (position == 1)) return -1;
+    if (position == place) return 0;
+    bool infield = place >= 2 && place <= 5, outfield = place >= 6;
+    if ((infield && position >= 2 && position <= 5) || (outfield && position >= 6 && position <= 9)) return 1;
+    return 2;
+}
+}  // namespace
+
+void ROSTER_FillChart(int32_t s, int32_t team) {
+    ExpandedChart *e = side(s);
+    if (!e || !goodteam(team)) return;
+    int32_t slotof[10];
+    bool used[NVRAM_SLOTS] = {};
+    for (int32_t i = 0; i < 10; ++i) {
+        slotof[i] = -1;
+        for (int32_t k = 0; k < NVRAM_SLOTS && e->ids[i] >= 0; ++k)
+            if (ROSTER_PlayerAt(team, k) == e->ids[i]) slotof[i] = k;
+        // A player named twice plays once: the later place is open.
+        if (slotof[i] >= 0 && used[slotof[i]]) slotof[i] = -1;
+        if (slotof[i] >= 0) used[slotof[i]] = true;
+    }
+    int32_t starter = ROSTER_StartingPitcher(team);
+    for (int32_t i = 0; i < 10; ++i) {
+        if (slotof[i] >= 0) continue;
+        int32_t best = -1, besttier = 3, bestrating = -1;
+        for (int32_t k = 0; k < NVRAM_SLOTS; ++k) {
+            int32_t id = ROSTER_PlayerAt(team, k);
+            if (id == NVRAM_EMPTY || used[k]) continue;
+            int32_t tier = fit(i, position(team, k));
+            if (tier < 0) continue;
+            if (i == 1 && id == starter) tier = -1;   // the rotation's turn comes first
+            int32_t rating = RATING_Player(team, k);
+            if (tier < besttier || (tier == besttier && rating > bestrating)) best = k, besttier = tier, bestrating = rating;
+        }
+        if (best < 0) continue;   // nobody left: the place stays empty
+        used[best] = true;
+        e->ids[i] = int16_t(ROSTER_PlayerAt(team, best));
+    }
+}
+
 void ROSTER_SetAllStarRoster(const int32_t *ids, int32_t team) {
     if (team != 30 && team != 31) return;
     for (int32_t i = 0; i < NVRAM_SLOTS; ++i) Nvram->rosters[team][i] = int16_t(ids[i]);

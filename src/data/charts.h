@@ -50,6 +50,13 @@ int32_t ROSTER_StartingPitcher(int32_t team);
 void ROSTER_AdvanceRotation(int32_t team);
 
 void ROSTER_VaryCpuChart(int32_t side, int32_t team);
+// Gives each place of the side's working chart that names nobody of the team
+// (an empty entry, a player who left, or one named a second time) a player
+// of the team by the chart rules: the pitcher's place the rotation's starter,
+// else the best-rated pitcher; a fielder's place the best-rated hitter of
+// that position, else of the same part of the field, else any hitter. A
+// place stays empty only when nobody is left.
+void ROSTER_FillChart(int32_t side, int32_t team);
 
 void ROSTER_SetAllStarRoster(const int32_t *ids, int32_t team);
 void ROSTER_SetAllStarCharts(const int32_t *ids, int32_t team);

@@ -139,6 +139,14 @@ void NVRAM_Defaults() {
     put_le16(word, (get_le16(word) & ~0x3FF0u) | 292u << 4);
     NVRAM_ResetSeasonStats();
     NVRAM_StoreSetup();
+    // Charts and rotations start empty, not at player 0: a line-up file that
+    // is missing or refused (and teams 33 and 34, which no file holds) then
+    // leaves places that the chart rules give a player of the team at play.
+    for (int32_t t = 0; t < NVRAM_CHARTTEAMS; ++t) {
+        for (int32_t i = 0; i < 10; ++i) nv.charts[t].entry[i] = nv.dhcharts[t].entry[i] = CHART_Entry(CHART_EMPTYID, 0);
+        for (uint16_t &id : nv.rotations[t]) id = ROTATION_EMPTY;
+        nv.rotationcontrol[t] = ROTATION_Control(0, 0);
+    }
     NVRAM_LoadLineupCharts();
 }
 
@@ -154,8 +162,9 @@ void NVRAM_ResetSeasonStats() {
     memset(nv.field25, 0, sizeof nv.field25);
     for (int32_t t = 0; t < NVRAM_TEAMS; ++t)
         for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
+            // Past a hole too: a trade leaves one with players after it.
             int32_t id = nv.rosters[t][s];
-            if (id == NVRAM_EMPTY) break;
+            if (id == NVRAM_EMPTY) continue;
             PlayerCard card = {};
             ROSTER_DescribePlayer(t, s, &card);
             // Only the player file's pitchers and the created players have an
@@ -191,7 +200,7 @@ LineupRecord readrecord(const uint8_t *p) {
 
 int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withdh) {
     if (!bytes || size != LINEUP_FILESIZE)
-        return fault("%u bytes where a line-up file has %u", bytes ? size : 0, LINEUP_FILESIZE);
+        return fault("%u bytes where a line-up file has %u", bytes ? size : 0u, LINEUP_FILESIZE);
     // Checked whole before anything is applied: a rotation holds five
     // pitchers (a larger count would copy ids out of the record's other
     // fields), and every id must be a player or empty.
@@ -223,15 +232,27 @@ int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withd
 void NVRAM_LoadLineupCharts() {
     const char *names[2] = {"zlc_vrhp.dat", "zlcrhpdh.dat"};
     for (int32_t withdh = 0; withdh < 2; ++withdh) {
-        NVRAM_LineupWarning[withdh][0] = 0;
-        char *path = PATH_Data(names[withdh]);
+        char *warning = NVRAM_LineupWarning[withdh];
+        constexpr size_t size = sizeof NVRAM_LineupWarning[0];
+        warning[0] = 0;
+        char path[260];
+        snprintf(path, sizeof path, "%s", PATH_Data(names[withdh]));
+        // A file that is not there, or holds nothing, is refused as loudly
+        // as a damaged one; an empty one goes through the same checks.
         void *block = loadfileadrquiet(path, 0x10);
-        if (!block) continue;
-        if (!NVRAM_ApplyLineupFile(static_cast<const uint8_t *>(block), LastLoadSize, withdh))
-            snprintf(NVRAM_LineupWarning[withdh], sizeof NVRAM_LineupWarning[withdh],
-                     "the line-up file %s is refused (%s); its charts keep their previous ids", names[withdh],
-                     NVRAM_Error);
-        purgememadr(block);
+        if (!block && !fileexists(path)) {
+            snprintf(warning, size, "the line-up file %s is missing; its charts keep their previous ids", names[withdh]);
+            continue;
+        }
+        if (!block && sizeoffilequiet(path) != 0) {
+            snprintf(warning, size, "the line-up file %s cannot be read; its charts keep their previous ids",
+                     names[withdh]);
+            continue;
+        }
+        if (!NVRAM_ApplyLineupFile(static_cast<const uint8_t *>(block), block ? LastLoadSize : 0, withdh))
+            snprintf(warning, size, "the line-up file %s is refused (%s); its charts keep their previous ids",
+                     names[withdh], NVRAM_Error);
+        if (block) purgememadr(block);
     }
 }
 

@@ -267,8 +267,9 @@ constexpr uint32_t TOPTEN_FILESIZE = TOPTEN_ENTRIES * sizeof(TopTenEntry);
 // 1 when applied; 0 with the area untouched and the fault in NVRAM_Error.
 // Whatever it applies passes NVRAM_Check.
 int32_t NVRAM_ApplyLineupFile(const uint8_t *bytes, uint32_t size, int32_t withdh);
-// Set by NVRAM_LoadLineupCharts when a line-up file was there but refused:
-// the file and its fault, for the start-up's warning. Empty otherwise.
+// Set by NVRAM_LoadLineupCharts when a line-up file is missing, empty,
+// unreadable or refused: the file and its fault, for the start-up's warning.
+// Empty when the file was applied.
 extern char NVRAM_LineupWarning[2][256];
 
 // Takes a "topten.bin" file's bytes as the area's top ten: 1, or 0 with the

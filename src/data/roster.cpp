@@ -18,16 +18,15 @@ PitchingCard *createdpitching(int32_t id) {
     return pos < 0 ? nullptr : &Nvram->createdpitching[pos];
 }
 
-// Searches the teams in order; each search ends at the team's first empty
-// slot when stopatempty is set.
-int32_t find(int32_t id, const int32_t *teams, int32_t count, bool stopatempty, uint8_t *team, uint8_t *slot) {
+// Searches the teams in order, each over all 25 slots: trades, signings,
+// releases and the draft leave holes with players after them, and a search
+// that stopped at a hole would lose those players.
+int32_t find(int32_t id, const int32_t *teams, int32_t count, uint8_t *team, uint8_t *slot) {
     *team = *slot = 0;
     if (id == NVRAM_EMPTY) return 0;
     for (int32_t i = 0; i < count; ++i)
         for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
-            int32_t here = Nvram->rosters[teams[i]][s];
-            if (here == NVRAM_EMPTY && stopatempty) break;
-            if (here == id) {
+            if (Nvram->rosters[teams[i]][s] == id) {
                 *team = uint8_t(teams[i]);
                 *slot = uint8_t(s);
                 return 1;
@@ -83,24 +82,28 @@ int32_t ROSTER_Count(int32_t team) {
     return count;
 }
 
+int32_t ROSTER_SlotSpan(int32_t team) {
+    for (int32_t s = NVRAM_SLOTS; s > 0; --s)
+        if (ROSTER_PlayerAt(team, s - 1) != NVRAM_EMPTY) return s;
+    return 0;
+}
+
 int16_t *ROSTER_CreatedPool() { return Nvram->rosters[NVRAM_POOL]; }
 
 int32_t ROSTER_IsOnTeam(int32_t id, int32_t team) {
     if (!goodteam(team) || id == NVRAM_EMPTY) return 0;
-    for (int32_t s = 0; s < NVRAM_SLOTS && Nvram->rosters[team][s] != NVRAM_EMPTY; ++s)
+    for (int32_t s = 0; s < NVRAM_SLOTS; ++s)
         if (Nvram->rosters[team][s] == id) return 1;
     return 0;
 }
 
-int32_t ROSTER_FindInPool(int32_t id, uint8_t *team, uint8_t *slot) { return find(id, PoolTeam, 1, false, team, slot); }
+int32_t ROSTER_FindInPool(int32_t id, uint8_t *team, uint8_t *slot) { return find(id, PoolTeam, 1, team, slot); }
 int32_t ROSTER_FindPlayerAll(int32_t id, uint8_t *team, uint8_t *slot) {
-    return find(id, SearchTeams, int32_t(std::size(SearchTeams)), false, team, slot);
+    return find(id, SearchTeams, int32_t(std::size(SearchTeams)), team, slot);
 }
-int32_t ROSTER_FindPlayer(int32_t id, uint8_t *team, uint8_t *slot) {
-    return find(id, SearchTeams, int32_t(std::size(SearchTeams)), true, team, slot);
-}
+int32_t ROSTER_FindPlayer(int32_t id, uint8_t *team, uint8_t *slot) { return ROSTER_FindPlayerAll(id, team, slot); }
 int32_t ROSTER_FindInExtraTeams(int32_t id, uint8_t *team, uint8_t *slot) {
-    return find(id, ExtraTeams, 2, true, team, slot);
+    return find(id, ExtraTeams, 2, team, slot);
 }
 
 int32_t ROSTER_FindByPhotoId(int32_t *id, uint32_t photo) {
@@ -274,8 +277,7 @@ int32_t ROSTER_OwnNumber(int32_t team, int32_t slot) {
 }
 
 int32_t ROSTER_NumberFree(int32_t team, int32_t slot, int32_t number) {
-    int32_t count = ROSTER_Count(team);
-    for (int32_t s = 0; s < count; ++s)
+    for (int32_t s = 0; s < NVRAM_SLOTS; ++s)
         if (s != slot && ROSTER_PlayerAt(team, s) != NVRAM_EMPTY && ROSTER_Number(team, s) == number) return 0;
     return 1;
 }
@@ -316,8 +318,7 @@ int32_t ROSTER_TradeValid(int32_t teama, int32_t a1, int32_t a2, int32_t a3, int
             for (int32_t &c : counts[side]) c = 10;
             continue;
         }
-        int32_t count = ROSTER_Count(team);
-        for (int32_t s = 0; s < count; ++s) {
+        for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
             if (ROSTER_PlayerAt(team, s) == NVRAM_EMPTY) continue;
             int32_t p = position(team, s);
             if (p < 9) ++counts[side][p];

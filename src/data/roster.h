@@ -16,14 +16,20 @@
 int32_t ROSTER_PlayerAt(int32_t team, int32_t slot);      // the id, -1 for an empty or bad slot
 void ROSTER_CopyTeam(int32_t team, int16_t *buffer);      // the 25 ids
 int32_t ROSTER_Count(int32_t team);                       // filled slots among all 25
+// One past the last filled slot: the slots a game loads (the count falls
+// short of it by the holes); 0 for an empty team.
+int32_t ROSTER_SlotSpan(int32_t team);
 int16_t *ROSTER_CreatedPool();                            // the 25 slots of team 35
-int32_t ROSTER_IsOnTeam(int32_t id, int32_t team);        // before the first empty slot
+int32_t ROSTER_IsOnTeam(int32_t id, int32_t team);        // in any of the 25 slots
 
 // Finders answer 1 and write the team and slot where the id stands; 0 when
 // the id is nowhere, with both outputs 0 (as team 0, slot 0 would be).
+// A roster may hold holes (an empty slot with players after it: trades,
+// signings and the draft make them), so every lookup, count and loader walks
+// all 25 slots and skips the empty ones.
 int32_t ROSTER_FindInPool(int32_t id, uint8_t *team, uint8_t *slot);
 int32_t ROSTER_FindPlayerAll(int32_t id, uint8_t *team, uint8_t *slot);     // teams 0..29, 32..35, all slots
-int32_t ROSTER_FindPlayer(int32_t id, uint8_t *team, uint8_t *slot);        // the same up to each first empty slot
+int32_t ROSTER_FindPlayer(int32_t id, uint8_t *team, uint8_t *slot);        // the same
 int32_t ROSTER_FindInExtraTeams(int32_t id, uint8_t *team, uint8_t *slot);  // teams 30 and 31
 // The first player file id 0..824 with that portrait; 1 when found, else 0
 // with id 0.

@@ -26,7 +26,8 @@ void find(int32_t league, Score score, int32_t *team, int32_t *slot) {
     int32_t best = -1;
     *team = *slot = -1;
     for (int32_t t = first; t < end; ++t)
-        for (int32_t s = 0; s < ROSTER_Count(t); ++s) {
+        for (int32_t s = 0; s < NVRAM_SLOTS; ++s) {
+            if (ROSTER_PlayerAt(t, s) == NVRAM_EMPTY) continue;   // a hole, with players after it
             int32_t v = score(s, t);
             if (v > best) {
                 best = v;

@@ -171,7 +171,9 @@ void SIM_LoadRosters() {
 void SIM_LoadSide(int32_t side, int32_t team) {
     if (side != 0 && side != 1) return;
     SimState &s = g();
-    int32_t count = std::clamp(ROSTER_Count(team), 0, GAME_ROSTER);
+    // Every slot up to the last player: the game's slots are the roster's,
+    // and a hole among them stays an empty slot that nobody plays.
+    int32_t count = std::clamp(ROSTER_SlotSpan(team), 0, GAME_ROSTER);
     s.playercount[side] = uint8_t(count);
     bool playoff = GameSetupBlock.gametype == GAMETYPE_PLAYOFF;
     int32_t lastseason = GameSetupBlock.mode == 1 ? 0 : 1;
@@ -180,7 +182,7 @@ void SIM_LoadSide(int32_t side, int32_t team) {
         PlayerCard &card = s.cards[side][slot];
         GameBattingSlot &bat = s.batting[side][slot];
         s.pitchermap[side][slot] = 0;   // a saved map holds a pitcher slot for every entry
-        if (slot >= count) {
+        if (slot >= count || ROSTER_PlayerAt(team, slot) == NVRAM_EMPTY) {
             memset(s.names[side][slot], 0, sizeof s.names[side][slot]);
             s.photoids[side][slot] = 0;
             card = PlayerCard{};
@@ -232,6 +234,10 @@ void SIM_RestPitchers(int32_t side) {
 void SIM_SetLineups() {
     SimState &s = g();
     for (int32_t side = 0; side < GAME_SIDES; ++side) {
+        // A chart entry that names nobody of the team (an empty or refused
+        // line-up file, a player traded away) is never played: the chart
+        // rules give the place a player first.
+        ROSTER_FillChart(side, s.teams[side]);
         int32_t ids[GAME_FIELDSLOTS];
         ROSTER_ChartBattingOrder(side, ids);
         for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k) {

@@ -5,6 +5,7 @@
 #include "cmn/random.h"
 #include "data/charts.h"
 #include "data/nvram.h"
+#include "data/roster.h"
 #include "league/simstats.h"
 
 namespace {
@@ -168,6 +169,7 @@ int32_t LINEUP_RatePlayer(int32_t side, int32_t slot, int32_t q) {
         {5, 3, 2, 1, 6}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {3, 3, 2, 2, 1}, {0, 0, 0, 0, 0},
     };
     if (!goodside(side) || !goodslot(slot) || q < 0 || q > 9) return -1;
+    if (ROSTER_PlayerAt(SimArea.teams[side], slot) == NVRAM_EMPTY) return -1;   // a hole: nobody to play
     const PlayerCard *c = &SimArea.cards[side][slot];
     auto r = [&](int32_t field) { return step(PLAYERDB_CardField(c, field)); };
     int32_t position = int32_t(PLAYERDB_CardField(c, 9));
@@ -188,11 +190,15 @@ int32_t rostercount(int32_t side) {
     return n < GAME_ROSTER ? n : GAME_ROSTER;
 }
 
+// A roster hole loads as a blank card, which reads as a catcher: never a
+// player to bring in.
+bool hole(int32_t side, int32_t slot) { return ROSTER_PlayerAt(SimArea.teams[side], slot) == NVRAM_EMPTY; }
+
 // Whether every player of the kind has played already: nobody is left to
 // bring in.
 bool allappeared(int32_t side, bool pitchers) {
     for (int32_t s = 0; s < rostercount(side); ++s)
-        if (ispitcher(side, s) == pitchers && !STATS_SimHasAppeared(side, s)) return false;
+        if (!hole(side, s) && ispitcher(side, s) == pitchers && !STATS_SimHasAppeared(side, s)) return false;
     return true;
 }
 
@@ -261,7 +267,7 @@ void LINEUP_ManagerSubstitute(FieldActor *actor) {
     if (PLAYERDB_CardField(&SimArea.cards[side][own], 25) < 11 && !chance) return;
     int32_t best = -1, bestscore = -1000;
     for (int32_t s = 0; s < rostercount(side); ++s) {
-        if (s == own || STATS_SimHasAppeared(side, s) || ispitcher(side, s)) continue;
+        if (s == own || hole(side, s) || STATS_SimHasAppeared(side, s) || ispitcher(side, s)) continue;
         int32_t score = LINEUP_RatePlayer(side, s, actor->position);
         if (score > bestscore) {
             bestscore = score;

@@ -133,7 +133,9 @@ void SETUP_LoadTeam(int32_t side, int32_t team) {
     if (!goodside(side)) return;
     GameState &a = g();
     GameStatus &s = a.status;
-    int32_t count = std::clamp(ROSTER_Count(team), 0, GAME_ROSTER);
+    // Every slot up to the last player: the game's slots are the roster's,
+    // and a hole among them stays a slot with no player (821).
+    int32_t count = std::clamp(ROSTER_SlotSpan(team), 0, GAME_ROSTER);
     s.playercount[side] = uint8_t(count);
     bool lastseason = GameSetupBlock.gametype == GAMETYPE_PLAYOFF || GameSetupBlock.mode != 1;
     int32_t pitchers = 0;
@@ -141,7 +143,7 @@ void SETUP_LoadTeam(int32_t side, int32_t team) {
         PlayerCard &card = a.cards[side][slot];
         GameBattingSlot &bat = a.batting[side][slot];
         s.pitchermap[side][slot] = 0;   // the map holds a pitcher slot for every entry
-        if (slot >= count) {
+        if (slot >= count || ROSTER_PlayerAt(team, slot) == NVRAM_EMPTY) {
             memset(a.names[side][slot], 0, sizeof a.names[side][slot]);
             a.rosterids[side][slot] = NO_PLAYER;
             card = PlayerCard{};
@@ -182,7 +184,7 @@ int32_t SETUP_PositionValue(int32_t side, int32_t slot, int32_t position) {
     };
     if (!goodside(side) || !goodslot(slot) || position < 0 || position >= SETUP_POSITIONS) return -1;
     const GameState &a = g();
-    if (slot >= a.status.playercount[side]) return -1;
+    if (slot >= a.status.playercount[side] || a.rosterids[side][slot] == NO_PLAYER) return -1;   // nobody there
     const PlayerCard *c = &a.cards[side][slot];
     int32_t natural = int32_t(field(c, 9));
     if ((position == 1) != (natural == 1)) return -1;
@@ -358,7 +360,7 @@ void SETUP_StartHomeRunContest(const uint8_t *d) {
     int32_t count = std::min<int32_t>(d[1], 2), kept = 0;
     for (int32_t i = 0; i < count; ++i) {
         int32_t team = d[4 + i], slot = d[6 + i];
-        if (team >= NVRAM_TEAMS || slot >= ROSTER_Count(team) || ROSTER_PlayerAt(team, slot) < 0) continue;
+        if (team >= NVRAM_TEAMS || ROSTER_PlayerAt(team, slot) < 0) continue;
         int32_t e = kept++;
         s.teams[e == 0 ? 1 : 0] = uint8_t(team);
         a.contestblock.setup[4 + e] = uint8_t(team);

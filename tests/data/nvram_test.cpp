@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -73,11 +74,13 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
         EXPECT_EQ(e.homeruns, 0);
     }
 
-    // Charts as the files hold them; teams 33 and 34 are not in the files.
+    // Charts as the files hold them; teams 33 and 34 are not in the files
+    // and stay empty.
     ToolBytes players = GEN_PlayerFile(1998), plain = GEN_LineupFile(players, 0), dh = GEN_LineupFile(players, 1);
+    for (const char *warning : NVRAM_LineupWarning) EXPECT_STREQ(warning, "");
     for (int32_t t = 0; t < NVRAM_CHARTTEAMS; ++t)
         for (int32_t i = 0; i < 10; ++i) {
-            uint16_t want = 0, wantdh = 0;
+            uint16_t want = CHART_Entry(CHART_EMPTYID, 0), wantdh = want;
             if (t < NVRAM_FILETEAMS) {
                 const uint8_t *r = plain.data() + t * 54, *d = dh.data() + t * 54;
                 want = CHART_Entry(int32_t(get_le16(r + 2 * i)), int32_t(get_le16(r + 20 + 2 * i)));
@@ -135,6 +138,74 @@ TEST(PersistentArea, StartUpOnTheDefaultInstall) {
     EXPECT_EQ(Nvram->charts[3].entry[0], 0x1234);
     EXPECT_NE(Nvram->dhcharts[3].entry[0], 0x0567);
     EXPECT_EQ(validatememory(), 1);
+}
+
+// A line-up file that is missing, empty, damaged or cut short at start-up
+// is named in a warning with its fault, and every chart it would have
+// written is empty, never player 0 of team 0; the other file is applied. The
+// chart rules then give each place of a team's working chart a player of
+// that team.
+TEST(PersistentArea, LineupFilesMissingOrRefusedAtStartUp) {
+    ScratchInstall scratch;
+    ASSERT_EQ(PATH_ReadInstall(0), 1);
+    ToolBytes players = GEN_PlayerFile(1998);
+    ASSERT_EQ(PLAYERDB_LoadBuffer(players.data(), uint32_t(players.size())), 1) << PLAYERDB_Error;
+    const ToolBytes files[2] = {GEN_LineupFile(players, 0), GEN_LineupFile(players, 1)};
+    const char *names[2] = {"zlc_vrhp.dat", "zlcrhpdh.dat"};
+    ToolBytes damaged = files[0], cut = files[0], empty;
+    put_le16(damaged.data() + 5 * 54 + 4, 900);
+    cut.resize(cut.size() - 1);
+    struct Case { const char *what; int32_t withdh; const ToolBytes *bytes; const char *says; } cases[] = {
+        {"missing", 0, nullptr, "the line-up file zlc_vrhp.dat is missing"},
+        {"0 bytes", 0, &empty, "the line-up file zlc_vrhp.dat is refused (0 bytes where a line-up file has 1782)"},
+        {"damaged", 0, &damaged, "zlc_vrhp.dat is refused (team 5 chart entry 2 names player 900, who does not exist)"},
+        {"one byte short", 0, &cut, "zlc_vrhp.dat is refused (1781 bytes where a line-up file has 1782)"},
+        {"designated-hitter file missing", 1, nullptr, "the line-up file zlcrhpdh.dat is missing"},
+        {"designated-hitter file 0 bytes", 1, &empty, "zlcrhpdh.dat is refused (0 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t dh = 0; dh < 2; ++dh) TOOL_WriteFile(scratch.data(names[dh]).c_str(), files[dh]);
+        if (c.bytes) TOOL_WriteFile(scratch.data(names[c.withdh]).c_str(), *c.bytes);
+        else std::filesystem::remove(scratch.data(names[c.withdh]));
+        memset(Nvram, 0, sizeof(NVRAM));
+        NVRAM_Defaults();
+        EXPECT_NE(strstr(NVRAM_LineupWarning[c.withdh], c.says), nullptr) << NVRAM_LineupWarning[c.withdh];
+        EXPECT_STREQ(NVRAM_LineupWarning[!c.withdh], "");
+        EXPECT_EQ(NVRAM_Check(Nvram), 1) << NVRAM_Error;
+        for (int32_t t = 0; t < NVRAM_CHARTTEAMS; ++t) {
+            int32_t ids[10], others[10];
+            ROSTER_GetChartIds(t, ids, c.withdh);
+            ROSTER_GetChartIds(t, others, !c.withdh);
+            for (int32_t i = 0; i < 10; ++i) {
+                ASSERT_EQ(ids[i], -1) << t << " " << i;
+                if (t < NVRAM_FILETEAMS) {
+                    ASSERT_EQ(others[i], int32_t(get_le16(files[!c.withdh].data() + t * 54 + 2 * i)));
+                }
+            }
+            if (!c.withdh) {
+                ASSERT_EQ(Nvram->rotationcontrol[t], 0) << t;
+            }
+        }
+        for (int32_t team : {0, 5, 20, 33}) {
+            ROSTER_ExpandChart(0, team, c.withdh);
+            ROSTER_FillChart(0, team);
+            std::vector<int32_t> ids;
+            for (int32_t i = 0; i < 10; ++i) {
+                int32_t id = ExpandedCharts[0].ids[i];
+                ASSERT_TRUE(ROSTER_IsOnTeam(id, team)) << team << " " << i;
+                int32_t s = 0;
+                while (ROSTER_PlayerAt(team, s) != id) ++s;
+                PlayerCard card = {};
+                ROSTER_DescribePlayer(team, s, &card);
+                int32_t position = int32_t(PLAYERDB_CardField(&card, 9));
+                EXPECT_EQ(position == 1, i == 1) << team << " " << i;
+                ids.push_back(id);
+            }
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << team;
+        }
+    }
 }
 
 // A line-up file is applied only when it is exactly 33 records long and no

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
+#include "data/charts.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
@@ -39,34 +41,75 @@ struct League : ::testing::Test {
 };
 }  // namespace
 
-// A hole in a roster: the count sees past it, the stopping finder does not,
-// the full finder does; a miss answers 0 and outputs 0, which a find of team
-// 0, slot 0 tells apart by its answer.
-TEST_F(League, FindersAndHoles) {
-    int32_t id4 = ROSTER_PlayerAt(2, 4), first = ROSTER_PlayerAt(0, 0);
-    int32_t count = ROSTER_Count(2);
-    Nvram->rosters[2][3] = -1;
-    EXPECT_EQ(ROSTER_Count(2), count - 1);
-    EXPECT_EQ(ROSTER_IsOnTeam(id4, 2), 0);
-    uint8_t team = 9, slot = 9;
-    EXPECT_EQ(ROSTER_FindPlayer(id4, &team, &slot), 0);
-    EXPECT_EQ(team, 0);
-    EXPECT_EQ(slot, 0);
-    EXPECT_EQ(ROSTER_FindPlayerAll(id4, &team, &slot), 1);
-    EXPECT_EQ(team, 2);
-    EXPECT_EQ(slot, 4);
-    EXPECT_EQ(ROSTER_FindPlayer(first, &team, &slot), 1);
-    EXPECT_EQ(team, 0);
-    EXPECT_EQ(slot, 0);
+// A hole in a roster (slot 3 empty, players up to slot 24, as a trade or a
+// release leaves it): every lookup, count and walk sees the players past it;
+// a miss answers 0 with outputs 0, which a find of team 0, slot 0 tells
+// apart by its answer.
+TEST_F(League, HolesAreWalkedPast) {
+    const int32_t team = 2;
+    ASSERT_EQ(ROSTER_Count(team), 25);
+    // A pitcher in the 25th slot, so the rotation and the energy see him.
+    int32_t p = 0;
+    while (p < NVRAM_SLOTS && ROSTER_PlayerAt(team, p) >= NVRAM_PITCHERS) ++p;
+    ASSERT_LT(p, 24);
+    std::swap(Nvram->rosters[team][p], Nvram->rosters[team][24]);
+    if (p == 3) std::swap(Nvram->rosters[team][3], Nvram->rosters[team][4]);
+    const int32_t last = ROSTER_PlayerAt(team, 24), id4 = ROSTER_PlayerAt(team, 4), first = ROSTER_PlayerAt(0, 0);
+    Nvram->rosters[team][3] = -1;
+    Nvram->rosters[30][2] = -1;   // an All-Star squad with a hole too
+    const int32_t star = ROSTER_PlayerAt(30, 7);
+    Nvram->energy[last] = 0;
+    NVRAM_ResetSeasonStats();
+    PitchingCard card = {};
+    PLAYERDB_PitchingCardOf(last, &card);
+    // A number nobody else on the team wears, now his.
+    int32_t number = 0;
+    for (int32_t s = 0; s < 24; ++s)
+        if (ROSTER_PlayerAt(team, s) >= 0 && ROSTER_Number(team, s) == number) number++, s = -1;
+    Nvram->numbers[last] = int8_t(number);
+    int32_t rotation[5] = {last, ROSTER_PlayerAt(team, 0), -1, -1, -1};
+    ROSTER_SetRotation(team, rotation, 2);
+
+    struct Find { const char *what; int32_t (*finder)(int32_t, uint8_t *, uint8_t *); int32_t id, found, team, slot; };
+    const Find finds[] = {
+        {"the 25th player", ROSTER_FindPlayer, last, 1, team, 24},
+        {"the player after the hole", ROSTER_FindPlayer, id4, 1, team, 4},
+        {"the 25th player, all teams", ROSTER_FindPlayerAll, last, 1, team, 24},
+        {"an All-Star past his squad's hole", ROSTER_FindInExtraTeams, star, 1, 30, 7},
+        {"team 0, slot 0", ROSTER_FindPlayer, first, 1, 0, 0},
+        {"the empty id", ROSTER_FindPlayer, -1, 0, 0, 0},
+        {"nobody", ROSTER_FindInPool, last, 0, 0, 0},
+    };
+    for (const Find &f : finds) {
+        uint8_t t = 9, s = 9;
+        EXPECT_EQ(f.finder(f.id, &t, &s), f.found) << f.what;
+        EXPECT_EQ(t, f.team) << f.what;
+        EXPECT_EQ(s, f.slot) << f.what;
+    }
+    struct Value { const char *what; int32_t got, want; };
+    const Value values[] = {
+        {"count", ROSTER_Count(team), 24},
+        {"slots to load", ROSTER_SlotSpan(team), 25},
+        {"slots to load, a team with none", ROSTER_SlotSpan(NVRAM_POOL), 0},
+        {"on the team", ROSTER_IsOnTeam(last, team), 1},
+        {"number taken by the 25th player", ROSTER_NumberFree(team, 0, number), 0},
+        {"his energy from his card", Nvram->energy[last], card.energy},
+    };
+    for (const Value &v : values) EXPECT_EQ(v.got, v.want) << v.what;
+    // His rotation place stands from one call to the next.
+    for (int32_t call = 0; call < 3; ++call) {
+        ROSTER_ValidateRotation(team);
+        EXPECT_EQ(Nvram->rotations[team][0], last) << call;
+        EXPECT_EQ(Nvram->rotations[team][1], rotation[1]) << call;
+    }
     // All-Star players are found on their own club first; the extra squads'
     // finder looks only at teams 30 and 31.
-    int32_t star = ROSTER_PlayerAt(30, 0);
-    ASSERT_NE(star, -1);
-    EXPECT_EQ(ROSTER_FindInExtraTeams(star, &team, &slot), 1);
-    EXPECT_EQ(team, 30);
-    EXPECT_EQ(ROSTER_FindPlayer(star, &team, &slot), 1);
-    EXPECT_LT(team, 30);
-    EXPECT_EQ(ROSTER_FindInPool(star, &team, &slot), 0);
+    uint8_t at = 9, slot = 9;
+    EXPECT_EQ(ROSTER_FindInExtraTeams(star, &at, &slot), 1);
+    EXPECT_EQ(at, 30);
+    EXPECT_EQ(ROSTER_FindPlayer(star, &at, &slot), 1);
+    EXPECT_LT(at, 30);
+    EXPECT_EQ(ROSTER_FindInPool(star, &at, &slot), 0);
 
     int32_t photoid = -1;
     EXPECT_EQ(ROSTER_FindByPhotoId(&photoid, PLAYERDB_PhotoId(500)), 1);

@@ -469,3 +469,72 @@ TEST(SimState, AfterLoad) {
     SimWorld::play(ks(48) + std::vector{SIMOUT_HOMERUN});
     EXPECT_TRUE(codes().empty());
 }
+
+// Line-ups that name nobody of the team, and a roster with a hole: a chart
+// left empty (as a missing, empty or refused line-up file leaves it) or
+// naming player 0 of team 0 is filled by the chart rules with ten players of
+// the team, each at his own position; with slot 3 empty and the catcher in
+// the 25th slot, the catcher is loaded and plays and the hole never does.
+TEST(SimGame, ChartsThatNameNobodyAndRosterHoles) {
+    enum Charts { AS_FILED, EMPTY, PLAYER0 };
+    struct Case { const char *what; Charts charts; bool hole; } cases[] = {
+        {"empty charts", EMPTY, false},
+        {"charts naming player 0 of team 0", PLAYER0, false},
+        {"a hole in slot 3 and the catcher in slot 24", AS_FILED, true},
+        {"empty charts and a hole", EMPTY, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SimWorld world;
+        int32_t catcher = -1;
+        if (c.hole) {
+            int32_t ids[10];
+            ROSTER_GetChartIds(HOME, ids, 1);
+            uint8_t t, s;
+            ASSERT_TRUE(ROSTER_FindPlayer(ids[0], &t, &s));
+            ASSERT_EQ(t, HOME);
+            std::swap(Nvram->rosters[HOME][s], Nvram->rosters[HOME][24]);
+            catcher = ids[0];
+            Nvram->rosters[HOME][3] = -1;   // released
+        }
+        if (c.charts != AS_FILED)
+            for (int32_t t = 0; t < NVRAM_CHARTTEAMS; ++t) {
+                for (int32_t i = 0; i < 10; ++i)
+                    Nvram->charts[t].entry[i] = Nvram->dhcharts[t].entry[i] =
+                        CHART_Entry(c.charts == EMPTY ? CHART_EMPTYID : 0, 0);
+                Nvram->rotationcontrol[t] = 0;
+            }
+        SimWorld::setup();
+        for (int32_t side = 0; side < 2; ++side) {
+            int32_t team = SimArea.teams[side];
+            std::vector<int32_t> slots;
+            for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k) {
+                int32_t slot = slotof(side, k);
+                ASSERT_GE(ROSTER_PlayerAt(team, slot), 0) << side << " " << k;
+                slots.push_back(slot);
+                int32_t position = int32_t(PLAYERDB_CardField(&SimArea.cards[side][slot], 9));
+                EXPECT_EQ(position == 1, k == 1) << side << " " << k;
+                if (c.charts != AS_FILED && k < 9) {
+                    EXPECT_EQ(position, k) << side << " " << k;
+                }
+            }
+            std::sort(slots.begin(), slots.end());
+            EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end()) << side;
+        }
+        if (!c.hole) continue;
+        char name[32];
+        ROSTER_NameById(catcher, name, sizeof name);
+        EXPECT_EQ(SimArea.playercount[0], 25);
+        EXPECT_STREQ(SimArea.names[0][24], name);
+        EXPECT_STREQ(SimArea.names[0][3], "");
+        if (c.charts == AS_FILED) {
+            EXPECT_EQ(slotof(0, 0), 24);
+        }
+        SIM_PlayGame();
+        EXPECT_FALSE(STATS_SimHasAppeared(0, 3));
+        for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k) EXPECT_NE(slotof(0, k), 3) << k;
+        if (c.charts == AS_FILED) {
+            EXPECT_TRUE(STATS_SimHasAppeared(0, 24));
+        }
+    }
+}

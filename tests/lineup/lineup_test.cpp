@@ -175,6 +175,20 @@ TEST(Lineup, RatePlayer) {
     EXPECT_EQ(LINEUP_RatePlayer(0, 11, 1), -1);
     EXPECT_EQ(LINEUP_RatePlayer(0, 16, 2), -1);   // a pitcher at first base
     EXPECT_GE(LINEUP_RatePlayer(0, 16, 1), 0);
+    // A roster hole loads as a blank card, which reads as a catcher: unfit
+    // for every place, and never brought in, though the bench's two
+    // shortstops would rate 50 above the rest.
+    Nvram->rosters[SimArea.teams[0]][11] = -1;
+    for (int32_t q = 0; q < GAME_FIELDSLOTS; ++q) EXPECT_EQ(LINEUP_RatePlayer(0, 11, q), -1) << q;
+    ASSERT_EQ(PLAYERDB_CardField(&SimArea.cards[0][10], 9), 4u);
+    Nvram->rosters[SimArea.teams[0]][10] = Nvram->rosters[SimArea.teams[0]][14] = -1;
+    SimArea.inning = 3;
+    PLAYERDB_SetCardField(&SimArea.cards[0][4], 25, 11);
+    FieldActor *shortstop = &SimArea.actors[4];
+    LINEUP_ManagerSubstitute(shortstop);
+    int32_t in = ACTOR_RosterSlot(shortstop);
+    EXPECT_NE(in, 4);
+    EXPECT_TRUE(in != 10 && in != 11 && in != 14) << in;
 }
 
 // The computer's pitching change: a tired pitcher gives way to a reliever of

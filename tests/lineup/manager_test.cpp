@@ -350,6 +350,33 @@ TEST_F(ManagerTest, PinchHittersAndFielders) {
     EXPECT_EQ(CPUMGR_PlayerValue(0, replaced, 10), -1);
 }
 
+// A roster hole (slot 12 of the home team released) loads as a slot with
+// no player and a blank card, which reads as a catcher: unfit for every
+// place, and a tired catcher gives way to the one fresh player left instead.
+TEST_F(ManagerTest, ARosterHoleIsNeverBroughtIn) {
+    const int32_t hole = 12;
+    Nvram->rosters[st().teams[0]][hole] = -1;
+    memset(&GameArea, 0, sizeof GameArea);
+    SetUp();
+    ASSERT_EQ(g().rosterids[0][hole], 821);
+    for (int32_t p = 0; p < GAME_FIELDSLOTS; ++p) EXPECT_EQ(CPUMGR_PlayerValue(0, hole, p), -1) << p;
+    bool onfield[GAME_ROSTER] = {};
+    for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k) onfield[ACTOR_RosterSlot(actor(0, k))] = true;
+    ASSERT_FALSE(onfield[hole]);
+    // Everyone has played but one fielder on the bench.
+    int32_t spare = -1;
+    for (int32_t s = 0; s < st().playercount[0]; ++s) {
+        if (s == hole) continue;
+        if (spare < 0 && !onfield[s] && PLAYERDB_CardField(&g().cards[0][s], 9) != 1) spare = s;
+        else g().batting[0][s].flags |= 1;
+    }
+    ASSERT_GE(spare, 0);
+    FieldActor *catcher = actor(0, 0);
+    PLAYERDB_SetCardField(cardof(catcher), 25, 12);
+    CPUMGR_ReplaceFielder(catcher);
+    EXPECT_EQ(ACTOR_RosterSlot(catcher), spare);
+}
+
 TEST_F(ManagerTest, PinchRunnerForASlowRunnerLateInACloseGame) {
     FieldActor *runner = actor(1, 2);
     PLAYERDB_SetCardField(cardof(runner), 22, 10);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <set>
 #include <thread>
 
@@ -207,6 +208,51 @@ TEST_F(SetupTest, UnavailablePlayersAndATiredStarterAreReplaced) {
     // Nobody may play a position: slot 0.
     for (uint8_t &t : taken) t = 1;
     EXPECT_EQ(SETUP_BestForPosition(0, taken, 4), 0);
+}
+
+// A roster with a hole in slot 3 and the chart's catcher in slot 24, with
+// the charts as filed and emptied: the 25th player is loaded and catches,
+// the hole is a slot with no player that nothing ever picks, and every place
+// holds a player of the team.
+TEST_F(SetupTest, RosterHolesAndEmptyCharts) {
+    const int32_t home = 3, visitors = 20;
+    int32_t ids[10];
+    ROSTER_GetChartIds(home, ids, 1);
+    uint8_t t, at;
+    ASSERT_TRUE(ROSTER_FindPlayer(ids[0], &t, &at));
+    std::swap(Nvram->rosters[home][at], Nvram->rosters[home][24]);
+    Nvram->rosters[home][3] = -1;
+    for (bool emptycharts : {false, true}) {
+        SCOPED_TRACE(emptycharts ? "empty charts" : "charts as filed");
+        if (emptycharts)
+            for (int32_t team = 0; team < NVRAM_CHARTTEAMS; ++team)
+                for (int32_t i = 0; i < 10; ++i)
+                    Nvram->charts[team].entry[i] = Nvram->dhcharts[team].entry[i] = CHART_Entry(CHART_EMPTYID, 0);
+        memset(&GameArea, 0, sizeof GameArea);
+        SETUP_StartGame(home, visitors);
+        const GameState &g = GameArea;
+        char name[32];
+        ROSTER_NameById(ids[0], name, sizeof name);
+        EXPECT_EQ(g.status.playercount[0], 25);
+        EXPECT_STREQ(g.names[0][24], name);
+        EXPECT_EQ(g.rosterids[0][3], 821);
+        EXPECT_STREQ(g.names[0][3], "");
+        if (!emptycharts) {
+            EXPECT_EQ(ACTOR_RosterSlot(&g.actors[0]), 24);
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            std::set<int32_t> slots;
+            for (int32_t fs = 0; fs < 10; ++fs) {
+                int32_t slot = ACTOR_RosterSlot(&g.actors[side * 10 + fs]);
+                EXPECT_GE(ROSTER_PlayerAt(g.status.teams[side], slot), 0) << side << " " << fs;
+                slots.insert(slot);
+            }
+            EXPECT_EQ(slots.size(), 10u) << side;
+        }
+        for (int32_t position = 0; position < SETUP_POSITIONS; ++position) {
+            EXPECT_EQ(SETUP_PositionValue(0, 3, position), -1) << position;
+        }
+    }
 }
 
 TEST_F(SetupTest, HomeRunContest) {
