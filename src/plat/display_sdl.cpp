@@ -154,6 +154,15 @@ int32_t plat_ddscreenshot(std::vector<uint32_t> *argb, int32_t *width, int32_t *
     return 1;
 }
 
+void plat_sdlpagetowindow(int32_t *x, int32_t *y) {
+    if (!Renderer || !Texture)
+        return;
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(Renderer, float(*x), float(*y), &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
 void plat_sdldisplayclose() {
     if (Texture)
         SDL_DestroyTexture(Texture);

@@ -273,9 +273,13 @@ void sdl_showcursor(bool shown) {
 void sdl_warp(int32_t x, int32_t y) {
     if (!Window)
         return;
+    // The caller's point is on the page, which the renderer scales to the
+    // window: the cursor goes where that page point is shown.
     int wx, wy;
     SDL_GetWindowPosition(Window, &wx, &wy);
-    SDL_WarpMouseInWindow(Window, x - wx, y - wy);
+    int32_t px = x - wx, py = y - wy;
+    plat_sdlpagetowindow(&px, &py);
+    SDL_WarpMouseInWindow(Window, px, py);
 }
 
 bool sdl_screensaver() { return Saver; }

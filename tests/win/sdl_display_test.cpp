@@ -2,6 +2,7 @@
 // display in a window, a picture drawn into its drawing page and flipped,
 // and the window's pixels read back from its renderer.
 #ifdef VELMORA_HAVE_SDL2
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "datatool.h"
 #include "plat/clock.h"
 #include "support/golden.h"
+#include "support/wait.h"
+#include "win/mouse.h"
 #include "plat/display.h"
 #include "plat/window.h"
 #include "win/display.h"
@@ -85,6 +88,42 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
     purgememadr(ball);
     restoregraphics();
     EXPECT_EQ(validatememory(), 1);
+    deinitmem();
+}
+
+// The full screen scales the 640 x 480 page up (1.6 times on a 1024 x 768
+// screen): a cursor placed on the page lands where that page point is
+// shown, and on a server the motion it makes reads back as the point placed.
+TEST(SdlDisplay, TheCursorGoesWhereItsPagePointIsShown) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
+    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
+    DisplayFlags = 21;
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        selectlibrarywindow();
+        fillclip(0);
+        pageflip();
+    }
+    int32_t sw = 0, sh = 0;
+    plat_screensize(&sw, &sh);
+    initmouse();
+    setmousepos(320, 240);
+    int wx = -1, wy = -1;
+    EXPECT_TRUE(waitfor([&] {
+        SDL_GetMouseState(&wx, &wy);
+        return wx == sw / 2 && wy == sh / 2;
+    })) << "the cursor is at " << wx << "," << wy << " of a " << sw << "x" << sh << " window";
+    // SDL's dummy driver gives the window no mouse focus, so its renderer
+    // leaves the motion unscaled: the point read back is checked on a server.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        threadsleep(200);
+        readmouse();
+        EXPECT_EQ(MouseRecord.x, 320);
+        EXPECT_EQ(MouseRecord.y, 240);
+    }
+    restoregraphics();
     deinitmem();
 }
 
