@@ -1,6 +1,7 @@
 #include "plat/files.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -282,6 +283,15 @@ bool plat_windowspath(const char *native, char *out, size_t outsize) {
     return native && native[0] == '/' && windowsform(native, &s) && copyout(s, out, outsize);
 }
 
+const char *plat_shownpath(const char *path) {
+    thread_local std::string shown;
+    if (!path)
+        return "";
+    if (path[0] == '/' || !translate(path, &shown))   // already native, or no drive
+        shown = path;
+    return shown.c_str();
+}
+
 bool plat_fullpathname(const char *path, char *out, size_t outsize) {
     std::string native, s;
     return translate(path, &native) && windowsform(native, &s) && copyout(s, out, outsize);
@@ -427,15 +437,44 @@ bool plat_filedelete(const char *path) {
     return true;
 }
 
+namespace {
+bool systemsync(int32_t fd, bool) { return fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+std::atomic<PlatSyncRoutine> SyncRoutine{systemsync};
+
+// Flushes the file or folder at a native path to the disk.
+bool flushpath(const std::string &native, bool folder) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        seterror();
+        return false;
+    }
+    bool done = SyncRoutine.load()(fd, folder);
+    if (!done)
+        seterror();
+    ::close(fd);
+    return done;
+}
+}  // namespace
+
+void plat_setsyncroutine(PlatSyncRoutine routine) { SyncRoutine.store(routine ? routine : systemsync); }
+
 bool plat_filerename(const char *source, const char *target) {
     std::string s, t;
     if (!translate(source, &s) || !translate(target, &t))
+        return false;
+    // A rename the disk keeps before the bytes it names would leave an
+    // empty file in the old one's place after a power loss.
+    if (!flushpath(s, false))
         return false;
     if (rename(s.c_str(), t.c_str()) != 0) {
         seterror();
         return false;
     }
-    return true;
+    size_t slash = t.rfind('/');
+    return flushpath(slash == 0 ? std::string("/") : t.substr(0, slash), true);
 }
 
 bool plat_findfirst(const char *path, char *storedname, size_t size) {
