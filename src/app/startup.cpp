@@ -370,9 +370,12 @@ int32_t MAIN_GameMain() {
         APP_ShowNotInstalled();
         return 0;
     }
-    printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
+    // The game's own spelling of a path (drive letters) is no help to the
+    // user: messages name the folders as they are on disk.
+    printf("velmora: install folder %s, ", plat_shownpath(InstallFolder));
+    printf("data in %s\n", plat_shownpath(DataFolder));
     if (!PATH_UserFolders(PATH_USERDRIVE))
-        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, SaveFolder);
+        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, plat_shownpath(SaveFolder));
     setdirectory(DataFolder);
 
     initthreads();

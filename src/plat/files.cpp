@@ -486,6 +486,24 @@ bool plat_findfirst(const char *path, char *storedname, size_t size) {
     return copyout(native.substr(slash + 1), storedname, size);
 }
 
+bool plat_readfolder(const char *path, PlatFolderVisit visit, void *context) {
+    std::string native;
+    if (!visit || !translate(path, &native))
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(native.c_str()));
+    if (!dir) {
+        seterror();
+        return false;
+    }
+    int at = dirfd(dir.get());
+    while (dirent *e = readdir(dir.get())) {
+        struct stat st;
+        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            visit(e->d_name, int64_t(st.st_size), int64_t(st.st_mtime), context);
+    }
+    return true;
+}
+
 bool plat_makedirectory(const char *path) {
     std::string native;
     if (!translate(path, &native))

@@ -113,6 +113,12 @@ bool plat_findfirst(const char *path, char *storedname, size_t size);
 
 // ---- folders ----
 
+// Calls visit for each file (not folder) in the folder path names, from one
+// read of it: the stored name, its size and its time of last change (seconds
+// since 1970). 0 when the folder cannot be read.
+using PlatFolderVisit = void (*)(const char *name, int64_t size, int64_t changed, void *context);
+bool plat_readfolder(const char *path, PlatFolderVisit visit, void *context);
+
 bool plat_makedirectory(const char *path);
 bool plat_removedirectory(const char *path);
 bool plat_setcurrentdirectory(const char *path);

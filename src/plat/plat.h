@@ -15,11 +15,11 @@
 //           (tests: plat_setclockbackend plat_manualclock plat_manualclockreset plat_manualclockadvance
 //           plat_manualclockstall plat_manualclockarmed)
 // paths     plat_setdriveroot plat_driveroot plat_logicaldrives plat_translatepath plat_windowspath
-//           plat_fullpathname plat_userdatafolder plat_userdatafault
+//           plat_fullpathname plat_shownpath plat_userdatafolder plat_userdatafault
 // files     plat_fileopen plat_fileread plat_filewrite plat_fileseek plat_filetell plat_filesize
 //           plat_filesetend plat_fileclose plat_filemap plat_fileunmap plat_filedelete plat_filerename
-//           plat_findfirst
-// folders   plat_makedirectory plat_removedirectory plat_setcurrentdirectory plat_getcurrentdirectory
+//           plat_findfirst (tests: plat_setsyncroutine)
+// folders   plat_readfolder plat_makedirectory plat_removedirectory plat_setcurrentdirectory plat_getcurrentdirectory
 //           plat_volumeinfo plat_diskfree
 // registry  plat_regstorepath plat_regopenkey plat_regclosekey plat_regfault plat_regquerystring
 //           plat_regquerynumber plat_regsetstring plat_regsetnumber

@@ -84,6 +84,11 @@ TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
     EXPECT_TRUE(says(damaged, "zhlptext.eng is refused: text")) << damaged.output;
     EXPECT_TRUE(says(damaged, "0 help texts")) << damaged.output;
     EXPECT_TRUE(says(damaged, "EXHIB.DIR was damaged (5 bytes")) << damaged.output;
+    // Paths are named as they are on disk, not in the game's own spelling.
+    EXPECT_TRUE(says(damaged, "the save directory " + root + "/user/Save/EXHIB.DIR was damaged")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "install folder " + root + "/install, data in " + root + "/install/Data\n"))
+        << damaged.output;
+    EXPECT_FALSE(says(damaged, ":\\")) << damaged.output;
     EXPECT_TRUE(std::filesystem::exists(root + "/user/Save/EXHIB.BAD"));
     // The damage is named and the game goes on: into its mode loop, through
     // an attract sequence and its demo game, and out by the quit.
