@@ -173,9 +173,20 @@ int32_t APP_Reg3DCard(char *buffer, uint32_t size) {
 int32_t APP_CheckSingleInstance(const char *title) {
     if (!WinModule.title)
         WinModule.title = title;
-    if (plat_singleinstance(WinModule.title) == PLAT_INSTANCE_RUNNING) {
+    int32_t found = plat_singleinstance(WinModule.title);
+    if (found == PLAT_INSTANCE_RUNNING) {
         // The running copy has been asked to come to the front.
         exitprogram();
+    }
+    if (found == PLAT_INSTANCE_UNANSWERED) {
+        // Ending quietly here would leave the user with nothing on the
+        // screen and no word why.
+        int32_t holder = plat_instanceholder();
+        fprintf(stderr,
+                "velmora: another copy of %s (process %d) holds the single-copy lock %s but does not answer; it may "
+                "be stuck: end it (kill %d) and start again\n",
+                WinModule.title, int(holder), plat_instancelockpath(), int(holder));
+        return 1;
     }
     return 0;
 }
@@ -358,7 +369,8 @@ int32_t MAIN_GameMain() {
     if (!AppMachine.desktopdepth)
         APP_DefaultMachine();
     FullScreenFlag = 1;
-    APP_CheckSingleInstance(APP_TITLE);
+    if (APP_CheckSingleInstance(APP_TITLE) != 0)
+        return 0;
     if (!PATH_ReadInstall(0)) {
         fprintf(stderr,
                 "velmora: Velmora is not installed: %s.\n"

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "plat/backend.h"
+#include "plat/instance.h"
 #include "plat/threads.h"
 #include "plat/windowbackend.h"
 
@@ -168,6 +169,8 @@ void plat_destroywindow(PlatWindow window) {
 bool plat_getmessage(PlatMessage *message) {
     Queue &q = queue();
     for (;;) {
+        // A second copy asks whether this one still runs its window.
+        plat_answerraise();
         bool got = false;
         {
             std::lock_guard<std::mutex> hold(q.mutex);
