@@ -23,7 +23,7 @@
 //           plat_volumeinfo plat_diskfree
 // registry  plat_regstorepath plat_regopenkey plat_regclosekey plat_regfault plat_regquerystring
 //           plat_regquerynumber plat_regsetstring plat_regsetnumber
-// window    plat_selectwindowbackend plat_windowbackendname plat_windowerror plat_createwindow
+// window    plat_selectwindowbackend plat_windowbackendname plat_windowerror plat_windowunseen plat_createwindow
 //           plat_destroywindow plat_currentwindow plat_iswindowthread plat_raisewindow plat_isminimized
 //           plat_setclientrect plat_clientorigin plat_screensize plat_settingname plat_setsettingname
 // messages  plat_getmessage plat_translatemessage plat_defwindowproc plat_postquitmessage plat_beginpaint

@@ -114,6 +114,8 @@ const char *plat_windowerror() { return WindowError; }
 
 const char *plat_windowbackendname() { return backend()->name; }
 
+const char *plat_windowunseen() { return backend()->unseen(); }
+
 PlatWindow plat_createwindow(const PlatWindowSpec *desc) {
     if (Current.load() || !desc || desc->width <= 0 || desc->height <= 0)
         return 0;

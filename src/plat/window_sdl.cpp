@@ -378,6 +378,16 @@ void sdl_syscommand(uint32_t command) {
 
 void sdl_paint() {}
 
+// SDL's dummy and offscreen drivers draw into memory and bring no input.
+const char *sdl_unseen() {
+    static char why[96];
+    const char *driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || (strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0))
+        return nullptr;
+    snprintf(why, sizeof why, "SDL's %s video driver shows the window to no one", driver);
+    return why;
+}
+
 }  // namespace
 
 SDL_Window *plat_sdlwindow() { return Window; }
@@ -408,6 +418,7 @@ const PlatWindowBackend SdlWindowBackend = {
     .translate = sdl_translate,
     .syscommand = sdl_syscommand,
     .paint = sdl_paint,
+    .unseen = sdl_unseen,
 };
 
 #endif

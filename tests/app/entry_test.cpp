@@ -38,9 +38,9 @@ struct Entry : ::testing::Test {
     // Runs the program with these settings (on top of a registry store and
     // a per-user folder of the test's own) and no display.
     Outcome run(const std::string &settings) const {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELMORA_REGISTRY=" + root +
-                              "/registry VELMORA_USERDATA=" + root + "/user XDG_RUNTIME_DIR=" + root + " " + settings + " " + testbuilddir() +
-                              "/src/app/velmora 2>&1";
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VELMORA_WINDOW VELMORA_REGISTRY=" + root +
+                              "/registry VELMORA_USERDATA=" + root + "/user XDG_RUNTIME_DIR=" + root + " " + settings + " timeout 120 " + testbuilddir() +
+                              "/src/app/velmora 2>&1";   // a run that never ends fails, with status 124
         Outcome r{-1, {}};
         FILE *pipe = popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -55,14 +55,37 @@ struct Entry : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Entry, AWindowThatCannotBeHadEndsTheProgramAtOnce) {
-    Outcome sdl = run("VELMORA_WINDOW=sdl");
-    EXPECT_EQ(sdl.status, 1) << sdl.output;
-    EXPECT_TRUE(says(sdl, "VELMORA_WINDOW=sdl: the sdl window backend cannot start here (no display")) << sdl.output;
-    EXPECT_FALSE(says(sdl, "main window open")) << sdl.output;
-    Outcome bogus = run("VELMORA_WINDOW=bogus");
-    EXPECT_EQ(bogus.status, 1);
-    EXPECT_TRUE(says(bogus, "names no window backend; the choices are")) << bogus.output;
+// A backend asked for must work: one that cannot start here, or a name
+// that is no backend, ends the program before its mode loop, saying why.
+TEST_F(Entry, ABackendThatCannotBeHadEndsTheProgramAtOnce) {
+    struct Case {
+        const char *setting, *said;
+    } cases[] = {
+        {"VELMORA_WINDOW=sdl", "VELMORA_WINDOW=sdl: the sdl window backend cannot start here (no display"},
+        {"VELMORA_WINDOW=bogus", "VELMORA_WINDOW=bogus names no window backend; the choices are"},
+        {"VELMORA_DISPLAY=sdl", "VELMORA_DISPLAY=sdl: the sdl display backend cannot start here (it shows its pages "
+                                "in an SDL window, and the window is headless)"},
+        {"VELMORA_DISPLAY=bogus", "VELMORA_DISPLAY=bogus names no display backend; the choices are"},
+    };
+    for (const Case &c : cases) {
+        Outcome r = run(c.setting);
+        EXPECT_EQ(r.status, 1) << c.setting << "\n" << r.output;
+        EXPECT_TRUE(says(r, c.said)) << c.setting << "\n" << r.output;
+        EXPECT_FALSE(says(r, "entering the mode loop")) << c.setting << "\n" << r.output;
+    }
+}
+
+// SDL on its dummy driver makes a window no one sees or closes: the
+// program says so and ends by itself after one attract sequence.
+TEST_F(Entry, AWindowNoOneSeesEndsByItself) {
+    // SDL keeps per-thread state it never frees (see the SDL window tests).
+    Outcome r = run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(says(r, "display 640x480x16 (sdl)")) << r.output;
+    EXPECT_TRUE(says(r, "SDL's dummy video driver shows the window to no one; the program ends by itself after one "
+                        "attract sequence")) << r.output;
+    EXPECT_TRUE(says(r, "front end entered in mode 3 (visit 2)")) << r.output;
+    EXPECT_TRUE(says(r, "quit requested")) << r.output;
 }
 
 TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
