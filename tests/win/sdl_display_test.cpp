@@ -24,13 +24,23 @@
 
 // The leak suppression for SDL's per-thread state is in sdl_window_test.cpp.
 
-TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
+namespace {
+// A 640 x 480 x 16 display on the SDL window and display (flags 20: a
+// window, 21: the full screen).
+testing::AssertionResult opensdl(int32_t flags) {
     initdefaultmem();
     initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
-    DisplayFlags = 20;
-    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    if (!plat_selectwindowbackend("sdl") || !plat_selectdisplaybackend("sdl"))
+        return testing::AssertionFailure() << plat_windowerror() << plat_displayerror();
+    DisplayFlags = flags;
+    if (initgraphics(640, 480, 16) != 1)
+        return testing::AssertionFailure() << "initgraphics refused";
+    return testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
+    ASSERT_TRUE(opensdl(20));
     EXPECT_STREQ(plat_displaybackendname(), "sdl");
     EXPECT_EQ(DisplayDepth, 16);
     // Four quarters of four colours, and a stripe that moves each frame.
@@ -95,12 +105,7 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
 // screen): a cursor placed on the page lands where that page point is
 // shown, and on a server the motion it makes reads back as the point placed.
 TEST(SdlDisplay, TheCursorGoesWhereItsPagePointIsShown) {
-    initdefaultmem();
-    initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
-    DisplayFlags = 21;
-    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    ASSERT_TRUE(opensdl(21));
     for (int32_t frame = 0; frame < 3; ++frame) {
         selectlibrarywindow();
         fillclip(0);
@@ -137,12 +142,7 @@ TEST(SdlDisplay, FullScreenShowsTheWholePageOnTheServer) {
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (!display || !display[0] || !driver || strcmp(driver, "x11") != 0 || system("command -v import >/dev/null") != 0)
         GTEST_SKIP() << "needs an X server and ImageMagick's import";
-    initdefaultmem();
-    initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
-    DisplayFlags = 21;
-    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    ASSERT_TRUE(opensdl(21));
     for (int32_t frame = 0; frame < 20; ++frame) {
         selectlibrarywindow();
         setclip(0, 0, 320, 240);
