@@ -23,7 +23,8 @@ run: release
 # Headless runs on the default install: one computer game, make sim ARGS='game --seed 7';
 # a simulated season with its standings and totals, make sim ARGS='season --seed 7'
 sim: release
-	VELMORA_REGISTRY=$(CURDIR)/build/release/install.registry build/release/tools/velmora-data install build/release/install tools/text
+	VELMORA_REGISTRY=$(CURDIR)/build/release/install.registry build/release/tools/velmora-data install $(CURDIR)/build/release/install tools/text
+	cp build/release/src/drivers/libkxcsnd.so build/release/src/drivers/libsofttriz.so build/release/install/
 	build/release/tools/velmora-sim $(ARGS)
 
 # A generated scale through the sound library and its driver on the sound device.

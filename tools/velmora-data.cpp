@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,13 +140,18 @@ int install(int argc, char **argv) {
     uint32_t seed = argc == 5 ? uint32_t(std::strtoul(argv[4], &end, 0)) : 1998;
     if (argc == 5 && (end == argv[4] || *end))
         return usage();
+    // The store names the install for a program started from anywhere: a
+    // folder given relative to here is stored as the absolute one.
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(argv[2], ec).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string error;
-    if (!GEN_BuildInstall(argv[2], argv[3], seed, error)) {
-        std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+    if (ec || !GEN_BuildInstall(folder, argv[3], seed, error)) {
+        std::fprintf(stderr, "velmora-data: %s\n", ec ? ("cannot name the folder " + std::string(argv[2])).c_str() : error.c_str());
         return 1;
     }
     char store[PLAT_MAXPATH];
-    std::printf("velmora-data: default install in %s, registry store %s, league seed %u\n", argv[2],
+    std::printf("velmora-data: default install in %s, registry store %s, league seed %u\n", folder.c_str(),
                 plat_regstorepath(store, sizeof store) ? store : "(path too long)", seed);
     return 0;
 }

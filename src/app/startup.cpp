@@ -173,9 +173,20 @@ int32_t APP_Reg3DCard(char *buffer, uint32_t size) {
 int32_t APP_CheckSingleInstance(const char *title) {
     if (!WinModule.title)
         WinModule.title = title;
-    if (plat_singleinstance(WinModule.title) == PLAT_INSTANCE_RUNNING) {
+    int32_t found = plat_singleinstance(WinModule.title);
+    if (found == PLAT_INSTANCE_RUNNING) {
         // The running copy has been asked to come to the front.
         exitprogram();
+    }
+    if (found == PLAT_INSTANCE_UNANSWERED) {
+        // Ending quietly here would leave the user with nothing on the
+        // screen and no word why.
+        int32_t holder = plat_instanceholder();
+        fprintf(stderr,
+                "velmora: another copy of %s (process %d) holds the single-copy lock %s but does not answer; it may "
+                "be stuck: end it (kill %d) and start again\n",
+                WinModule.title, int(holder), plat_instancelockpath(), int(holder));
+        return 1;
     }
     return 0;
 }
@@ -358,7 +369,8 @@ int32_t MAIN_GameMain() {
     if (!AppMachine.desktopdepth)
         APP_DefaultMachine();
     FullScreenFlag = 1;
-    APP_CheckSingleInstance(APP_TITLE);
+    if (APP_CheckSingleInstance(APP_TITLE) != 0)
+        return 0;
     if (!PATH_ReadInstall(0)) {
         fprintf(stderr,
                 "velmora: Velmora is not installed: %s.\n"
@@ -370,9 +382,12 @@ int32_t MAIN_GameMain() {
         APP_ShowNotInstalled();
         return 0;
     }
-    printf("velmora: install folder %s, data in %s\n", InstallFolder, DataFolder);
+    // The game's own spelling of a path (drive letters) is no help to the
+    // user: messages name the folders as they are on disk.
+    printf("velmora: install folder %s, ", plat_shownpath(InstallFolder));
+    printf("data in %s\n", plat_shownpath(DataFolder));
     if (!PATH_UserFolders(PATH_USERDRIVE))
-        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, SaveFolder);
+        fprintf(stderr, "velmora: warning: %s; saves go to %s\n", PATH_Error, plat_shownpath(SaveFolder));
     setdirectory(DataFolder);
 
     initthreads();

@@ -30,7 +30,9 @@ void APP_DefaultMachine();
 // until the program ends through an exit path.
 int32_t MAIN_GameMain();
 
-int32_t APP_CheckSingleInstance(const char *title);   // 0: the only copy; another copy ends this one
+// 0: the only copy; a running copy that answers ends this one; 1 (said why)
+// when the copy holding the lock does not answer.
+int32_t APP_CheckSingleInstance(const char *title);
 int32_t APP_CheckDesktopDepth();                      // 1 go on, 0 stop
 int32_t APP_CheckDirectX();
 int32_t APP_CheckDiskSpace(uint64_t minimum);

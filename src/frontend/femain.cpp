@@ -144,6 +144,7 @@ int32_t FE_Main(int32_t mode) {
         S.started3d = true;
         DEMO3D_Start();
     }
+    const char *unseen = plat_windowunseen();
     if (headless()) {
         // A short script stands in for the user; after the second visit
         // (one attract sequence seen) the window is closed, which quits.
@@ -153,11 +154,18 @@ int32_t FE_Main(int32_t mode) {
                                 nullptr);
         if (FeVisits >= 2)
             plat_headlessclosewhendone(true);
+    } else if (unseen) {
+        // No one can see this window or close it: it closes itself after
+        // one attract sequence, as the headless one does.
+        if (FeVisits == 1)
+            printf("velmora: %s; the program ends by itself after one attract sequence\n", unseen);
+        if (FeVisits >= 2)
+            plat_postmessage(plat_currentwindow(), WM_CLOSE, 0, 0);
     }
     printf("velmora: front end entered in mode %d (visit %d)\n", mode, FeVisits);
     fflush(stdout);
     uint32_t start = TimerTicks.load();
-    uint32_t showfor = headless() ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
+    uint32_t showfor = unseen ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
     for (;;) {
         drawstandin(mode, S.frames);
         DEMO3D_Draw(S.frames, 420, 300);

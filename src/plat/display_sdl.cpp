@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -37,7 +39,14 @@ SDL_Renderer *Renderer = nullptr;
 SDL_Texture *Texture = nullptr;
 int32_t TextureWidth = 0, TextureHeight = 0;
 
-bool sdl_available() { return true; }
+// The pages show in the SDL window: without one there is nowhere to show
+// them, and a display asked for by name must then refuse, not show nothing.
+bool sdl_available() { return strcmp(plat_windowbackendname(), "sdl") == 0; }
+const char *sdl_whynot() {
+    static char why[128];
+    snprintf(why, sizeof why, "it shows its pages in an SDL window, and the window is %s", plat_windowbackendname());
+    return why;
+}
 bool sdl_open(bool) { return true; }
 void sdl_close() {
     Pending &p = pending();
@@ -154,6 +163,15 @@ int32_t plat_ddscreenshot(std::vector<uint32_t> *argb, int32_t *width, int32_t *
     return 1;
 }
 
+void plat_sdlpagetowindow(int32_t *x, int32_t *y) {
+    if (!Renderer || !Texture)
+        return;
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(Renderer, float(*x), float(*y), &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
 void plat_sdldisplayclose() {
     if (Texture)
         SDL_DestroyTexture(Texture);
@@ -167,7 +185,7 @@ void plat_sdldisplayclose() {
 const PlatDisplayBackend SdlDisplayBackend = {
     .name = "sdl",
     .available = sdl_available,
-    .whynot = nullptr,
+    .whynot = sdl_whynot,
     .open = sdl_open,
     .close = sdl_close,
     .caps = sdl_caps,

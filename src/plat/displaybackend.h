@@ -28,4 +28,7 @@ struct SDL_Window;
 SDL_Window *plat_sdlwindow();
 void plat_sdldisplaypump();
 void plat_sdldisplayclose();   // before the window goes
+// A point of the shown page as a point of the window (the page is scaled and
+// centred to fit it); unchanged before a page was shown. Window thread.
+void plat_sdlpagetowindow(int32_t *x, int32_t *y);
 #endif

@@ -1,6 +1,7 @@
 #include "plat/files.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -282,6 +283,15 @@ bool plat_windowspath(const char *native, char *out, size_t outsize) {
     return native && native[0] == '/' && windowsform(native, &s) && copyout(s, out, outsize);
 }
 
+const char *plat_shownpath(const char *path) {
+    thread_local std::string shown;
+    if (!path)
+        return "";
+    if (path[0] == '/' || !translate(path, &shown))   // already native, or no drive
+        shown = path;
+    return shown.c_str();
+}
+
 bool plat_fullpathname(const char *path, char *out, size_t outsize) {
     std::string native, s;
     return translate(path, &native) && windowsform(native, &s) && copyout(s, out, outsize);
@@ -427,15 +437,44 @@ bool plat_filedelete(const char *path) {
     return true;
 }
 
+namespace {
+bool systemsync(int32_t fd, bool) { return fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+std::atomic<PlatSyncRoutine> SyncRoutine{systemsync};
+
+// Flushes the file or folder at a native path to the disk.
+bool flushpath(const std::string &native, bool folder) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        seterror();
+        return false;
+    }
+    bool done = SyncRoutine.load()(fd, folder);
+    if (!done)
+        seterror();
+    ::close(fd);
+    return done;
+}
+}  // namespace
+
+void plat_setsyncroutine(PlatSyncRoutine routine) { SyncRoutine.store(routine ? routine : systemsync); }
+
 bool plat_filerename(const char *source, const char *target) {
     std::string s, t;
     if (!translate(source, &s) || !translate(target, &t))
+        return false;
+    // A rename the disk keeps before the bytes it names would leave an
+    // empty file in the old one's place after a power loss.
+    if (!flushpath(s, false))
         return false;
     if (rename(s.c_str(), t.c_str()) != 0) {
         seterror();
         return false;
     }
-    return true;
+    size_t slash = t.rfind('/');
+    return flushpath(slash == 0 ? std::string("/") : t.substr(0, slash), true);
 }
 
 bool plat_findfirst(const char *path, char *storedname, size_t size) {
@@ -445,6 +484,24 @@ bool plat_findfirst(const char *path, char *storedname, size_t size) {
         return false;
     size_t slash = native.rfind('/');
     return copyout(native.substr(slash + 1), storedname, size);
+}
+
+bool plat_readfolder(const char *path, PlatFolderVisit visit, void *context) {
+    std::string native;
+    if (!visit || !translate(path, &native))
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(native.c_str()));
+    if (!dir) {
+        seterror();
+        return false;
+    }
+    int at = dirfd(dir.get());
+    while (dirent *e = readdir(dir.get())) {
+        struct stat st;
+        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            visit(e->d_name, int64_t(st.st_size), int64_t(st.st_mtime), context);
+    }
+    return true;
 }
 
 bool plat_makedirectory(const char *path) {

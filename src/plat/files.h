@@ -29,6 +29,12 @@ bool plat_translatepath(const char *path, char *out, size_t outsize);
 // the longest matching root: "C:\dir\name", or 0 when no drive holds it.
 bool plat_windowspath(const char *native, char *out, size_t outsize);
 
+// The path a message shows the user: the native path a game path names
+// ("C:\tmp\install\Data" as "/tmp/install/Data"), or the path as given
+// when it names no drive. Never null; the text lasts until the calling
+// thread's next call.
+const char *plat_shownpath(const char *path);
+
 // The full Windows-style path of path, relative parts resolved and each
 // existing component spelled as stored on disk.
 bool plat_fullpathname(const char *path, char *out, size_t outsize);
@@ -91,13 +97,27 @@ void *plat_filemap(PlatFile file, uint64_t size, bool writable);
 void plat_fileunmap(void *view, uint64_t size);
 
 bool plat_filedelete(const char *path);
-// Replaces target with source in one step (both in one folder).
+// Replaces target with source in one step (both in one folder). The source's
+// bytes reach the disk before the rename and the folder's new entry after
+// it, so a power loss leaves the old file or the whole new one, never an
+// empty one: 0, with nothing renamed, when the source cannot be flushed.
 bool plat_filerename(const char *source, const char *target);
+// Tests: stands in for the system's flush of an open file (folder false) or
+// of a folder (folder true); answers whether it reached the disk. Null puts
+// the system's back.
+using PlatSyncRoutine = bool (*)(int32_t descriptor, bool folder);
+void plat_setsyncroutine(PlatSyncRoutine routine);
 // 1 and the stored name (the last component as it is on disk) of the first
 // file or folder that path names; 0 when there is none.
 bool plat_findfirst(const char *path, char *storedname, size_t size);
 
 // ---- folders ----
+
+// Calls visit for each file (not folder) in the folder path names, from one
+// read of it: the stored name, its size and its time of last change (seconds
+// since 1970). 0 when the folder cannot be read.
+using PlatFolderVisit = void (*)(const char *name, int64_t size, int64_t changed, void *context);
+bool plat_readfolder(const char *path, PlatFolderVisit visit, void *context);
 
 bool plat_makedirectory(const char *path);
 bool plat_removedirectory(const char *path);

@@ -15,15 +15,15 @@
 //           (tests: plat_setclockbackend plat_manualclock plat_manualclockreset plat_manualclockadvance
 //           plat_manualclockstall plat_manualclockarmed)
 // paths     plat_setdriveroot plat_driveroot plat_logicaldrives plat_translatepath plat_windowspath
-//           plat_fullpathname plat_userdatafolder plat_userdatafault
+//           plat_fullpathname plat_shownpath plat_userdatafolder plat_userdatafault
 // files     plat_fileopen plat_fileread plat_filewrite plat_fileseek plat_filetell plat_filesize
 //           plat_filesetend plat_fileclose plat_filemap plat_fileunmap plat_filedelete plat_filerename
-//           plat_findfirst
-// folders   plat_makedirectory plat_removedirectory plat_setcurrentdirectory plat_getcurrentdirectory
+//           plat_findfirst (tests: plat_setsyncroutine)
+// folders   plat_readfolder plat_makedirectory plat_removedirectory plat_setcurrentdirectory plat_getcurrentdirectory
 //           plat_volumeinfo plat_diskfree
 // registry  plat_regstorepath plat_regopenkey plat_regclosekey plat_regfault plat_regquerystring
 //           plat_regquerynumber plat_regsetstring plat_regsetnumber
-// window    plat_selectwindowbackend plat_windowbackendname plat_windowerror plat_createwindow
+// window    plat_selectwindowbackend plat_windowbackendname plat_windowerror plat_windowunseen plat_createwindow
 //           plat_destroywindow plat_currentwindow plat_iswindowthread plat_raisewindow plat_isminimized
 //           plat_setclientrect plat_clientorigin plat_screensize plat_settingname plat_setsettingname
 // messages  plat_getmessage plat_translatemessage plat_defwindowproc plat_postquitmessage plat_beginpaint
@@ -42,7 +42,7 @@
 //           plat_ddheadlessframes plat_ddheadlessframe plat_ddscreenshot)
 // audio     plat_audioopen plat_audioclose plat_audioisopen plat_audiobackendname plat_audioerror
 //           plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
-// instance  plat_singleinstance plat_raiserequested plat_instancelockpath
+// instance  plat_singleinstance plat_raiserequested plat_answerraise plat_instancelockpath plat_instanceholder
 // boxes     plat_messagebox (tests: plat_setmessageboxhook)
 // headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone
 //           plat_headlessjoysticks

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "plat/backend.h"
+#include "plat/instance.h"
 #include "plat/threads.h"
 #include "plat/windowbackend.h"
 
@@ -113,6 +114,8 @@ const char *plat_windowerror() { return WindowError; }
 
 const char *plat_windowbackendname() { return backend()->name; }
 
+const char *plat_windowunseen() { return backend()->unseen(); }
+
 PlatWindow plat_createwindow(const PlatWindowSpec *desc) {
     if (Current.load() || !desc || desc->width <= 0 || desc->height <= 0)
         return 0;
@@ -168,6 +171,8 @@ void plat_destroywindow(PlatWindow window) {
 bool plat_getmessage(PlatMessage *message) {
     Queue &q = queue();
     for (;;) {
+        // A second copy asks whether this one still runs its window.
+        plat_answerraise();
         bool got = false;
         {
             std::lock_guard<std::mutex> hold(q.mutex);

@@ -84,6 +84,10 @@ bool plat_selectwindowbackend(const char *name);
 const char *plat_windowbackendname();
 // Why the last choice or plat_createwindow failed, naming the backend.
 const char *plat_windowerror();
+// Null while the window can be seen and used; else why not (the headless
+// window, SDL on a video driver that shows nothing), for a program that must
+// then end by itself.
+const char *plat_windowunseen();
 
 // Window thread only.
 PlatWindow plat_createwindow(const PlatWindowSpec *desc);   // 0 on failure

@@ -367,6 +367,8 @@ void hl_syscommand(uint32_t command) {
 
 void hl_paint() { plat_headless().paints++; }
 
+const char *hl_unseen() { return "the window is headless"; }
+
 }  // namespace
 
 const PlatWindowBackend HeadlessWindowBackend = {
@@ -395,6 +397,7 @@ const PlatWindowBackend HeadlessWindowBackend = {
     .translate = hl_translate,
     .syscommand = hl_syscommand,
     .paint = hl_paint,
+    .unseen = hl_unseen,
 };
 
 PlatHeadlessState &plat_headless() {

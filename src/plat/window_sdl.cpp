@@ -3,6 +3,8 @@
 // routes other threads' requests through the message queue).
 #ifdef VELMORA_HAVE_SDL2
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -35,6 +37,39 @@ bool asked(const char *variable) {
 bool sdl_available() { return asked("DISPLAY") || asked("WAYLAND_DISPLAY") || asked("SDL_VIDEODRIVER"); }
 const char *sdl_whynot() { return "no display: DISPLAY and WAYLAND_DISPLAY are not set"; }
 const char *sdl_error() { return CreateError; }
+
+// When the X server goes, Xlib's own answer is exit() on the thread that
+// found the connection broken: the exit list then runs while the other
+// threads play on, and SDL's part of it waits on the dead connection for
+// ever, the single-copy lock still held. The program ends at once instead,
+// saying why; nothing it holds needs the exit list (saves are whole files
+// renamed into place, the lock and the sound device go with the process).
+char DisplayName[128];
+int displaygone(void *) {
+    char text[256];
+    int n = snprintf(text, sizeof text, "velmora: the display %s went away (the connection to its X server is "
+                     "broken); ending\n", DisplayName);
+    fflush(stdout);
+    if (n > 0 && write(STDERR_FILENO, text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1) < 0) {
+    }
+    _exit(1);
+}
+
+// SDL loads Xlib itself; its handler is set through the copy SDL loaded.
+void watchdisplay() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0)
+        return;
+    const char *name = getenv("DISPLAY");
+    snprintf(DisplayName, sizeof DisplayName, "%s", name ? name : "");
+    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    using IoHandler = int (*)(void *);
+    if (auto set = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(displaygone);
+    dlclose(xlib);
+}
 
 bool sdl_create(const PlatWindowSpec *desc) {
     // SDL keeps hints and event bookkeeping until it is quit as a whole.
@@ -80,6 +115,7 @@ bool sdl_create(const PlatWindowSpec *desc) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    watchdisplay();
     SDL_StartTextInput();
     SDL_Keymod mod = SDL_GetModState();
     Mods = uint16_t(mod);
@@ -273,9 +309,13 @@ void sdl_showcursor(bool shown) {
 void sdl_warp(int32_t x, int32_t y) {
     if (!Window)
         return;
+    // The caller's point is on the page, which the renderer scales to the
+    // window: the cursor goes where that page point is shown.
     int wx, wy;
     SDL_GetWindowPosition(Window, &wx, &wy);
-    SDL_WarpMouseInWindow(Window, x - wx, y - wy);
+    int32_t px = x - wx, py = y - wy;
+    plat_sdlpagetowindow(&px, &py);
+    SDL_WarpMouseInWindow(Window, px, py);
 }
 
 bool sdl_screensaver() { return Saver; }
@@ -338,6 +378,16 @@ void sdl_syscommand(uint32_t command) {
 
 void sdl_paint() {}
 
+// SDL's dummy and offscreen drivers draw into memory and bring no input.
+const char *sdl_unseen() {
+    static char why[96];
+    const char *driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || (strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0))
+        return nullptr;
+    snprintf(why, sizeof why, "SDL's %s video driver shows the window to no one", driver);
+    return why;
+}
+
 }  // namespace
 
 SDL_Window *plat_sdlwindow() { return Window; }
@@ -368,6 +418,7 @@ const PlatWindowBackend SdlWindowBackend = {
     .translate = sdl_translate,
     .syscommand = sdl_syscommand,
     .paint = sdl_paint,
+    .unseen = sdl_unseen,
 };
 
 #endif

@@ -34,6 +34,8 @@ struct PlatWindowBackend {
     uint32_t (*translate)(const PlatMessage *message);
     void (*syscommand)(uint32_t command);   // minimise, maximise, restore
     void (*paint)();
+    // Null when people can see the window and use it, else why not.
+    const char *(*unseen)();
 };
 extern const PlatWindowBackend HeadlessWindowBackend;
 #ifdef VELMORA_HAVE_SDL2

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 #include "cmn/memory.h"
 #include "plat/files.h"
@@ -261,63 +265,183 @@ uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode) {
     }
 }
 
+namespace {
+
+// What one read of a mode's folder finds: its save files (number and time
+// of last change) and the files a write left unfinished.
+struct FoundFile {
+    uint32_t file;
+    uint32_t time;
+};
+struct FolderScan {
+    const ModeInfo *mode;
+    std::vector<FoundFile> files;
+    std::vector<std::string> unfinished;
+};
+
+// "EXH00042.SAV" in any case: the number, else 0.
+uint32_t savenumber(const ModeInfo &m, const char *name, size_t length) {
+    size_t prefix = strlen(m.prefix), extension = strlen(m.extension);
+    if (length != prefix + 6 + extension || strncasecmp(name, m.prefix, prefix) != 0 || name[prefix + 5] != '.' ||
+        strncasecmp(name + prefix + 6, m.extension, extension) != 0)
+        return 0;
+    uint32_t n = 0;
+    for (size_t i = prefix; i < prefix + 5; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + uint32_t(name[i] - '0');
+    }
+    return n;
+}
+
+void scanentry(const char *name, int64_t, int64_t changed, void *context) {
+    auto *scan = static_cast<FolderScan *>(context);
+    size_t length = strlen(name);
+    const char tail[] = ".~new";
+    const size_t taillength = sizeof tail - 1;
+    if (length > taillength && strcmp(name + length - taillength, tail) == 0) {
+        size_t stem = length - taillength;
+        if (savenumber(*scan->mode, name, stem) ||
+            (stem == strlen(scan->mode->directory) && strncasecmp(name, scan->mode->directory, stem) == 0))
+            scan->unfinished.push_back(name);
+        return;
+    }
+    if (uint32_t n = savenumber(*scan->mode, name, length))
+        scan->files.push_back({n, changed > 0 && changed <= int64_t(UINT32_MAX) ? uint32_t(changed) : 0u});
+}
+
+bool named(const SlotDirectory &dir, uint32_t file) {
+    for (const SlotEntry &e : dir.slots)
+        if (e.file == file) return true;
+    return false;
+}
+
+// A directory listing the files found. Replay files sit in the slot their
+// number fixes; other saves take the slots in turn, the most recent first
+// when there are more than the slots hold.
+SlotDirectory rebuilt(int32_t mode, std::vector<FoundFile> files, int32_t *listed) {
+    SlotDirectory fresh = {};
+    *listed = 0;
+    for (const FoundFile &f : files) fresh.last = std::max(fresh.last, f.file);
+    if (mode == SAVE_REPLAY) {
+        fresh.last = 0;
+        for (const FoundFile &f : files) {
+            if (f.file < 1 || f.file > uint32_t(SAVE_SLOTS)) continue;
+            SlotEntry &e = fresh.slots[f.file - 1];
+            snprintf(e.name, sizeof e.name, "Recovered replay %u", f.file);
+            e.file = f.file;
+            e.time = f.time;
+            ++*listed;
+        }
+        return fresh;
+    }
+    std::sort(files.begin(), files.end(), [](const FoundFile &a, const FoundFile &b) {
+        return a.time != b.time ? a.time > b.time : a.file > b.file;
+    });
+    if (files.size() > size_t(SAVE_SLOTS)) files.resize(size_t(SAVE_SLOTS));
+    std::sort(files.begin(), files.end(), [](const FoundFile &a, const FoundFile &b) { return a.file < b.file; });
+    for (const FoundFile &f : files) {
+        SlotEntry &e = fresh.slots[(*listed)++];
+        snprintf(e.name, sizeof e.name, "Recovered save %u", f.file);
+        e.file = f.file;
+        e.time = f.time;
+    }
+    return fresh;
+}
+
+// Appends to a note, "; " between parts.
+void addnote(char *note, uint32_t notesize, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void addnote(char *note, uint32_t notesize, const char *format, ...) {
+    if (!note || !notesize) return;
+    size_t at = strlen(note);
+    if (at && at + 2 < notesize) {
+        memcpy(note + at, "; ", 3);
+        at += 2;
+    }
+    if (at + 1 >= notesize) return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(note + at, notesize - at, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
 int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize) {
     if (note && notesize) note[0] = 0;
     char path[SAVE_PATHSIZE], kept[SAVE_PATHSIZE];
     if (mode < SAVE_EXHIBITION || mode > SAVE_REPLAY || !dirpath(mode, path)) return SAVE_ENOPATH;
-    SlotDirectory probe;
-    if (loaddirectory(path, &probe) == SAVE_OK) return 0;
-    int64_t size = fileexists(path) ? int64_t(sizeoffilequiet(path)) : -1;
-    // EXHIB.DIR is kept as EXHIB.BAD, or EXHIB.B01 .. B99 when that exists.
-    const char *name = Modes[mode].directory;
-    size_t stem = strcspn(name, ".");
-    bool found = false;
-    char keptname[32];
-    for (int32_t k = 0; k < 100 && !found; ++k) {
-        if (k == 0)
-            snprintf(keptname, sizeof keptname, "%.*s.BAD", int(stem), name);
-        else
-            snprintf(keptname, sizeof keptname, "%.*s.B%02d", int(stem), name, k);
-        found = inmodefolder(mode, keptname, kept) && !fileexists(kept);
-    }
-    if (!found || !plat_filerename(path, kept)) return SAVE_EWRITE;
-    // Replay files have fixed numbers (slot + 1), so a new save could only
-    // go over one: the new directory lists every replay file still there.
-    int32_t recovered = 0;
-    if (mode == SAVE_REPLAY) {
-        SlotDirectory fresh = {};
-        char file[SAVE_PATHSIZE];
-        for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
-            if (!filepath(mode, file, uint32_t(slot + 1)) || !fileexists(file)) continue;
-            SlotEntry &e = fresh.slots[slot];
-            snprintf(e.name, sizeof e.name, "Recovered replay %d", slot + 1);
-            e.file = uint32_t(slot + 1);
-            ++recovered;
+    const ModeInfo &m = Modes[mode];
+    FolderScan scan{&m, {}, {}};
+    if (m.folder[0]) plat_readfolder(m.folder, scanentry, &scan);
+    SlotDirectory dir;
+    bool present = fileexists(path) != 0;
+    bool sound = loaddirectory(path, &dir) == SAVE_OK;
+    int32_t done = 0;
+    char shown[PLAT_MAXPATH];
+    snprintf(shown, sizeof shown, "%s", plat_shownpath(path));
+
+    if (!sound) {
+        int64_t size = int64_t(sizeoffilequiet(path));
+        // EXHIB.DIR is kept as EXHIB.BAD, or EXHIB.B01 .. B99 when that exists.
+        size_t stem = strcspn(m.directory, ".");
+        bool found = false;
+        char keptname[32];
+        for (int32_t k = 0; k < 100 && !found; ++k) {
+            if (k == 0)
+                snprintf(keptname, sizeof keptname, "%.*s.BAD", int(stem), m.directory);
+            else
+                snprintf(keptname, sizeof keptname, "%.*s.B%02d", int(stem), m.directory, k);
+            found = inmodefolder(mode, keptname, kept) && !fileexists(kept);
         }
-        if (recovered && !writedirectory(path, fresh)) return SAVE_EWRITE;
-    }
-    if (mode == SAVE_ROSTER) {
-        memset(&RosterDirectory, 0, sizeof RosterDirectory);
-        RosterDirectoryLoaded = false;
-    } else if (GameDirectoryMode == mode || GameDirectoryMode < 0) {
-        memset(&GameDirectory, 0, sizeof GameDirectory);
-        GameDirectoryMode = -1;
-    }
-    if (note && notesize) {
+        if (!found || !plat_filerename(path, kept)) return SAVE_EWRITE;
         char why[64];
         if (size != int64_t(sizeof(SlotDirectory)))
             snprintf(why, sizeof why, "%lld bytes where it has %u", static_cast<long long>(size),
                      uint32_t(sizeof(SlotDirectory)));
         else
             snprintf(why, sizeof why, "unreadable, or a file number above %u", SAVE_LASTFILE);
-        if (recovered)
-            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and a new one lists "
-                     "the replay files still there (%d)", path, why, kept, recovered);
-        else
-            snprintf(note, notesize, "the save directory %s was damaged (%s); it is kept as %s and an empty one is "
-                     "started, so no save is written over the files it names", path, why, kept);
+        addnote(note, notesize, "the save directory %s was damaged (%s); it is kept as %s", shown, why,
+                plat_shownpath(kept));
+        done = 1;
     }
-    return 1;
+    // A directory that is damaged or gone lists nothing, while the saves it
+    // named are still there: a new one lists the files the folder holds.
+    if (!sound || (!present && !scan.files.empty())) {
+        int32_t listed = 0;
+        dir = rebuilt(mode, scan.files, &listed);
+        if (listed && !writedirectory(path, dir)) return SAVE_EWRITE;
+        if (sound)
+            addnote(note, notesize, "the save directory %s is missing; a new one lists the %d save file%s there", shown,
+                    listed, listed == 1 ? "" : "s");
+        else if (listed)
+            addnote(note, notesize, "a new one lists the %d save file%s there", listed, listed == 1 ? "" : "s");
+        else
+            addnote(note, notesize, "an empty one is started");
+        done = 1;
+        if (mode == SAVE_ROSTER) {
+            memset(&RosterDirectory, 0, sizeof RosterDirectory);
+            RosterDirectoryLoaded = false;
+        } else if (GameDirectoryMode == mode || GameDirectoryMode < 0) {
+            memset(&GameDirectory, 0, sizeof GameDirectory);
+            GameDirectoryMode = -1;
+        }
+    }
+    // A save whose directory could not be written (a full disk) is named by
+    // no slot, so nothing can load it; an interrupted write leaves its new
+    // file beside the old one. Neither is any use; both take room.
+    int32_t orphans = 0, unfinished = 0;
+    char file[SAVE_PATHSIZE];
+    for (const FoundFile &f : scan.files)
+        if (!named(dir, f.file) && filepath(mode, file, f.file) && filedelete(file)) ++orphans;
+    for (const std::string &name : scan.unfinished)
+        if (inmodefolder(mode, name.c_str(), file) && filedelete(file)) ++unfinished;
+    if (orphans)
+        addnote(note, notesize, "%d save file%s in %s that no slot of %s names %s removed", orphans,
+                orphans == 1 ? "" : "s", plat_shownpath(m.folder), m.directory, orphans == 1 ? "was" : "were");
+    if (unfinished)
+        addnote(note, notesize, "%d unfinished save file%s (.~new) in %s %s removed", unfinished,
+                unfinished == 1 ? "" : "s", plat_shownpath(m.folder), unfinished == 1 ? "was" : "were");
+    return done || orphans || unfinished ? 1 : 0;
 }
 
 int32_t SAVE_SlotExists(int32_t mode, int32_t slot) {

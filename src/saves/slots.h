@@ -107,14 +107,17 @@ int32_t SAVE_HasFreeSpaceIn(const char *folder);
 // 99,999 the count starts again at 1). Advances the directory's counter.
 uint32_t SAVE_ChooseFileNumber(SlotDirectory *dir, int32_t slot, int32_t mode);
 
-// The way on from a damaged directory file (wrong size, a file number out of
-// range), which every listing and save of the mode refuses with -1: the file
-// is renamed beside itself (EXHIB.DIR to EXHIB.BAD, or .B01 .. .B99) and the
-// mode starts with an empty directory (for replays, whose file numbers are
-// fixed by slot, one listing the replay files still there as "Recovered
-// replay N"); no save file is touched. 1 with what
-// was done in note; 0 when the directory is sound or missing; -3 when it
-// cannot be moved aside, -10 for a bad mode or path.
+// Puts a mode's saves in order at start-up, from one read of its folder. A
+// damaged directory file (wrong size, a file number out of range), which
+// every listing and save of the mode refuses with -1, is renamed beside
+// itself (EXHIB.DIR to EXHIB.BAD, or .B01 .. .B99); a damaged or missing one
+// is replaced by one that lists the mode's save files still there ("Recovered
+// save N", replays in the slots their numbers fix as "Recovered replay N",
+// the 40 most recent when there are more). Then the mode's files that no
+// slot names (a save whose directory could not be written) and the new files
+// of interrupted writes (".~new") are deleted. 1 with what was done in note;
+// 0 when there was nothing to do; -3 when the directory cannot be moved aside
+// or the new one written, -10 for a bad mode or path.
 int32_t SAVE_RecoverDirectory(int32_t mode, char *note, uint32_t notesize);
 
 SaveGameBlock *SAVE_GetSnapshot();

@@ -6,6 +6,7 @@
 
 #include "cmn/bytes.h"
 #include "cmn/memory.h"
+#include "plat/files.h"
 #include "shell/paths.h"
 #include "win/files.h"
 
@@ -80,20 +81,21 @@ int32_t LANG_ParseTable(const uint8_t *bytes, uint32_t size, TextEntry *table, i
 int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count) {
     // A file longer than any table is no text table: refused before a block
     // of its size is reserved.
-    char path[400];
+    char path[400], shown[400];
     snprintf(path, sizeof path, "%s", PATH_Data(name));
+    snprintf(shown, sizeof shown, "%s", plat_shownpath(path));   // as the user finds it on disk
     uint32_t size = sizeoffilequiet(path);
     bool present = fileexists(path);
     void *block = size && size <= LANG_MAXFILE ? loadfileadrquiet(path, 0) : nullptr;
     if (!block) {
         fillmissing(table, count);
         if (!present)
-            snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is missing", path);
+            snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is missing", shown);
         else if (size > LANG_MAXFILE)
             snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is refused: %u bytes, more than the %u a text "
-                     "table may have", path, size, LANG_MAXFILE);
+                     "table may have", shown, size, LANG_MAXFILE);
         else
-            snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is empty or cannot be read", path);
+            snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is empty or cannot be read", shown);
         return 0;
     }
     int32_t parsed = LANG_ParseTable(static_cast<const uint8_t *>(block), LastLoadSize, table, count);
@@ -101,7 +103,7 @@ int32_t LANG_LoadTable(const char *name, TextEntry *table, int32_t count) {
     if (!parsed) {
         char why[400];
         snprintf(why, sizeof why, "%.399s", LANG_Error);
-        snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is refused: %.*s", path, 200, why);
+        snprintf(LANG_Error, sizeof LANG_Error, "the text table %s is refused: %.*s", shown, 200, why);
     }
     return parsed;
 }

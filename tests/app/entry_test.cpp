@@ -2,12 +2,16 @@
 // with, when the install, the window or a data file is not as it should be.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "datatool.h"
 #include "support/testpaths.h"
@@ -34,9 +38,9 @@ struct Entry : ::testing::Test {
     // Runs the program with these settings (on top of a registry store and
     // a per-user folder of the test's own) and no display.
     Outcome run(const std::string &settings) const {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELMORA_REGISTRY=" + root +
-                              "/registry VELMORA_USERDATA=" + root + "/user XDG_RUNTIME_DIR=" + root + " " + settings + " " + testbuilddir() +
-                              "/src/app/velmora 2>&1";
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VELMORA_WINDOW VELMORA_REGISTRY=" + root +
+                              "/registry VELMORA_USERDATA=" + root + "/user XDG_RUNTIME_DIR=" + root + " " + settings + " timeout 120 " + testbuilddir() +
+                              "/src/app/velmora 2>&1";   // a run that never ends fails, with status 124
         Outcome r{-1, {}};
         FILE *pipe = popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -51,14 +55,37 @@ struct Entry : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Entry, AWindowThatCannotBeHadEndsTheProgramAtOnce) {
-    Outcome sdl = run("VELMORA_WINDOW=sdl");
-    EXPECT_EQ(sdl.status, 1) << sdl.output;
-    EXPECT_TRUE(says(sdl, "VELMORA_WINDOW=sdl: the sdl window backend cannot start here (no display")) << sdl.output;
-    EXPECT_FALSE(says(sdl, "main window open")) << sdl.output;
-    Outcome bogus = run("VELMORA_WINDOW=bogus");
-    EXPECT_EQ(bogus.status, 1);
-    EXPECT_TRUE(says(bogus, "names no window backend; the choices are")) << bogus.output;
+// A backend asked for must work: one that cannot start here, or a name
+// that is no backend, ends the program before its mode loop, saying why.
+TEST_F(Entry, ABackendThatCannotBeHadEndsTheProgramAtOnce) {
+    struct Case {
+        const char *setting, *said;
+    } cases[] = {
+        {"VELMORA_WINDOW=sdl", "VELMORA_WINDOW=sdl: the sdl window backend cannot start here (no display"},
+        {"VELMORA_WINDOW=bogus", "VELMORA_WINDOW=bogus names no window backend; the choices are"},
+        {"VELMORA_DISPLAY=sdl", "VELMORA_DISPLAY=sdl: the sdl display backend cannot start here (it shows its pages "
+                                "in an SDL window, and the window is headless)"},
+        {"VELMORA_DISPLAY=bogus", "VELMORA_DISPLAY=bogus names no display backend; the choices are"},
+    };
+    for (const Case &c : cases) {
+        Outcome r = run(c.setting);
+        EXPECT_EQ(r.status, 1) << c.setting << "\n" << r.output;
+        EXPECT_TRUE(says(r, c.said)) << c.setting << "\n" << r.output;
+        EXPECT_FALSE(says(r, "entering the mode loop")) << c.setting << "\n" << r.output;
+    }
+}
+
+// SDL on its dummy driver makes a window no one sees or closes: the
+// program says so and ends by itself after one attract sequence.
+TEST_F(Entry, AWindowNoOneSeesEndsByItself) {
+    // SDL keeps per-thread state it never frees (see the SDL window tests).
+    Outcome r = run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(says(r, "display 640x480x16 (sdl)")) << r.output;
+    EXPECT_TRUE(says(r, "SDL's dummy video driver shows the window to no one; the program ends by itself after one "
+                        "attract sequence")) << r.output;
+    EXPECT_TRUE(says(r, "front end entered in mode 3 (visit 2)")) << r.output;
+    EXPECT_TRUE(says(r, "quit requested")) << r.output;
 }
 
 TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
@@ -84,6 +111,11 @@ TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
     EXPECT_TRUE(says(damaged, "zhlptext.eng is refused: text")) << damaged.output;
     EXPECT_TRUE(says(damaged, "0 help texts")) << damaged.output;
     EXPECT_TRUE(says(damaged, "EXHIB.DIR was damaged (5 bytes")) << damaged.output;
+    // Paths are named as they are on disk, not in the game's own spelling.
+    EXPECT_TRUE(says(damaged, "the save directory " + root + "/user/Save/EXHIB.DIR was damaged")) << damaged.output;
+    EXPECT_TRUE(says(damaged, "install folder " + root + "/install, data in " + root + "/install/Data\n"))
+        << damaged.output;
+    EXPECT_FALSE(says(damaged, ":\\")) << damaged.output;
     EXPECT_TRUE(std::filesystem::exists(root + "/user/Save/EXHIB.BAD"));
     // The damage is named and the game goes on: into its mode loop, through
     // an attract sequence and its demo game, and out by the quit.
@@ -122,4 +154,90 @@ TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     size_t demo = r.output.find("demo game played ");
     ASSERT_NE(demo, std::string::npos);
     EXPECT_GT(std::stoi(r.output.substr(demo + 17)), 10800);
+}
+
+namespace {
+
+// Starts a program with these settings (on top of the environment), its
+// output into a file; the process id, or -1.
+pid_t spawn(const std::vector<std::string> &settings, const std::vector<std::string> &argv, const std::string &output) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string &s : settings) putenv(strdup(s.c_str()));
+    FILE *out = fopen(output.c_str(), "w");
+    if (out) {
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Waits up to ms for the process to end: its status, or -1 when it did not.
+int waitend(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(20000);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The X server goes away under the running program: it says so and ends at
+// once, so no stuck copy keeps the single-copy lock.
+TEST_F(Entry, TheProgramEndsWhenItsDisplayGoes) {
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    // Xvfb picks a free display and writes its number into the pipe.
+    int numbers[2];
+    ASSERT_EQ(pipe(numbers), 0);
+    pid_t server = fork();
+    if (server == 0) {
+        close(numbers[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(numbers[1]).c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(numbers[1]);
+    std::string number;
+    char c;
+    while (read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numbers[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+
+    std::string log = root + "/program.log";
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VELMORA_WINDOW");
+    pid_t program = spawn({"DISPLAY=:" + number, "VELMORA_REGISTRY=" + root + "/registry",
+                           "VELMORA_USERDATA=" + root + "/user", "XDG_RUNTIME_DIR=" + root,
+                           "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+                          {testbuilddir() + "/src/app/velmora"}, log);
+    ASSERT_GT(program, 0);
+    bool running = false;
+    for (int i = 0; i < 1200 && !running; ++i) {
+        running = slurp(log).find("front end entered in mode 0") != std::string::npos;
+        if (!running) usleep(50000);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = running ? waitend(program, 10000) : -1;
+    if (status == -1) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+    }
+    std::string output = slurp(log);
+    ASSERT_TRUE(running) << output;
+    ASSERT_NE(status, -1) << "still running 10 s after its display went\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find("velmora: the display :" + number + " went away"), std::string::npos) << output;
 }

@@ -3,9 +3,11 @@
 // front end, clips and games of the tests' own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dispmode.h"
@@ -20,6 +22,7 @@
 #include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
 #include "grodx/hal.h"
+#include "plat/clock.h"
 #include "plat/instance.h"
 #include "plat/messagebox.h"
 #include "plat/window.h"
@@ -215,6 +218,9 @@ TEST(InitDisplay, RunsThroughTheDriverAndFallsBack) {
     deinitmem();
 }
 
+// A second copy, as another process, finds the lock held: when the holder
+// answers (its window thread runs) it ends quietly; when the holder holds
+// the lock but answers nothing, it says so and ends with status 1.
 TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     char pattern[] = "/tmp/velmora-instance-XXXXXX";
     std::string folder = mkdtemp(pattern);
@@ -223,18 +229,43 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     EXPECT_EQ(std::string(plat_instancelockpath()), folder + "/velmora.lock");
     EXPECT_EQ(plat_singleinstance("Velmora"), PLAT_INSTANCE_FIRST);   // the holder asks again
     EXPECT_FALSE(plat_raiserequested());
-    // A second copy, as another process: it finds the lock held and ends.
     std::string command = "env XDG_RUNTIME_DIR=" + folder + " VELMORA_REGISTRY=" + folder + "/none " +
                           std::string(getenv("VELMORA_BUILD_DIR")) + "/src/app/velmora 2>&1";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char line[256];
-    while (fgets(line, sizeof line, p)) out += line;
-    int status = pclose(p);
+    auto second = [&](int *status) {
+        std::string out;
+        FILE *p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char line[256];
+        while (fgets(line, sizeof line, p)) out += line;
+        *status = pclose(p);
+        return out;
+    };
+
+    std::atomic<bool> answering{true};
+    std::thread window([&] {
+        while (answering) {
+            plat_answerraise();
+            usleep(5000);
+        }
+    });
+    int status = -1;
+    std::string out = second(&status);
+    answering = false;
+    window.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     EXPECT_EQ(out, "");   // quietly: not even the missing store is named
-    for (int i = 0; i < 100 && !plat_raiserequested(); ++i) usleep(10000);
+    EXPECT_TRUE(plat_raiserequested());
+
+    uint32_t started = plat_milliseconds();
+    out = second(&status);
+    uint32_t waited = plat_milliseconds() - started;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("another copy of Velmora (process " + std::to_string(getpid()) + ") holds the single-copy lock " +
+                       folder + "/velmora.lock but does not answer"),
+              std::string::npos)
+        << out;
+    EXPECT_GE(waited, PLAT_INSTANCE_WAITMS);
+    EXPECT_TRUE(plat_raiserequested());
     unsetenv("XDG_RUNTIME_DIR");
 }
 

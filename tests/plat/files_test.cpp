@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "plat/threads.h"
@@ -79,6 +81,18 @@ TEST(PathTranslation, WindowsFormOfNativePaths) {
     EXPECT_NE(plat_logicaldrives() & (1u << 2), 0u);
 }
 
+// Messages show the path on disk: a game path translated (stored case
+// found), a native path and one that names no drive as given.
+TEST(PathTranslation, ShownPathsAreNative) {
+    TempFolder t;
+    t.write("Save/EXHIB.DIR", "x");
+    EXPECT_EQ(std::string(plat_shownpath("T:\\save\\exhib.dir")), t.native + "/Save/EXHIB.DIR");
+    EXPECT_EQ(std::string(plat_shownpath("T:\\Save")), t.native + "/Save");
+    EXPECT_STREQ(plat_shownpath("/usr/lib"), "/usr/lib");
+    EXPECT_STREQ(plat_shownpath("Q:\\none"), "Q:\\none");
+    EXPECT_STREQ(plat_shownpath(nullptr), "");
+}
+
 TEST(PlatFiles, DispositionsAndTransfers) {
     TempFolder t;
     std::string f = t.path("Dir\\File.bin");
@@ -116,6 +130,60 @@ TEST(PlatFiles, DispositionsAndTransfers) {
     EXPECT_TRUE(plat_filedelete("T:\\DIR\\FILE.BIN"));
     EXPECT_TRUE(plat_removedirectory("T:\\dir"));
     EXPECT_FALSE(std::filesystem::exists(t.native + "/Dir"));
+}
+
+// What the disk is asked to keep while a file is renamed over another: the
+// new file's bytes before the rename (the old file still in place), the
+// folder after it; a flush that fails renames nothing.
+namespace {
+struct SyncSeen {
+    bool folder;
+    int64_t size;          // of what was flushed (files only)
+    std::string target;    // the target's bytes at that moment
+};
+std::vector<SyncSeen> Syncs;
+std::string SyncTarget;
+bool FailFileSync = false;
+std::string contents(const std::string &native) {
+    std::string s;
+    if (FILE *f = std::fopen(native.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
+        std::fclose(f);
+    }
+    return s;
+}
+bool recordsync(int32_t fd, bool folder) {
+    struct stat st {};
+    fstat(fd, &st);
+    Syncs.push_back({folder, folder ? -1 : int64_t(st.st_size), contents(SyncTarget)});
+    return folder || !FailFileSync;
+}
+}  // namespace
+
+TEST(PlatFiles, RenameFlushesTheFileBeforeAndTheFolderAfter) {
+    TempFolder t;
+    t.write("Save/EXH00001.SAV", "old");
+    t.write("Save/EXH00001.SAV.~new", "the new save");
+    SyncTarget = t.nativepath("Save/EXH00001.SAV");
+    plat_setsyncroutine(recordsync);
+    Syncs.clear();
+    EXPECT_TRUE(plat_filerename("T:\\save\\EXH00001.SAV.~new", "T:\\save\\exh00001.sav"));
+    ASSERT_EQ(Syncs.size(), 2u);
+    EXPECT_FALSE(Syncs[0].folder);
+    EXPECT_EQ(Syncs[0].size, 12);
+    EXPECT_EQ(Syncs[0].target, "old");
+    EXPECT_TRUE(Syncs[1].folder);
+    EXPECT_EQ(Syncs[1].target, "the new save");
+
+    t.write("Save/EXH00001.SAV.~new", "newer");
+    FailFileSync = true;
+    Syncs.clear();
+    EXPECT_FALSE(plat_filerename("T:\\save\\EXH00001.SAV.~new", "T:\\save\\EXH00001.SAV"));
+    EXPECT_EQ(Syncs.size(), 1u);
+    EXPECT_EQ(contents(SyncTarget), "the new save");
+    EXPECT_TRUE(std::filesystem::exists(t.nativepath("Save/EXH00001.SAV.~new")));
+    FailFileSync = false;
+    plat_setsyncroutine(nullptr);
 }
 
 TEST(PlatFiles, VolumeAndFreeSpace) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "world.h"
 
 namespace {
@@ -185,13 +190,21 @@ TEST(SaveSlots, ADamagedDirectoryIsKeptAsideAndANewOneStarted) {
     EXPECT_NE(strstr(note, "1763 bytes"), nullptr) << note;
     EXPECT_NE(strstr(note, "SEASON.BAD"), nullptr) << note;
     EXPECT_EQ(w.read("Save/SEASON.BAD"), damaged);
-    EXPECT_FALSE(w.exists("Save/SEASON.DIR"));
 
+    // The saves still there are listed again: the sound one written above
+    // loads from its new slot.
+    EXPECT_NE(strstr(note, "a new one lists the 2 save files there"), nullptr) << note;
     SlotEntry list[SAVE_SLOTS];
     EXPECT_EQ(SAVE_ListSlots(SAVE_SEASON, list, SAVE_SLOTS), 1);
-    EXPECT_EQ(list[0].file, 0u);
-    ASSERT_EQ(SAVE_Write(SAVE_SEASON, 0, "after"), 1);
-    EXPECT_EQ(GameDirectory.slots[0].file, 3u);   // 1 and 2 are on disk
+    EXPECT_STREQ(list[0].name, "Recovered save 1");
+    EXPECT_EQ(list[0].file, 1u);
+    EXPECT_STREQ(list[1].name, "Recovered save 2");
+    EXPECT_EQ(list[1].file, 2u);
+    EXPECT_EQ(list[2].file, 0u);
+    EXPECT_EQ(SAVE_Read(SAVE_SEASON, 0), 1);
+    EXPECT_EQ(SAVE_Read(SAVE_SEASON, 1), -8);   // listed, and refused as what it is
+    ASSERT_EQ(SAVE_Write(SAVE_SEASON, 2, "after"), 1);
+    EXPECT_EQ(GameDirectory.slots[2].file, 3u);   // 1 and 2 are on disk
     EXPECT_EQ(w.read("Save/SEA00002.SAV"), std::vector<uint8_t>{2});
 
     // A second damaged one goes beside the first; a number out of range is
@@ -202,17 +215,74 @@ TEST(SaveSlots, ADamagedDirectoryIsKeptAsideAndANewOneStarted) {
     EXPECT_EQ(SAVE_RecoverDirectory(9, note, sizeof note), -10);
 
     // Replays keep their fixed numbers: the new directory lists the files
-    // that are still there, so no replay save goes over one.
+    // that are still there in their own slots, so no replay save goes over one.
     w.write("Replay/REPLAY.DIR", std::vector<uint8_t>(10, 1));
     w.write("Replay/REP00003.SRP", {3});
     ASSERT_EQ(SAVE_RecoverDirectory(SAVE_REPLAY, note, sizeof note), 1);
-    EXPECT_NE(strstr(note, "lists the replay files still there (1)"), nullptr) << note;
+    EXPECT_NE(strstr(note, "a new one lists the 1 save file there"), nullptr) << note;
     SlotEntry replays[SAVE_SLOTS];
     ASSERT_EQ(SAVE_ListSlots(SAVE_REPLAY, replays, SAVE_SLOTS), 1);
     EXPECT_STREQ(replays[2].name, "Recovered replay 3");
     EXPECT_EQ(replays[2].file, 3u);
     EXPECT_EQ(replays[0].file, 0u);
     EXPECT_EQ(SAVE_SlotExists(SAVE_REPLAY, 2), 1);
+}
+
+// More saves than slots, the directory gone: the most recent forty are
+// listed, and the new directory's counter goes past every file there.
+TEST(SaveSlots, AMissingDirectoryIsRebuiltFromTheMostRecentFiles) {
+    SaveWorld w;
+    for (uint32_t n = 1; n <= 42; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "Save/exh%05u.sav", n * 10);
+        w.write(name, {uint8_t(n)});
+        // File 10 is the newest, then 420 down to 20: 20 and 30 are dropped.
+        std::filesystem::last_write_time(w.native(name), std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(n == 1 ? 0 : 100 - n));
+    }
+    char note[512];
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_EXHIBITION, note, sizeof note), 1);
+    EXPECT_NE(strstr(note, "is missing; a new one lists the 40 save files there"), nullptr) << note;
+    EXPECT_NE(strstr(note, ("2 save files in " + w.native("Save") + " that no slot of EXHIB.DIR names were removed").c_str()),
+              nullptr) << note;
+    SlotEntry list[SAVE_SLOTS];
+    ASSERT_EQ(SAVE_ListSlots(SAVE_EXHIBITION, list, SAVE_SLOTS), 1);
+    EXPECT_EQ(list[0].file, 10u);
+    EXPECT_EQ(list[1].file, 40u);
+    EXPECT_EQ(list[39].file, 420u);
+    EXPECT_FALSE(w.exists("Save/exh00020.sav"));
+    EXPECT_FALSE(w.exists("Save/exh00030.sav"));
+    EXPECT_EQ(readdirectory(w, "Save/EXHIB.DIR").last, 420u);
+    EXPECT_EQ(SAVE_RecoverDirectory(SAVE_EXHIBITION, note, sizeof note), 0);
+}
+
+// A save made while the directory cannot be written (a full disk) is named
+// by no slot; an interrupted write leaves its ".~new" file. The next start
+// removes both and touches nothing else.
+TEST(SaveSlots, OrphanedAndUnfinishedSavesAreRemovedAtStart) {
+    SaveWorld w;
+    ASSERT_EQ(SAVE_Write(SAVE_PLAYOFFS, 0, "kept"), 1);
+    std::filesystem::create_directories(w.native("Save/PLAYOFF.DIR.~new"));   // the directory write fails
+    EXPECT_EQ(SAVE_Write(SAVE_PLAYOFFS, 1, "orphan"), -3);
+    std::filesystem::remove(w.native("Save/PLAYOFF.DIR.~new"));
+    EXPECT_TRUE(w.exists("Save/PLY00002.SAV"));
+    w.write("Save/PLY00001.SAV.~new", {1});
+    w.write("Save/PLAYOFF.DIR.~new", {1});
+    w.write("Save/SEA00009.SAV.~new", {1});   // another mode's: left to it
+    w.write("Save/notes.txt", {1});
+    char note[512];
+    ASSERT_EQ(SAVE_RecoverDirectory(SAVE_PLAYOFFS, note, sizeof note), 1);
+    EXPECT_NE(strstr(note, ("1 save file in " + w.native("Save") + " that no slot of PLAYOFF.DIR names was removed").c_str()),
+              nullptr) << note;
+    EXPECT_NE(strstr(note, "2 unfinished save files (.~new)"), nullptr) << note;
+    EXPECT_FALSE(w.exists("Save/PLY00002.SAV"));
+    EXPECT_FALSE(w.exists("Save/PLY00001.SAV.~new"));
+    EXPECT_FALSE(w.exists("Save/PLAYOFF.DIR.~new"));
+    EXPECT_TRUE(w.exists("Save/PLY00001.SAV"));
+    EXPECT_TRUE(w.exists("Save/SEA00009.SAV.~new"));
+    EXPECT_TRUE(w.exists("Save/notes.txt"));
+    EXPECT_EQ(SAVE_Read(SAVE_PLAYOFFS, 0), 1);
+    EXPECT_EQ(SAVE_RecoverDirectory(SAVE_PLAYOFFS, note, sizeof note), 0);
 }
 
 TEST(SaveSlots, EveryOperationRefusesABadSlotOrMode) {

@@ -7,6 +7,8 @@
 #include "plat/files.h"
 #include "fixture.h"
 #include "support/catcher.h"
+#include "support/testpaths.h"
+#include "win/files.h"
 
 namespace {
 
@@ -168,4 +170,17 @@ TEST(InstallPaths, WritableFoldersMoveToThePerUserFolder) {
     memcpy(ReplayFolder, saved[1], PATH_FOLDERSIZE);
     memcpy(UserFolder, saved[2], PATH_FOLDERSIZE);
     std::filesystem::remove_all(std::filesystem::path(user).parent_path().parent_path());
+}
+
+// An install made with a folder relative to where the tool ran is found by
+// a program started anywhere else: the store names the folder whole.
+TEST(InstallPaths, TheDataToolStoresTheInstallFolderWhole) {
+    ScratchInstall scratch;
+    std::string command = "cd " + scratch.root + " && VELMORA_REGISTRY=" + scratch.root + "/registry " +
+                          testbuilddir() + "/tools/velmora-data install ./made/ " + testsourcedir() +
+                          "/tools/text >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(PATH_ReadInstall(0), 1);
+    EXPECT_STREQ(plat_shownpath(InstallFolder), (scratch.root + "/made").c_str());
+    EXPECT_EQ(fileexists(PATH_Data("zplayers.att")), 1) << PATH_Data("zplayers.att");
 }

@@ -2,6 +2,7 @@
 // display in a window, a picture drawn into its drawing page and flipped,
 // and the window's pixels read back from its renderer.
 #ifdef VELMORA_HAVE_SDL2
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "datatool.h"
 #include "plat/clock.h"
 #include "support/golden.h"
+#include "support/wait.h"
+#include "win/mouse.h"
 #include "plat/display.h"
 #include "plat/window.h"
 #include "win/display.h"
@@ -21,13 +24,23 @@
 
 // The leak suppression for SDL's per-thread state is in sdl_window_test.cpp.
 
-TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
+namespace {
+// A 640 x 480 x 16 display on the SDL window and display (flags 20: a
+// window, 21: the full screen).
+testing::AssertionResult opensdl(int32_t flags) {
     initdefaultmem();
     initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
-    DisplayFlags = 20;
-    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    if (!plat_selectwindowbackend("sdl") || !plat_selectdisplaybackend("sdl"))
+        return testing::AssertionFailure() << plat_windowerror() << plat_displayerror();
+    DisplayFlags = flags;
+    if (initgraphics(640, 480, 16) != 1)
+        return testing::AssertionFailure() << "initgraphics refused";
+    return testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
+    ASSERT_TRUE(opensdl(20));
     EXPECT_STREQ(plat_displaybackendname(), "sdl");
     EXPECT_EQ(DisplayDepth, 16);
     // Four quarters of four colours, and a stripe that moves each frame.
@@ -88,6 +101,37 @@ TEST(SdlDisplay, FlipsAPictureIntoTheWindow) {
     deinitmem();
 }
 
+// The full screen scales the 640 x 480 page up (1.6 times on a 1024 x 768
+// screen): a cursor placed on the page lands where that page point is
+// shown, and on a server the motion it makes reads back as the point placed.
+TEST(SdlDisplay, TheCursorGoesWhereItsPagePointIsShown) {
+    ASSERT_TRUE(opensdl(21));
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        selectlibrarywindow();
+        fillclip(0);
+        pageflip();
+    }
+    int32_t sw = 0, sh = 0;
+    plat_screensize(&sw, &sh);
+    initmouse();
+    setmousepos(320, 240);
+    int wx = -1, wy = -1;
+    EXPECT_TRUE(waitfor([&] {
+        SDL_GetMouseState(&wx, &wy);
+        return wx == sw / 2 && wy == sh / 2;
+    })) << "the cursor is at " << wx << "," << wy << " of a " << sw << "x" << sh << " window";
+    // SDL's dummy driver gives the window no mouse focus, so its renderer
+    // leaves the motion unscaled: the point read back is checked on a server.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        threadsleep(200);
+        readmouse();
+        EXPECT_EQ(MouseRecord.x, 320);
+        EXPECT_EQ(MouseRecord.y, 240);
+    }
+    restoregraphics();
+    deinitmem();
+}
+
 // Full screen on a real X server without a window manager: the whole page
 // fills the screen, not only its top-left part. What the renderer holds is
 // not what the server shows, so the screen is read from the server itself
@@ -98,12 +142,7 @@ TEST(SdlDisplay, FullScreenShowsTheWholePageOnTheServer) {
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (!display || !display[0] || !driver || strcmp(driver, "x11") != 0 || system("command -v import >/dev/null") != 0)
         GTEST_SKIP() << "needs an X server and ImageMagick's import";
-    initdefaultmem();
-    initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
-    ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
-    DisplayFlags = 21;
-    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    ASSERT_TRUE(opensdl(21));
     for (int32_t frame = 0; frame < 20; ++frame) {
         selectlibrarywindow();
         setclip(0, 0, 320, 240);
