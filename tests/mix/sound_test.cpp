@@ -217,6 +217,9 @@ TEST_F(SoundLibrary, FocusStopsAndRestartsTheOutput) {
     EXPECT_TRUE(waitfor([&] { return SndLib.serverticks >= ticks + 3; }));
     int16_t buf[256];
     EXPECT_EQ(iSNDcapture(buf, sizeof buf), 0u);   // stopped: nothing mixed out
+    // The restart takes the output found at start-up, whatever would be
+    // found now (SDL's dummy device here).
+    setenv("VELMORA_AUDIO", "sdl", 1);
     audiofocushandler(1);
     EXPECT_GE(capture(1000).size(), 500u);
     EXPECT_STREQ(SNDoutputname(), "capture (kept, not heard)");
