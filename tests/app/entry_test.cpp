@@ -159,10 +159,11 @@ TEST_F(Entry, PlaysTheMenuTune) {
     for (size_t i = onset; i < onset + 2 * RATE; ++i)
         loud += double(left[i]) * left[i];
     EXPECT_GT(std::sqrt(loud / (2 * RATE)), 200.0);
-    // Half a second of the tune's second phrase (after the first clicks of
-    // the keys), looked for within a second of where the sound begins.
+    // Half a second of the tune from its fifth beat (after the clicks of
+    // the script's keys), looked for within a second of where the sound
+    // begins.
     std::vector<int16_t> tune = GEN_MenuTune(0);
-    size_t from = RATE * 192 / 100, length = RATE / 2;
+    size_t from = RATE * 96 / 100, length = RATE / 2;
     ASSERT_LT(from + length, tune.size());
     double tunepower = 0;
     for (size_t i = 0; i < length; ++i)
