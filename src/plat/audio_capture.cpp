@@ -24,8 +24,11 @@ bool available() { return true; }
 bool open(const PlatAudioFormat *fmt, const char **why) {
     const char *file = getenv("VELMORA_AUDIO_CAPTURE");
     if (file && file[0]) {
-        // A restart after a focus change goes on writing the same file.
-        Keep = fopen(file, "ab");
+        // The first open starts the file afresh; a restart after a focus
+        // change goes on writing it.
+        static bool written = false;
+        Keep = fopen(file, written ? "ab" : "wb");
+        written = true;
         if (!Keep) {
             *why = "VELMORA_AUDIO_CAPTURE names a file that cannot be written";
             return false;
