@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/cpu.h"
 #include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "datatool.h"
@@ -179,10 +180,13 @@ int stadiums(int argc, char **argv) {
 // Plays a generated scale through the sound library on the machine's sound
 // output (SDL, or the capture backend when there is no device), the way the
 // game will: the driver library is loaded from FOLDER and mixes on the
-// library's timer.
+// library's timer, with the mixing set the game takes on this processor
+// (the game identifies the processor before sound starts; without that the
+// library would take the floating-point set).
 int soundtest(int argc, char **argv) {
     if (argc != 3)
         return usage();
+    identifycpu();
     initthreads();
     plat_selectwindowbackend("headless");
     if (!openmainwindow(320, 240, 0)) {
@@ -197,7 +201,9 @@ int soundtest(int argc, char **argv) {
         closemainwindow();
         return 1;
     }
-    std::printf("velmora-data: sound at %d Hz, mode %#x; playing a scale\n", iSNDoutputrate(), iSNDacceptedmode());
+    std::printf("velmora-data: sound at %d Hz, mode %#x, the %s mixing set, output %s; playing a scale\n",
+                iSNDoutputrate(), iSNDacceptedmode(), MixStageTable.floating ? "floating-point" : "integer",
+                SNDoutputname());
     const double notes[] = {261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 493.88, 523.25};
     std::vector<int16_t> tone;
     for (double f : notes) {

@@ -21,6 +21,7 @@
 #include "comms/localaddr.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
+#include "drivers/sounddriver.h"
 #include "font/font.h"
 #include "frontend/femain.h"
 #include "frontend/fesetup.h"
@@ -108,22 +109,50 @@ uint32_t quittask(uint32_t, uint32_t) {
 
 // Sound as the front end needs it: the driver library from the install
 // folder. A missing driver or sound device leaves the game silent, having
-// said why: the sound library's reports are warnings here.
-AudioSettings SoundSettings;
+// said why: the sound library's reports are warnings here. The user's
+// volumes come from the persistent area, which is set up after sound
+// starts: until then nothing plays, and the volumes are read once it is.
+AudioSettings SoundSettings = {0, 0, 0, 0, 0, 1};
 void soundwarning(const char *message) { fprintf(stderr, "velmora: warning: %s", message); }
+void readsoundsettings() {
+    SoundSettings.music = GameSetupBlock.musicvolume;
+    SoundSettings.crowd = GameSetupBlock.crowdvolume;
+    SoundSettings.effects = GameSetupBlock.sfxvolume;
+    SoundSettings.commentary = GameSetupBlock.commentaryvolume;
+    SoundSettings.sound3d = GameSetupBlock.sound3d;
+}
+// Which output the sound went to, so that a silent machine is not taken
+// for a silent game: the capture backend keeps its frames and plays nothing.
+void saysoundoutput() {
+    if (!AudioState.soundon || !SndLib.initialised) {
+        printf("velmora: no sound\n");
+        return;
+    }
+    int32_t mode = iSNDacceptedmode();
+    const char *output = SNDoutputname();
+    char format[64];
+    snprintf(format, sizeof format, "%d Hz %d-bit %s", iSNDoutputrate(),
+             (mode & (SNDCAP_16MONO | SNDCAP_16STEREO)) ? 16 : 8,
+             (mode & (SNDCAP_8STEREO | SNDCAP_16STEREO)) ? "stereo" : "mono");
+    if (strncmp(output, "capture", 7) == 0) {
+        const char *asked = getenv("VELMORA_AUDIO");
+        printf("velmora: no sound is heard: %s, output %s%s\n", format, output,
+               asked && strcmp(asked, "capture") == 0 ? ", as VELMORA_AUDIO asks" : "; no sound device opened");
+    } else {
+        printf("velmora: sound started: %s, output %s\n", format, output[0] ? output : "of the driver");
+    }
+}
 void startsound() {
     char native[PLAT_MAXPATH];
     if (plat_translatepath(InstallFolder, native, sizeof native))
         SNDsetdriverfolder(native);
-    SoundSettings = {GameSetupBlock.musicvolume, GameSetupBlock.crowdvolume, GameSetupBlock.sfxvolume,
-                     GameSetupBlock.commentaryvolume, GameSetupBlock.sound3d, 1};
     AudioOptions = &SoundSettings;
     AUDIO_SetFolders(SfxFolder, MusicFolder, SpeechFolder);
     MOVIE_SetFolder(IntroFolder);
     FatalExitHandler previous = setfatalexithandler(soundwarning);
     AUDIO_Init();
     setfatalexithandler(previous);
-    printf("velmora: %s\n", AudioState.soundon && SndLib.initialised ? "sound started" : "no sound");
+    saysoundoutput();
 }
 
 int32_t loadtexts(int32_t language) {
@@ -462,6 +491,7 @@ int32_t MAIN_GameMain() {
     printf("velmora: \"zplayers.att\": %d players\n", PLAYERDB_PLAYERS);
     FE_ConnectSetup();
     NVRAM_Init();
+    readsoundsettings();
     for (const char *warning : NVRAM_LineupWarning)
         if (warning[0]) fprintf(stderr, "velmora: warning: %s\n", warning);
     FE_InitInput();

@@ -10,7 +10,9 @@
 #include "cmn/waits.h"
 #include "drivers/sounddriver.h"
 #include "mix/sound.h"
+#include "mix/soundplay.h"
 #include "mix/stream.h"
+#include "plat/files.h"
 #include "win/async.h"
 #include "win/files.h"
 
@@ -21,6 +23,7 @@ namespace {
 AudioSettings Defaults = {65536, 65536, 65536, 65536, 0, 0};
 char Sfx[260] = "", Music[260] = "", Speech[260] = "";
 char Path[520];
+char AsyncPath[260] = "";   // the clip bank being loaded, for its message
 
 const char *path(const char *folder, const char *name) {
     snprintf(Path, sizeof Path, "%s%s%s", folder, folder[0] ? "\\" : "", name);
@@ -101,17 +104,28 @@ void freebank() {
     s.bank = -1;
 }
 
+// A bank file that cannot be used is named with its fault; the game goes
+// on without its sounds.
+void refusebank(const char *p, const char *fault) {
+    char native[520];
+    fprintf(stderr, "velmora: warning: the sound bank %s is refused (%s); its sounds are left out\n",
+            plat_translatepath(p, native, sizeof native) ? native : p, fault);
+}
+
 void addbank(int32_t a, int32_t b, intptr_t c) {
     AudioStateRecord &s = AudioState;
     if (!s.soundon)
         return;
     void *image;
     uint32_t size;
+    const char *p = nullptr;
     if (a == 0 || a == 1) {
         const char *name = a == 1 ? "ZSNDFRNT.GEN" : s.banks3d ? "ZS3DBANK.GEN" : "ZSNDBANK.GEN";
-        const char *p = path(Sfx, name);
+        p = path(Sfx, name);
         image = fileexists(p) ? loadfileadr(p, 0) : nullptr;
         size = LastLoadSize;
+        if (!image && fileexists(p) && sizeoffile(p) == 0)
+            refusebank(p, "it is empty, 0 bytes");
     } else {
         // A bank image in memory: c its address, b its size.
         image = reinterpret_cast<void *>(c);
@@ -123,6 +137,8 @@ void addbank(int32_t a, int32_t b, intptr_t c) {
     int8_t bank = -1;
     int32_t r = SNDbankadd(&bank, image, size);
     if (r < 0) {
+        if (p && SNDbankfault()[0])
+            refusebank(p, SNDbankfault());
         if (a == 0 || a == 1)
             purgememadr(image);
         return;
@@ -254,6 +270,7 @@ int32_t AUDIO_AsyncBankLoad(const char *p, const uint32_t *entry) {
     AudioStateRecord &s = AudioState;
     if (!s.soundon)
         return -1;
+    snprintf(AsyncPath, sizeof AsyncPath, "%s", p ? p : "");
     if (!entry) {
         s.asyncrequest = int32_t(asyncloadfile(p, 0));
     } else {
@@ -280,6 +297,8 @@ int32_t AUDIO_AsyncBankPoll() {
     int8_t bank = -1;
     if (s.asyncblock && SNDbankadd(&bank, s.asyncblock, size ? size : memblocksize(s.asyncblock)) >= 0)
         s.asyncbank = bank;
+    else if (s.asyncblock && SNDbankfault()[0])
+        refusebank(AsyncPath, SNDbankfault());
     return s.asyncbank;
 }
 

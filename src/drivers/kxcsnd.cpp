@@ -24,7 +24,14 @@ struct DriverState {
     SndPrintFunc debug;
     int32_t rate, bytesperframe;
     int32_t carry;       // hundredths of a frame left over from the previous tick
+    int32_t mode;        // the mode the output runs in
     bool started;
+    // The output the first start found. A restart after a focus change
+    // takes the same one rather than looking for a device again: a machine
+    // without one would hold the window's thread in the audio libraries'
+    // search every time the window came to the front.
+    char backend[16];
+    char output[96];
 };
 DriverState Drv{};
 
@@ -60,6 +67,7 @@ EXPORT void iSNDdirectsetfunctions(SndRenderFunc render, SndFreeChanFunc, SndPri
     Drv.render = render;
     Drv.server = server;
     Drv.debug = debug;
+    Drv.backend[0] = 0;
 }
 
 // VELMORA_AUDIO=none asks for no sound at all: no device is offered.
@@ -71,6 +79,10 @@ EXPORT int32_t iSNDdirectcaps(uint32_t) {
 }
 
 EXPORT int32_t iSNDdirectstart(int32_t mode, uint32_t) {
+    // Regaining focus starts the driver again; output that is running in
+    // that mode already goes on as it is.
+    if (Drv.started && mode == Drv.mode && plat_audioisopen())
+        return 0;
     if (Drv.started)
         plat_audioclose();
     Drv.started = false;
@@ -80,11 +92,15 @@ EXPORT int32_t iSNDdirectstart(int32_t mode, uint32_t) {
     fmt.bits = (mode & (SNDCAP_16MONO | SNDCAP_16STEREO)) ? 16 : 8;
     if (!fmt.rate || !(mode & SNDCAP_FORMATS) || !Drv.render)
         return -1;
-    if (!plat_audioopen(nullptr, &fmt)) {
+    if (!plat_audioopen(Drv.backend[0] ? Drv.backend : nullptr, &fmt)) {
         if (Drv.debug)
             Drv.debug("kxcsnd: %s\n", plat_audioerror());
         return -1;
     }
+    snprintf(Drv.backend, sizeof Drv.backend, "%s", plat_audiobackendname());
+    const char *detail = plat_audiodetail();
+    snprintf(Drv.output, sizeof Drv.output, detail[0] ? "%s (%s)" : "%s", Drv.backend, detail);
+    Drv.mode = mode;
     Drv.rate = fmt.rate;
     Drv.bytesperframe = fmt.channels * fmt.bits / 8;
     Drv.carry = 0;
@@ -141,5 +157,9 @@ EXPORT int32_t iSNDdirectmixlatency() { return 0; }
 EXPORT int32_t iSNDdirectrecordstart(int32_t, int32_t, int32_t, int32_t) { return -1; }
 EXPORT int32_t iSNDdirectrecordpacket(void *) { return -1; }
 EXPORT void iSNDdirectrecordstop() {}
+
+// Beyond the entry points: what the output plays through, such as
+// "sdl (pulseaudio)" or "capture (kept, not heard)"; "" while stopped.
+EXPORT const char *iSNDdirectoutput() { return Drv.started ? Drv.output : ""; }
 
 EXPORT uint32_t iSNDdirectcapture(void *buffer, uint32_t bytes) { return plat_audiocapture(buffer, bytes); }

@@ -54,6 +54,9 @@ using SndRecordStopEntry = void (*)();
 // Beyond the entry points above: moves up to bytes of the mixed output out of the
 // capture backend (tests hear the mixer through it); 0 elsewhere.
 using SndCaptureEntry = uint32_t (*)(void *buffer, uint32_t bytes);
+// Also beyond them: what the output plays through ("sdl (pulseaudio)",
+// "capture (kept, not heard)"), "" while it is stopped.
+using SndOutputEntry = const char *(*)();
 
 #define SNDDRV_ENTRY_NAMES                                                                                  \
     X(caps, "iSNDdirectcaps") X(start, "iSNDdirectstart") X(stop, "iSNDdirectstop")                          \

@@ -164,6 +164,10 @@ int32_t FE_Main(int32_t mode) {
     }
     printf("velmora: front end entered in mode %d (visit %d)\n", mode, FeVisits);
     fflush(stdout);
+    // The first entry starts the menu music itself, as its main menu comes up;
+    // later entries find it started by the mode loop.
+    if (mode == 0)
+        AUDIO_Event(1015, -1, -1, -1);
     uint32_t start = TimerTicks.load();
     uint32_t showfor = unseen ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
     for (;;) {

@@ -1,5 +1,7 @@
 // Bank images: validation, handles, patch resolution, removal, the tag
 // syntax shared with stream headers, and the platform start of one sample.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "cmn/abort.h"
@@ -44,20 +46,66 @@ uint64_t samplebytes(const SndSample &s) {
     return 0;
 }
 
-// Everything a bank's use relies on, checked before anything is recorded.
-bool validbank(const uint8_t *image, uint32_t size, uint32_t *entries, uint16_t *count, uint32_t *headersize) {
-    if (size < 12)
-        return false;
-    int32_t version = image[4];
-    if (version != 2 && version != 4) {
-        report("iSNDdownloadbank", "iSNDdownloadbank - BANK VERSION %i UNSUPPORTED.\n", version);
-        return false;
+char Fault[160] = "";
+
+bool refuse(const char *format, ...) __attribute__((format(printf, 1, 2)));
+bool refuse(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(Fault, sizeof Fault, format, args);
+    va_end(args);
+    return false;
+}
+
+// The sample descriptions of one patch: their data inside the image, the
+// tables their tags point at inside the header bytes, and a format and a
+// play method that the platform plays.
+bool validsamples(const uint8_t *image, uint32_t size, uint32_t headersize, const uint8_t *p, const uint8_t *hend,
+                  uint32_t patch) {
+    SndTag t;
+    while (iSNDnexttag(&p, hend, &t) != 0xFF) {
+        if (t.tag == 0xFD) {
+            SndSample s;
+            iSNDreadsample(p, hend, &s);
+            if (s.bits != 8 && s.bits != 16)
+                return refuse("patch %u has a sample of %d bits (8 or 16 play)", patch, s.bits);
+            if (s.channels < 1 || s.channels > 2)
+                return refuse("patch %u has a sample of %d channels", patch, s.channels);
+            if (s.count < 0 || s.dataoffset > size || samplebytes(s) > size - s.dataoffset)
+                return refuse("patch %u has a sample whose data lies outside the file", patch);
+            if (s.method < SND_MIXPAN || s.method > SND_HW3D)
+                return refuse("patch %u has a sample of play method %d (0 to 3 play)", patch, s.method);
+            if (s.method == SND_MIXSURROUND && s.channels != 1)
+                return refuse("patch %u has a stereo sample for surround play, which takes mono only", patch);
+            if (s.method == SND_MIXNO3D && !s.handlebytes)
+                return refuse("patch %u has a sample for 3D play without room for its buffer", patch);
+        } else if (t.tag == 0x12 || t.tag == 0x15 || t.tag == 0x17 || t.tag == 0x19 || t.tag == 0x1d ||
+                   t.tag == 0x20) {
+            int64_t where = (t.at - image) + int64_t(t.value);
+            if (where < 0 || where > int64_t(headersize))
+                return refuse("patch %u has a table (tag 0x%02x) outside the header", patch, t.tag);
+        }
     }
+    return true;
+}
+
+// Everything a bank's use relies on, checked before anything is recorded:
+// false with the fault in Fault.
+bool validbank(const uint8_t *image, uint32_t size, uint32_t *entries, uint16_t *count, uint32_t *headersize) {
+    if (size < 4 || get_le32(image) != SND_BANKMAGIC)
+        return refuse("it is not a sound bank (no \"BNKl\" mark)");
+    if (size < 12)
+        return refuse("its header is cut short (%u bytes)", size);
+    int32_t version = image[4];
+    if (version != 2 && version != 4)
+        return refuse("its version %d is not one this game reads (2 or 4)", version);
     *count = uint16_t(get_le16(image + 6));
     *headersize = get_le32(image + 8);
     *entries = version == 4 ? 20 : 12;
-    if (*headersize > size || uint64_t(*entries) + uint64_t(*count) * 4 > *headersize)
-        return false;
+    if (*headersize > size)
+        return refuse("its header of %u bytes runs past the file's %u", *headersize, size);
+    if (uint64_t(*entries) + uint64_t(*count) * 4 > *headersize)
+        return refuse("its %u patch entries do not fit in its header of %u bytes", *count, *headersize);
     const uint8_t *hend = image + *headersize;
     for (uint32_t i = 0; i < *count; ++i) {
         uint32_t at = *entries + 4 * i, offset = get_le32(image + at);
@@ -65,51 +113,28 @@ bool validbank(const uint8_t *image, uint32_t size, uint32_t *entries, uint16_t 
             continue;
         uint64_t h = uint64_t(at) + offset;
         if (h + 4 > *headersize)
-            return false;
+            return refuse("patch %u lies outside the header", i);
         const uint8_t *ph = image + h;
         if ((ph[3] & PATCH_LONG) && h + 8 > *headersize)
-            return false;
+            return refuse("patch %u lies outside the header", i);
+        if (ph[0] != 'P' || ph[1] != 'T')
+            return refuse("patch %u is not marked \"PT\"", i);
+        if (ph[2] != 0)
+            return refuse("patch %u is made for another platform (%u)", i, ph[2]);
+        if (ph[3] & PATCH_RESOLVED)
+            return refuse("patch %u is marked as set up already", i);
         const uint8_t *p = taglist(ph);
         if (!listends(p, hend))
+            return refuse("patch %u's tag list runs past the header", i);
+        if (!validsamples(image, size, *headersize, p, hend, i))
             return false;
-        // Every sample description's data lies inside the image, and every
-        // table a tag points at lies inside the header bytes.
-        SndTag t;
-        while (iSNDnexttag(&p, hend, &t) != 0xFF) {
-            if (t.tag == 0xFD) {
-                SndSample s;
-                iSNDreadsample(p, hend, &s);
-                if (s.bits != 8 && s.bits != 16 && s.compression == MIX_PCM)
-                    return false;
-                if (s.channels < 1 || s.channels > 2 || s.count < 0 || s.dataoffset > size ||
-                    samplebytes(s) > size - s.dataoffset)
-                    return false;
-            } else if (t.tag == 0x12 || t.tag == 0x15 || t.tag == 0x17 || t.tag == 0x19 || t.tag == 0x1d ||
-                       t.tag == 0x20) {
-                int64_t where = (t.at - image) + int64_t(t.value);
-                if (where < 0 || where > int64_t(*headersize))
-                    return false;
-            }
-        }
     }
     return true;
 }
 
-// Resolves each sample description of a patch for this platform.
-int32_t resolvepatch(uint8_t *h, const uint8_t *end, const uint8_t *image) {
-    if (h[0] != 'P' || h[1] != 'T') {
-        report("iSNDresolvetaggedpatch", "iSNDresolvetaggedpatch - PATCH ID INCORRECT.\n");
-        return -1;
-    }
-    if (h[2] != 0) {
-        report("iSNDresolvetaggedpatch", "iSNDresolvetaggedpatch - PATCH NOT FOR THIS PLATFORM.\n");
-        return -1;
-    }
-    if (h[3] & PATCH_RESOLVED) {
-        report("iSNDresolvetaggedpatch",
-               "iSNDresolvetaggedpatch - PATCH IS ALREADY IN A RESOLVED STATE - DO NOT ADD TWICE WITHOUT REMOVING.\n");
-        return -1;
-    }
+// Resolves each sample description of a patch for this platform; the
+// bank's validation has checked its marks and methods.
+int32_t resolvepatch(uint8_t *h, const uint8_t *end) {
     int32_t answer = -1;
     const uint8_t *p = taglist(h);
     SndTag t;
@@ -119,20 +144,13 @@ int32_t resolvepatch(uint8_t *h, const uint8_t *end, const uint8_t *image) {
         SndSample s;
         iSNDreadsample(p, end, &s);
         answer = 8;   // the data stays in the image; its address is made from 0x88 at play
-        if (s.method == SND_MIXNO3D) {
-            if (!s.handlebytes) {
-                report("iSNDplatformresolve",
-                       "iSNDplatformresolve - 3D METHOD SET TO DIRECTSOUND, BUT NO 3D HARDWARE POINTER PRESENT.\n");
-                continue;
-            }
-            // This driver makes no 3D buffers, so the method stays 2 and the
-            // mixer plays the sample.
+        // This driver makes no 3D buffers, so the method stays 2 and the
+        // mixer plays the sample.
+        if (s.method == SND_MIXNO3D)
             put_be32(s.handlebytes, 0);
-        }
     }
     if (answer != -1)
         h[3] |= PATCH_RESOLVED;
-    (void)image;
     return answer;
 }
 
@@ -240,20 +258,30 @@ const uint8_t *iSNDpatchheader(int32_t bank, int32_t patch, uint32_t *left) {
     return b.header + at + offset;
 }
 
+const char *SNDbankfault() { return Fault; }
+
 int32_t SNDbankadd(int8_t *bank, void *image, uint32_t size) {
     if (!SndLib.initialised)
         return SND_NOTINIT;
     uint8_t *im = static_cast<uint8_t *>(image);
-    if (!im || size < 4 || get_le32(im) != SND_BANKMAGIC) {
+    Fault[0] = 0;
+    if (!im) {
         report("SNDbankadd", "SNDbankadd - INVALID BANK ID.\n");
         return SND_INVALID;
     }
+    // The same image twice is the caller's mistake, not a fault of the file.
+    for (const SndBank &b : SndBanks)
+        if (b.used && b.header == im) {
+            report("iSNDresolvetaggedpatch", "iSNDresolvetaggedpatch - PATCH IS ALREADY IN A RESOLVED STATE - DO "
+                                             "NOT ADD TWICE WITHOUT REMOVING.\n");
+            return SND_INVALID;
+        }
+    // A damaged file is refused with its fault; the game goes on without
+    // its sounds.
     uint32_t entries, headersize;
     uint16_t count;
-    if (!validbank(im, size, &entries, &count, &headersize)) {
-        report("SNDbankadd", "SNDbankadd - INVALID BANK ID.\n");
+    if (!validbank(im, size, &entries, &count, &headersize))
         return SND_INVALID;
-    }
     SndLockHold hold;
     int32_t handle = -1;
     for (int32_t b = 0; b < SND_BANKS && handle < 0; ++b)
@@ -271,7 +299,7 @@ int32_t SNDbankadd(int8_t *bank, void *image, uint32_t size) {
     for (int32_t i = 0; i < count; ++i) {
         uint32_t left = 0;
         uint8_t *h = const_cast<uint8_t *>(iSNDpatchheader(handle, i, &left));
-        if (h && resolvepatch(h, h + left, im) != 7)
+        if (h && resolvepatch(h, h + left) != 7)
             result = 8;
     }
     return result;

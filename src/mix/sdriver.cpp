@@ -36,6 +36,7 @@ struct SndDriverState {
     void *library;
     DriverEntries entry;
     SndCaptureEntry capture;
+    SndOutputEntry output;
     int32_t requestedmode, acceptedmode;
     uint16_t rate;
     std::atomic<int32_t> status{0};
@@ -260,6 +261,7 @@ int32_t iSNDloaddll() {
     Drv.library = library;
     Drv.entry = e;
     Drv.capture = reinterpret_cast<SndCaptureEntry>(dlsym(library, "iSNDdirectcapture"));
+    Drv.output = reinterpret_cast<SndOutputEntry>(dlsym(library, "iSNDdirectoutput"));
     return 0;
 }
 
@@ -270,6 +272,7 @@ void iSNDunloaddll() {
     Drv.library = nullptr;
     Drv.entry = {};
     Drv.capture = nullptr;
+    Drv.output = nullptr;
 }
 
 int32_t SNDcaps(int32_t) {
@@ -448,6 +451,14 @@ int32_t iSNDacceptedmode() { return Drv.acceptedmode; }
 uint32_t iSNDcapture(void *buffer, uint32_t bytes) {
     SndLockHold hold;
     return Drv.capture ? Drv.capture(buffer, bytes) : 0;
+}
+
+const char *SNDoutputname() {
+    if (!SndLib.initialised || !Drv.output)
+        return "";
+    SndLockHold hold;
+    const char *name = Drv.output();
+    return name ? name : "";
 }
 
 void iSNDdriverstopbuf(int32_t channel) {

@@ -138,6 +138,10 @@ void iSNDdriverpos3d(int32_t channel, int32_t azimuth, int32_t elevation);
 void iSNDdriverrate(int32_t channel, int32_t frequency);
 // The driver's capture entry, for tests: mixed output bytes moved out.
 uint32_t iSNDcapture(void *buffer, uint32_t bytes);
+// What the running driver's output plays through ("sdl (pulseaudio)",
+// "capture (kept, not heard)"); "" when the library is not running or the
+// driver does not say.
+const char *SNDoutputname();
 
 // The lock.
 void iSNDenteraudio();
@@ -151,6 +155,9 @@ struct SndLockHold {
 
 // The 100 Hz server and its clients.
 void iSNDserver();
+// Enters an envelope segment ({i32 ticks, i32 level 0..127}): its ticks
+// (negative holds for ever) and the step that takes the level there.
+void iSNDenvsegment(SndVoice *v, const uint8_t *segment);
 int32_t iSNDserveradd100hzclient(SndClient routine);
 int32_t iSNDserverremove100hzclient(SndClient routine);
 

@@ -49,9 +49,11 @@ extern SndBank SndBanks[SND_BANKS];
 // Banks. The image stays the caller's and must outlive the bank; the
 // library writes only the patch headers' flag, method and buffer bytes.
 // Answers 7 or 8 (8: the sample data stays in the image), or negative;
-// an image that is not a whole valid bank is refused with -8 and nothing
-// is recorded.
+// an image that is not a whole valid bank (a damaged file) is refused with
+// -8, nothing recorded and nothing reported: SNDbankfault says why, for the
+// caller's message that names the file.
 int32_t SNDbankadd(int8_t *bank, void *image, uint32_t size);
+const char *SNDbankfault();   // "it is not a sound bank ...", "" when the last add was not refused as damaged
 int32_t cSNDbankremove(int32_t bank);
 int32_t SNDbankheadersize(int32_t bank);
 int32_t SNDbankheadercopy(void *memory, int32_t bank);

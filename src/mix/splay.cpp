@@ -52,6 +52,9 @@ const uint8_t *table(const Timbre &t, int32_t tag, uint32_t bytes, const uint8_t
 }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+// Sums of a bank's tag values take any 32-bit value: they are made in 64
+// bits and brought into range there.
+int32_t clamp64(int64_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : int32_t(v); }
 
 uint32_t Serial = 0;
 uint8_t LastGroup = 0;
@@ -155,21 +158,23 @@ int32_t playtimbre(const Timbre &t, const uint8_t *sample, const uint8_t *begin,
         return SND_INVALID;
     }
     const Param *p = t.p;
-    int32_t q = clamp(p[0x0c].value + spread(p[0x0d].value), 0, 127);
+    int32_t q = clamp64(int64_t(p[0x0c].value) + spread(p[0x0d].value), 0, 127);
     int32_t chosen[SND_VOICES];
     int32_t n = clamp(p[0x0b].value, 1, SND_VOICES);
     int32_t v0 = iSNDallocvoices(n, uint32_t(p[5].value), clamp(p[6].value, 0, 255), chosen);
     if (v0 < 0)
         return v0;
-    int32_t cents = p[0x10].value - (p[7].value - o->keynum) * 100 + shared + spread(p[0x11].value);
-    int32_t pan = o->pan;
+    int32_t cents = clamp64(int64_t(p[0x10].value) - (int64_t(p[7].value) - o->keynum) * 100 + shared +
+                                spread(p[0x11].value),
+                            -32768, 32767);
+    int64_t scaled = o->pan;
     if (p[0x25].value != 1)
-        pan = p[0x25].value * (pan - 64) + 64;
-    pan = clamp(q + pan - 64, 0, 127);
+        scaled = int64_t(p[0x25].value) * (scaled - 64) + 64;
+    int32_t pan = clamp64(q + scaled - 64, 0, 127);
     const uint8_t *pancurve = table(t, 0x15, 128, begin, end);
     if (pancurve)
         pan = clamp(int8_t(pancurve[pan]), 0, 127);
-    int32_t tv = clamp(p[0x0e].value + spread(p[0x0f].value), -128, 127);
+    int32_t tv = clamp64(int64_t(p[0x0e].value) + spread(p[0x0f].value), -128, 127);
     int32_t segments = clamp(p[9].value, 1, 255);
     const uint8_t *env = table(t, 0x19, uint32_t(segments) * SND_ENVSEGMENT, begin, end);
     if (!env) {
@@ -203,9 +208,7 @@ int32_t playtimbre(const Timbre &t, const uint8_t *sample, const uint8_t *begin,
         v.envcount = uint8_t(segments);
         v.envindex = 0;
         v.envlevel = clamp(p[0x1c].value, 0, 127) << 16;
-        int32_t ticks = int32_t(get_le32(env));
-        v.envticks = ticks < 0 ? 0x7FFFFFFF : ticks == 0 ? 1 : ticks;
-        v.envdelta = int32_t((int64_t(int32_t(get_le32(env + 4))) * 65536 - v.envlevel) / v.envticks);
+        iSNDenvsegment(&v, env);
         v.volumecurve = table(t, 0x12, 128, begin, end);
         v.pancurve = reinterpret_cast<const int8_t *>(pancurve);
         v.bendcurve = reinterpret_cast<const int8_t *>(table(t, 0x17, 128, begin, end));

@@ -117,10 +117,7 @@ void iSNDserver() {
                 SNDstop(v->handle);
                 continue;
             }
-            const uint8_t *seg = v->envelope + size_t(v->envindex) * SND_ENVSEGMENT;
-            int32_t ticks = int32_t(get_le32(seg)), level = int32_t(get_le32(seg + 4));
-            v->envticks = ticks < 0 ? 0x7FFFFFFF : ticks == 0 ? 1 : ticks;
-            v->envdelta = int32_t((int64_t(level) * 65536 - v->envlevel) / v->envticks);
+            iSNDenvsegment(v, v->envelope + size_t(v->envindex) * SND_ENVSEGMENT);
         }
         v->envticks--;
         if (changed) {
@@ -129,6 +126,14 @@ void iSNDserver() {
         }
     }
     SndLib.inserver--;
+}
+
+void iSNDenvsegment(SndVoice *v, const uint8_t *segment) {
+    int32_t ticks = int32_t(get_le32(segment)), level = int32_t(get_le32(segment + 4));
+    // A level outside 0..127 would carry the envelope's sum out of 32 bits.
+    level = level < 0 ? 0 : level > 127 ? 127 : level;
+    v->envticks = ticks < 0 ? 0x7FFFFFFF : ticks == 0 ? 1 : ticks;
+    v->envdelta = int32_t((int64_t(level) * 65536 - v->envlevel) / v->envticks);
 }
 
 void iSNDpanlaw(int32_t p, int32_t v, int32_t *left, int32_t *right) {

@@ -99,6 +99,11 @@ const char *plat_audiobackendname() {
     return Open ? Open->name : "";
 }
 
+const char *plat_audiodetail() {
+    std::lock_guard<std::mutex> hold(Guard);
+    return Open ? Open->detail() : "";
+}
+
 const char *plat_audioerror() { return Error; }
 
 bool plat_audioqueue(const void *data, uint32_t bytes) {

@@ -21,6 +21,9 @@ bool plat_audioopen(const char *name, const PlatAudioFormat *fmt);
 void plat_audioclose();
 bool plat_audioisopen();
 const char *plat_audiobackendname();   // the open backend's, else ""
+// What the open backend plays through (SDL's driver, such as "pulseaudio";
+// for capture whether a file gets the frames), else "".
+const char *plat_audiodetail();
 const char *plat_audioerror();         // the last failure's text, "" when none
 // Hands frames to the device; false when nothing is open.
 bool plat_audioqueue(const void *data, uint32_t bytes);

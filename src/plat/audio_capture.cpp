@@ -1,4 +1,9 @@
 // The capture backend: no device; the frames are kept in a ring for tests.
+// With VELMORA_AUDIO_CAPTURE naming a file, every frame is also written
+// there as it comes (raw samples in the output's format), so a test can
+// listen to a whole run of the program.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,10 +16,27 @@ constexpr uint32_t KEEP_SECONDS = 4;
 // Guarded by the common layer's lock.
 std::vector<uint8_t> Ring;
 uint32_t Head = 0, Count = 0;
+FILE *Keep = nullptr;
+char Detail[64] = "";
 
 bool available() { return true; }
 
-bool open(const PlatAudioFormat *fmt, const char **) {
+bool open(const PlatAudioFormat *fmt, const char **why) {
+    const char *file = getenv("VELMORA_AUDIO_CAPTURE");
+    if (file && file[0]) {
+        // The first open starts the file afresh; a restart after a focus
+        // change goes on writing it.
+        static bool written = false;
+        Keep = fopen(file, written ? "ab" : "wb");
+        written = true;
+        if (!Keep) {
+            *why = "VELMORA_AUDIO_CAPTURE names a file that cannot be written";
+            return false;
+        }
+        snprintf(Detail, sizeof Detail, "written to the file VELMORA_AUDIO_CAPTURE names");
+    } else {
+        snprintf(Detail, sizeof Detail, "kept, not heard");
+    }
     Ring.assign(size_t(fmt->rate) * fmt->channels * (fmt->bits / 8) * KEEP_SECONDS, 0);
     Head = Count = 0;
     return true;
@@ -24,9 +46,15 @@ void close() {
     Ring.clear();
     Ring.shrink_to_fit();
     Head = Count = 0;
+    if (Keep)
+        fclose(Keep);
+    Keep = nullptr;
+    Detail[0] = 0;
 }
 
 bool queue(const void *data, uint32_t bytes) {
+    if (Keep)
+        fwrite(data, 1, bytes, Keep);
     const uint8_t *p = static_cast<const uint8_t *>(data);
     uint32_t size = uint32_t(Ring.size());
     if (bytes > size) {   // only the newest part fits
@@ -56,6 +84,8 @@ uint32_t capture(void *buffer, uint32_t maxbytes) {
     return n;
 }
 
+const char *detail() { return Detail; }
+
 }  // namespace
 
 const PlatAudioBackend CaptureAudioBackend = {
@@ -67,4 +97,5 @@ const PlatAudioBackend CaptureAudioBackend = {
     .queue = queue,
     .queued = queued,
     .capture = capture,
+    .detail = detail,
 };

@@ -13,6 +13,7 @@ struct PlatAudioBackend {
     bool (*queue)(const void *data, uint32_t bytes);
     uint32_t (*queued)();
     uint32_t (*capture)(void *buffer, uint32_t maxbytes);   // 0 where nothing is kept
+    const char *(*detail)();       // what plays the frames, "" when nothing more is known
 };
 extern const PlatAudioBackend CaptureAudioBackend;
 #ifdef VELMORA_HAVE_SDL2

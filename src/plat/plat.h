@@ -41,7 +41,7 @@
 //           (tests: plat_ddheadlessmodes plat_ddheadlessfailmode plat_ddheadlessnoexclusive
 //           plat_ddheadlessframes plat_ddheadlessframe plat_ddscreenshot)
 // audio     plat_audioopen plat_audioclose plat_audioisopen plat_audiobackendname plat_audioerror
-//           plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
+//           plat_audiodetail plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
 // instance  plat_singleinstance plat_raiserequested plat_answerraise plat_instancelockpath plat_instanceholder
 // boxes     plat_messagebox (tests: plat_setmessageboxhook)
 // headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone

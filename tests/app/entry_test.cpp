@@ -2,6 +2,7 @@
 // with, when the install, the window or a data file is not as it should be.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -240,4 +241,60 @@ TEST_F(Entry, TheProgramEndsWhenItsDisplayGoes) {
     ASSERT_NE(status, -1) << "still running 10 s after its display went\n" << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
     EXPECT_NE(output.find("velmora: the display :" + number + " went away"), std::string::npos) << output;
+}
+
+// The whole program heard: headless, with the sound driver in its install
+// and no sound device to be had (SDL's ALSA output pointed at a missing
+// configuration), the sound goes to the capture backend, which writes what
+// it mixes to a file. The output is not silent, the menu tune is in it
+// sample for sample, and the audio library's complaints stay off the
+// terminal.
+TEST_F(Entry, PlaysTheMenuTune) {
+    std::filesystem::copy_file(testbuilddir() + "/src/drivers/libkxcsnd.so", root + "/install/libkxcsnd.so");
+    std::string raw = root + "/sound.raw";
+    Outcome r = run("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + root + "/none.conf VELMORA_AUDIO_CAPTURE=" + raw +
+                    " VELMORA_WINDOW=headless");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(says(r, "no sound is heard: 22050 Hz 16-bit stereo, output capture (written to the file "
+                        "VELMORA_AUDIO_CAPTURE names); no sound device opened")) << r.output;
+    EXPECT_FALSE(says(r, "ALSA lib")) << r.output;
+
+    std::vector<int16_t> left;
+    {
+        std::ifstream in(raw, std::ios::binary);
+        int16_t frame[2];
+        while (in.read(reinterpret_cast<char *>(frame), sizeof frame))
+            left.push_back(frame[0]);
+    }
+    constexpr size_t RATE = 22050;
+    ASSERT_GT(left.size(), 6 * RATE) << r.output;   // the legal and title pictures, the front end, the fade
+    size_t onset = 0;
+    while (onset < left.size() && std::abs(left[onset]) < 100)
+        ++onset;
+    ASSERT_LT(onset + 4 * RATE, left.size()) << "silent";
+    double loud = 0;
+    for (size_t i = onset; i < onset + 2 * RATE; ++i)
+        loud += double(left[i]) * left[i];
+    EXPECT_GT(std::sqrt(loud / (2 * RATE)), 200.0);
+    // Half a second of the tune from its fifth beat (after the clicks of
+    // the script's keys), looked for within a second of where the sound
+    // begins.
+    std::vector<int16_t> tune = GEN_MenuTune(0);
+    size_t from = RATE * 96 / 100, length = RATE / 2;
+    ASSERT_LT(from + length, tune.size());
+    double tunepower = 0;
+    for (size_t i = 0; i < length; ++i)
+        tunepower += double(tune[from + i]) * tune[from + i];
+    double best = 0;
+    for (size_t start = onset > RATE / 5 ? onset - RATE / 5 : 0; start < onset + RATE; ++start) {
+        double dot = 0, power = 0;
+        const int16_t *heard = left.data() + start + from;
+        for (size_t i = 0; i < length; ++i) {
+            dot += double(heard[i]) * tune[from + i];
+            power += double(heard[i]) * heard[i];
+        }
+        if (power > 0)
+            best = std::max(best, dot / std::sqrt(power * tunepower));
+    }
+    EXPECT_GT(best, 0.95);
 }

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "cmn/bytes.h"
 #include "cmn/memory.h"
 #include "datatool.h"
 #include "mix/sound.h"
+#include "mix/soundplay.h"
+#include "support/catcher.h"
 #include "support/tempfolder.h"
 #include "support/wait.h"
 #include "win/async.h"
@@ -130,6 +133,70 @@ TEST_F(Manager, TheTracksAlternateAndAMissingOneIsSkipped) {
     EXPECT_EQ(settings.musictrack, 2);
     SNDSTRM_status(AudioState.stream, status);
     EXPECT_EQ(status[0], 0);
+}
+
+// A damaged or empty bank file is named with its fault and left out; the
+// rest of the sound goes on.
+TEST_F(Manager, ADamagedOrEmptyBankIsNamedAndLeftOut) {
+    AUDIO_Init();
+    ToolBytes damaged = soundfiles()[0].data;
+    damaged[4] = 3;   // the version
+    struct Case {
+        ToolBytes bytes;
+        const char *fault;
+    } cases[] = {{damaged, "its version 3 is not one this game reads (2 or 4)"}, {{}, "it is empty, 0 bytes"}};
+    for (const Case &c : cases) {
+        t.write("Sfx/ZSNDFRNT.GEN", c.bytes);
+        FatalCatcher catcher;
+        testing::internal::CaptureStderr();
+        AUDIO_Event(3, 1);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(catcher.count(), 0u) << c.fault;
+        EXPECT_EQ(AudioState.bank, -1) << c.fault;
+        EXPECT_EQ(said, "velmora: warning: the sound bank " + t.nativepath("Sfx/ZSNDFRNT.GEN") + " is refused (" +
+                            c.fault + "); its sounds are left out\n");
+        AUDIO_Event(1007);   // no click to play, and nothing breaks
+    }
+    AUDIO_Event(1015);
+    EXPECT_GT(loudness(60), 2000);   // the music plays all the same
+}
+
+// Every one-shot sound of the generated banks ends in silence, so none
+// clicks where it stops (a looped one runs on into its start).
+TEST(GeneratedSounds, OneShotSamplesEndInSilence) {
+    int32_t checked = 0;
+    for (const ToolEntry &f : soundfiles()) {
+        if (f.name.find(".GEN") == std::string::npos)
+            continue;
+        const uint8_t *image = f.data.data(), *end = image + get_le32(image + 8);
+        for (uint32_t i = 0; i < get_le16(image + 6); ++i) {
+            uint32_t at = 12 + 4 * i, offset = get_le32(image + at);
+            if (!offset)
+                continue;
+            const uint8_t *p = image + at + offset + 4;
+            SndTag tag;
+            while (iSNDnexttag(&p, end, &tag) != 0xFF) {
+                if (tag.tag != 0xFD)
+                    continue;
+                SndSample s;
+                iSNDreadsample(p, end, &s);
+                if (s.loopend >= 0)
+                    continue;
+                ASSERT_EQ(s.bits, 16);
+                const uint8_t *data = image + s.dataoffset;
+                int32_t peak = 0, tail = 0;
+                for (int32_t n = 0; n < s.count; ++n) {
+                    int32_t v = std::abs(int16_t(get_le16(data + 2 * n)));
+                    peak = std::max(peak, v);
+                    if (n >= s.count - 22)   // the last millisecond
+                        tail = std::max(tail, v);
+                }
+                EXPECT_LE(tail, peak / 100) << f.name << " patch " << i;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 10);
 }
 
 TEST(AudioVolumes, Formulas) {

@@ -179,12 +179,13 @@ TEST(XaDecoders, FloatKeepsValuesBeyond16BitsIntegerWraps) {
     for (float v : fo)
         most = std::max(most, v);
     EXPECT_GT(most, 32767.0f);
-    for (float v : io) {
-        EXPECT_GE(v, -32768.0f);
-        EXPECT_LE(v, 32767.0f);
-    }
     EXPECT_EQ(fo[0], 28672.0f);   // 7 x 4096 in both
     EXPECT_EQ(io[0], 28672.0f);
+    // The second sample is (460 x 28672 >> 8) + 28672 = 80192: the float set
+    // keeps it, the integer set keeps its low 16 bits, 80192 - 65536, where
+    // saturating would give 32767.
+    EXPECT_EQ(fo[1], 80192.0f);
+    EXPECT_EQ(io[1], 14656.0f);
 }
 
 double snr(const std::vector<float> &got, const std::vector<int16_t> &want, size_t channels, size_t ch) {

@@ -129,51 +129,66 @@ TEST_F(Player, BanksAcceptedRefusedAndRemoved) {
     EXPECT_EQ(SNDplay(&(const SndPlayOpts &)opts(bank, 3)), SND_INVALID);
     EXPECT_EQ(SNDbankheadersize(bank), int32_t(get_le32(images[0].data() + 8)));
     {
-        // The same image again: each patch says it is already resolved.
+        // The same image again is the caller's mistake: reported once, and
+        // no second handle.
         FatalCatcher catcher;
         int8_t again = -1;
-        SNDbankadd(&again, images[0].data(), uint32_t(images[0].size()));
-        EXPECT_EQ(catcher.count(), 2u);
+        EXPECT_EQ(SNDbankadd(&again, images[0].data(), uint32_t(images[0].size())), SND_INVALID);
+        EXPECT_EQ(again, -1);
+        EXPECT_EQ(catcher.count(), 1u);
         EXPECT_EQ(catcher.last(),
                   "iSNDresolvetaggedpatch - PATCH IS ALREADY IN A RESOLVED STATE - DO NOT ADD TWICE WITHOUT REMOVING.\n");
-        cSNDbankremove(again);
     }
     // A bank of empty patches needs nothing of its image.
     add({ToolPatch{}, ToolPatch{}}, {}, 7);
-    // Malformed images are refused whole, with no handle taken.
+    // Damaged images are refused whole, with no handle taken and nothing
+    // reported to the fatal exit (a damaged file must not end the game):
+    // the fault is kept for the caller's message.
     ToolBytes good = TOOL_WriteBank({simplepatch(0, s)}, {s});
+    size_t patch = 12 + get_le32(good.data() + 12);
+    auto withsample = [&](auto change) {
+        ToolSampleData d = s;
+        change(d);
+        return TOOL_WriteBank({simplepatch(0, d)}, {d});
+    };
+    ToolSampleData big = constant(1, 50, false), claim = big;
+    claim.frames = 100000;
     struct Bad {
-        const char *what;
+        const char *fault;
         size_t at;
         uint8_t value;
         size_t size;
+        ToolBytes image;
     } bads[] = {
-        {"magic", 0, 'X', 0},
-        {"version", 4, 3, 0},
-        {"entry outside", 12, 0xF0, 0},
-        {"header size", 10, 0x10, 0},
-        {"truncated", 0, 'B', 40},
+        {"it is not a sound bank (no \"BNKl\" mark)", 0, 'X', 0, good},
+        {"it is not a sound bank (no \"BNKl\" mark)", 0, 'B', 3, good},
+        {"its header is cut short (8 bytes)", 0, 'B', 8, good},
+        {"its version 3 is not one this game reads (2 or 4)", 4, 3, 0, good},
+        {"patch 0 lies outside the header", 12, 0xF0, 0, good},
+        {"its header of", 10, 0x10, 0, good},
+        {"its header of", 0, 'B', 40, good},
+        {"patch 0 is not marked \"PT\"", patch + 1, 'X', 0, good},
+        {"patch 0 is made for another platform (2)", patch + 2, 2, 0, good},
+        {"patch 0 is marked as set up already", patch + 3, 1, 0, good},
+        {"patch 0 has a sample whose data lies outside the file", 0, 'B', 0,
+         TOOL_WriteBank({simplepatch(0, claim)}, {big})},
+        {"patch 0 has a sample of 12 bits (8 or 16 play)", 0, 'B', 0, withsample([](auto &d) { d.bits = 12; })},
+        {"patch 0 has a sample of play method 5 (0 to 3 play)", 0, 'B', 0,
+         withsample([](auto &d) { d.method = 5; })},
+        {"patch 0 has a stereo sample for surround play", 0, 'B', 0,
+         withsample([](auto &d) { d.method = 1, d.channels = 2, d.frames /= 2; })},
     };
-    for (const Bad &b : bads) {
+    for (Bad &b : bads) {
         FatalCatcher catcher;
-        ToolBytes img = good;
+        ToolBytes img = b.image;
         img[b.at] = b.value;
         if (b.size)
             img.resize(b.size);
         int8_t h = -1;
-        EXPECT_EQ(SNDbankadd(&h, img.data(), uint32_t(img.size())), SND_INVALID) << b.what;
-        EXPECT_EQ(h, -1) << b.what;
-        EXPECT_GE(catcher.count(), 1u) << b.what;
-    }
-    {
-        // Sample data that would lie past the image.
-        ToolSampleData big = constant(1, 50, false);
-        ToolSampleData claim = big;
-        claim.frames = 100000;
-        ToolBytes img = TOOL_WriteBank({simplepatch(0, claim)}, {big});
-        FatalCatcher catcher;
-        int8_t h = -1;
-        EXPECT_EQ(SNDbankadd(&h, img.data(), uint32_t(img.size())), SND_INVALID);
+        EXPECT_EQ(SNDbankadd(&h, img.data(), uint32_t(img.size())), SND_INVALID) << b.fault;
+        EXPECT_EQ(h, -1) << b.fault;
+        EXPECT_EQ(catcher.count(), 0u) << b.fault;
+        EXPECT_EQ(std::string(SNDbankfault()).rfind(b.fault, 0), 0u) << b.fault << ": " << SNDbankfault();
     }
     // Handles run out at 64.
     for (int i = 2; i < SND_BANKS; ++i)
@@ -181,7 +196,7 @@ TEST_F(Player, BanksAcceptedRefusedAndRemoved) {
     {
         FatalCatcher catcher;
         int8_t h = -1;
-        EXPECT_EQ(SNDbankadd(&h, images[0].data(), uint32_t(images[0].size())), SND_NOSLOT);
+        EXPECT_EQ(SNDbankadd(&h, good.data(), uint32_t(good.size())), SND_NOSLOT);
         EXPECT_EQ(catcher.last(), "iSNDbankalloc - COULDN'T ALLOCATE A BANK HANDLE.\n");
     }
     EXPECT_EQ(cSNDbankremove(-1), 0);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "cmn/cpu.h"
 #include "cmn/fixmath.h"
 #include "datatool.h"
 #include "drivers/sounddriver.h"
 #include "mix/mixer.h"
 #include "mix/sound.h"
 #include "support/catcher.h"
+#include "support/testpaths.h"
 #include "support/wait.h"
 #include "win/mainwin.h"
 #include "win/threads.h"
@@ -197,14 +199,47 @@ TEST_F(SoundLibrary, ModeChoiceAndItsRefusals) {
 TEST_F(SoundLibrary, FocusStopsAndRestartsTheOutput) {
     ASSERT_EQ(SNDinit(-1, 0), 0);
     EXPECT_EQ(AudioFocusRoutine, audiofocushandler);
+    EXPECT_STREQ(SNDoutputname(), "capture (kept, not heard)");
     capture(1000);
+    {
+        // Focus regained while the output runs leaves it running: what was
+        // mixed before is still there to be played (the service waits on
+        // the lock meanwhile, so nothing new is mixed).
+        uint32_t ticks = SndLib.serverticks;
+        EXPECT_TRUE(waitfor([&] { return SndLib.serverticks >= ticks + 3; }));
+        SndLockHold hold;
+        audiofocushandler(1);
+        int16_t buf[256];
+        EXPECT_GT(iSNDcapture(buf, sizeof buf), 0u);
+    }
     audiofocushandler(0);
     uint32_t ticks = SndLib.serverticks;
     EXPECT_TRUE(waitfor([&] { return SndLib.serverticks >= ticks + 3; }));
     int16_t buf[256];
     EXPECT_EQ(iSNDcapture(buf, sizeof buf), 0u);   // stopped: nothing mixed out
+    // The restart takes the output found at start-up, whatever would be
+    // found now (SDL's dummy device here).
+    setenv("VELMORA_AUDIO", "sdl", 1);
     audiofocushandler(1);
     EXPECT_GE(capture(1000).size(), 500u);
+    EXPECT_STREQ(SNDoutputname(), "capture (kept, not heard)");
+}
+
+// `make sound-test` plays through the mixing set the game takes on this
+// processor (the game identifies the processor before sound starts).
+TEST(SoundTestTool, MixesWithTheGamesSet) {
+    identifycpu();
+    std::string command = "VELMORA_AUDIO=capture " + testbuilddir() + "/tools/velmora-data sound-test " +
+                          VELMORA_DRIVER_DIR + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char line[512];
+    while (fgets(line, sizeof line, pipe))
+        output += line;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    std::string set = CpuFlags.mmx ? "the integer mixing set" : "the floating-point mixing set";
+    EXPECT_NE(output.find(set + ", output capture"), std::string::npos) << output;
 }
 
 struct Server : testing::Test {

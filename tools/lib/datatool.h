@@ -261,3 +261,6 @@ ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t 
 // The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
 // the menu music (".ASF", for Audio\Music).
 std::vector<ToolEntry> GEN_SoundFiles();
+// The samples of a menu tune (0: "ZXMENU.ASF", 1: "ZXMENU2.ASF") before they
+// are packed into the stream: 22,050 Hz mono.
+std::vector<int16_t> GEN_MenuTune(int32_t track);

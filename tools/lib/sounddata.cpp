@@ -3,6 +3,7 @@
 // ball in glove and the other plays), the crowd banks and two short menu
 // tunes as sound streams. Everything is 22,050 Hz mono, made from sines,
 // envelopes and a fixed noise sequence, so every install is the same.
+#include <algorithm>
 #include <cmath>
 
 #include "datatool.h"
@@ -24,7 +25,18 @@ using Wave = std::vector<double>;
 
 Wave silence(double seconds) { return Wave(size_t(seconds * RATE), 0.0); }
 
-// A tone with a few harmonics and an attack-decay envelope.
+// The release every sound ends with: a sound cut off while it is still
+// loud splatters, a click across the whole spectrum. The last stretch
+// (a quarter of the sound, at most 50 ms) falls to silence along a
+// half cosine.
+Wave released(Wave w) {
+    size_t n = std::min(w.size() / 4, size_t(0.05 * RATE));
+    for (size_t i = 0; i < n; ++i)
+        w[w.size() - 1 - i] *= 0.5 - 0.5 * std::cos(TAU / 2 * double(i) / double(n));
+    return w;
+}
+
+// A tone with a few harmonics and an attack-decay-release envelope.
 Wave tone(double freq, double seconds, double decay, int32_t harmonics = 1, double attack = 0.004) {
     Wave w = silence(seconds);
     for (size_t i = 0; i < w.size(); ++i) {
@@ -34,10 +46,11 @@ Wave tone(double freq, double seconds, double decay, int32_t harmonics = 1, doub
         double env = (t < attack ? t / attack : 1.0) * std::exp(-t * decay);
         w[i] = v * env;
     }
-    return w;
+    return released(w);
 }
 
-Wave noiseburst(double seconds, double decay, double smooth, uint32_t seed) {
+// Noise with a decay; a looped one has no release, its end runs into its start.
+Wave noiseburst(double seconds, double decay, double smooth, uint32_t seed, bool looped = false) {
     Noise n;
     n.state = seed;
     Wave w = silence(seconds);
@@ -47,7 +60,7 @@ Wave noiseburst(double seconds, double decay, double smooth, uint32_t seed) {
         lp += (n.next() - lp) * smooth;   // one-pole low-pass: smaller is duller
         w[i] = lp * std::exp(-t * decay);
     }
-    return w;
+    return looped ? w : released(w);
 }
 
 Wave mixin(Wave a, const Wave &b, size_t at = 0, double gain = 1.0) {
@@ -134,7 +147,7 @@ ToolBytes effects() {
 
 ToolBytes crowd() {
     // A murmur: slow swells of dull noise, looped.
-    Wave murmur = noiseburst(2.0, 0, 0.05, 11);
+    Wave murmur = noiseburst(2.0, 0, 0.05, 11, true);
     for (size_t i = 0; i < murmur.size(); ++i) {
         double t = double(i) / RATE;
         murmur[i] *= 0.7 + 0.3 * std::sin(TAU * t / 2.0);
@@ -143,8 +156,8 @@ ToolBytes crowd() {
     return bank({{0, sample(murmur, 9000, true)}, {1, sample(cheer, 14000)}}, 2);
 }
 
-// A tune of melody, bass and a soft tick on the beat, as a sound stream.
-ToolBytes tune(const std::vector<int32_t> &melody, const std::vector<int32_t> &bass, double beat) {
+// A tune of melody, bass and a soft tick on the beat.
+std::vector<int16_t> tune(const std::vector<int32_t> &melody, const std::vector<int32_t> &bass, double beat) {
     size_t step = size_t(beat * RATE);
     Wave w = silence(beat * double(melody.size()) + 1.0);
     for (size_t i = 0; i < melody.size(); ++i) {
@@ -155,21 +168,31 @@ ToolBytes tune(const std::vector<int32_t> &melody, const std::vector<int32_t> &b
                       i * step, 0.45);
         w = mixin(w, noiseburst(0.04, 90, 0.7, uint32_t(i + 1)), i * step, i % 4 == 0 ? 0.35 : 0.15);
     }
-    std::vector<int16_t> s = pcm(w, 16000);
+    return pcm(w, 16000);
+}
+
+// As a sound stream of ADPCM packets.
+ToolBytes stream(const std::vector<int16_t> &s) {
     return TOOL_WriteSoundStream(s.data(), int32_t(s.size()), 1, RATE, 7, 28 * 80);
 }
 
 }  // namespace
 
+std::vector<int16_t> GEN_MenuTune(int32_t track) {
+    // C major, a simple walk; the second tune in A minor, slower.
+    if (track == 0)
+        return tune({72, 74, 76, 72, 76, 77, 79, -1, 79, 81, 79, 77, 76, 74, 72, -1,
+                     72, 74, 76, 77, 79, 77, 76, 74, 76, 74, 72, 71, 72, -1, -1, -1},
+                    {48, 53, 55, 48, 45, 53, 55, 48}, 0.24);
+    return tune({69, 72, 76, 74, 72, 71, 69, -1, 71, 72, 74, 76, 77, 76, 74, -1,
+                 76, 74, 72, 71, 72, 71, 69, 68, 69, -1, -1, -1},
+                {45, 50, 52, 45, 41, 43, 45, 45}, 0.3);
+}
+
 std::vector<ToolEntry> GEN_SoundFiles() {
     ToolBytes fx = effects(), cr = crowd();
-    // C major, a simple walk; the second tune in A minor, slower.
-    ToolBytes one = tune({72, 74, 76, 72, 76, 77, 79, -1, 79, 81, 79, 77, 76, 74, 72, -1,
-                          72, 74, 76, 77, 79, 77, 76, 74, 76, 74, 72, 71, 72, -1, -1, -1},
-                         {48, 53, 55, 48, 45, 53, 55, 48}, 0.24);
-    ToolBytes two = tune({69, 72, 76, 74, 72, 71, 69, -1, 71, 72, 74, 76, 77, 76, 74, -1,
-                          76, 74, 72, 71, 72, 71, 69, 68, 69, -1, -1, -1},
-                         {45, 50, 52, 45, 41, 43, 45, 45}, 0.3);
-    return {{"ZSNDFRNT.GEN", frontend()}, {"ZSNDBANK.GEN", fx}, {"ZS3DBANK.GEN", fx}, {"ZSNDCRWD.GEN", cr},
-            {"ZS3DCRWD.GEN", cr},         {"ZXMENU.ASF", one},  {"ZXMENU2.ASF", two}};
+    return {{"ZSNDFRNT.GEN", frontend()}, {"ZSNDBANK.GEN", fx},
+            {"ZS3DBANK.GEN", fx},         {"ZSNDCRWD.GEN", cr},
+            {"ZS3DCRWD.GEN", cr},         {"ZXMENU.ASF", stream(GEN_MenuTune(0))},
+            {"ZXMENU2.ASF", stream(GEN_MenuTune(1))}};
 }
