@@ -190,10 +190,11 @@ SimOutcome SIM_BallInPlay(const PlayerCard *b, bool runners) {
     int32_t band = p <= 15 ? 0 : std::min((p - 1) / 15, 9);
     int32_t limit = band < 9 ? limits[band] : 1000;
     if (y <= limit) return SIMOUT_HOMERUN;
-    if (gap <= 80) return SIMOUT_GROUNDOUT;
-    if (gap <= 86) return SIMOUT_SINGLE;
-    if (gap <= 88) return SIMOUT_DOUBLE;
-    if (gap <= 90) return SIMOUT_TRIPLE;
+    const int32_t fallback = gap - SimTune->homerfallback;
+    if (fallback <= 80) return SIMOUT_GROUNDOUT;
+    if (fallback <= 86) return SIMOUT_SINGLE;
+    if (fallback <= 88) return SIMOUT_DOUBLE;
+    if (fallback <= 90) return SIMOUT_TRIPLE;
     return SIMOUT_HOMERUN;
 }
 

@@ -19,6 +19,9 @@ struct SimTuning {
     // A reliever who pitched the day before is not the manager's choice
     // while another is rested (the model: 0, rest not asked).
     int32_t relieverrest;
+    // Nor is one who has pitched in more than this share of his club's
+    // season games, in percent (the model: 0, never asked).
+    int32_t relieverworkload;
     // The rating cascade's walks on the batter's eye rating (card field
     // 23), as shares of a 15-bit draw (the model: 1638, 11468, 16383, 5%,
     // 35% and 50% for ratings up to 75, 90 and 100).
@@ -31,8 +34,10 @@ struct SimTuning {
     // The error draw's limit per point of the fielder's rating below 100,
     // on a fly and on a grounder (the model: 16 and 65).
     int32_t airerror, grounderror;
-    // Points taken off the power of the home-run test (the model: 0).
-    int32_t homerpower;
+    // Points taken off the power of the home-run test, and added to each
+    // bound of its fallback on the power rating (the model: 0 and 0: a
+    // ground out up to 80, then single, double, triple, a home run above 90).
+    int32_t homerpower, homerfallback;
     // Points added to the eye rating in the single test of the fly zone
     // of the ball-in-play table (the model: 0), and the share of the
     // multi-out zone with runners on that is the inning-ending play, the
@@ -47,11 +52,12 @@ struct SimTuning {
 
 // The model's own values, for checking its plate-appearance rules as they
 // stand (the pitcher of record keeps the rule above, with no innings asked).
-inline constexpr SimTuning SimModelValues = {0, 0, 1638, 11468, 16383, 32768, 27851, 16, 65, 0, 0, 32768, 0, 0};
+inline constexpr SimTuning SimModelValues = {0, 0, 0, 1638, 11468, 16383, 32768, 27851, 16, 65, 0, 0, 0, 32768, 0, 0};
 
 inline constexpr SimTuning SimTunedValues = {
     5,       // starterwininnings (model: none)
     1,       // relieverrest (model: 0)
+    52,      // relieverworkload (model: 0)
     1638,    // eyewalk75 (model: 1638)
     5000,    // eyewalk90 (model: 11468)
     7000,    // eyewalk100 (model: 16383)
@@ -60,7 +66,8 @@ inline constexpr SimTuning SimTunedValues = {
     10,      // airerror (model: 16)
     40,      // grounderror (model: 65)
     8,       // homerpower (model: 0)
-    120,     // flysingle (model: 0)
+    6,       // homerfallback (model: 0)
+    150,     // flysingle (model: 0)
     8000,    // inningending (model: 32768)
     24000,   // singlescores (model: 0)
     14000,   // doublescores (model: 0)

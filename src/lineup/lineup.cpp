@@ -1,5 +1,6 @@
 #include "lineup/lineup.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "cmn/random.h"
@@ -7,6 +8,7 @@
 #include "data/nvram.h"
 #include "league/simstats.h"
 #include "league/simtuning.h"
+#include "league/season.h"
 
 namespace {
 
@@ -226,6 +228,11 @@ void LINEUP_ManagerMoves() {
         int32_t role = int32_t(PLAYERDB_PitchCardField(card, 62));
         // One who pitched the day before has not come back to his best yet.
         bool rested = !SimTune->relieverrest || card->energy >= scaled(PLAYERDB_PitchCardField(card, 53));
+        if (SimTune->relieverworkload && GameSetupBlock.gametype == GAMETYPE_SEASON) {
+            int32_t games = STATS_SimGameStat(side, s, GAMEREC_SEASON, 0, SPLIT_AGAINSTTOTAL);
+            int32_t played = SEASON_State()->teams[team].played;
+            if (100 * games > SimTune->relieverworkload * std::max(played, 10)) rested = false;
+        }
         if (role >= 1 && role <= 3 && rested) lists[role - 1][counts[role - 1]++] = s;
         // With rest asked, the long man is the last rested arm before a tired one.
         if (role == 0 && rested && SimTune->relieverrest) lists[3][counts[3]++] = s;

@@ -63,7 +63,7 @@ TEST(SimulatedSeason, LeagueTotalsLikeARealSeason) {
         {"batting average", hits / atbats, 0.245, 0.290},
         {"stolen bases", steals / teamgames, 0.45, 0.9},
         {"errors", errors / teamgames, 0.38, 0.72},
-        {"a reliever's most games", double(reliefgames), 40, 110},
+        {"a reliever's most games", double(reliefgames), 40, 95},
         {"a reliever's most losses", double(relieflosses), 3, 16},
     };
     for (const auto &b : bands) {
