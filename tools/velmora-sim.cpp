@@ -103,14 +103,16 @@ void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
             std::printf("%s %s\n     team                     W   L   PCT    GB   RS   RA\n", leagues[l], divisions[d]);
             for (const LeagueTeamLine &t : r.standings[l][d]) {
                 if (t.team < 0) break;
-                std::printf("  %d.  %-22.22s %3d %3d %5s %5s %4d %4d\n", t.divrank, teamname(t.team).c_str(), t.record.wins, t.record.losses,
+                std::printf("  %d.  %-22.22s %3d %3d %5s %5s %4d %4d\n", t.divrank, teamname(t.team).c_str(),
+                            t.record.wins, t.record.losses,
                             STANDINGS_PctText(pct, t.pct), t.gb2 ? STANDINGS_GamesBehindText(gb, t.gb2) : "-",
                             t.record.runsscored, t.record.runsallowed);
             }
         }
         std::printf("%s wild-card race:", leagues[l]);
+        const char *comma = "";
         for (int32_t t : r.wildcard[l])
-            if (t >= 0) std::printf(" %s,", teamname(t).c_str());
+            if (t >= 0) std::printf("%s %s", comma, teamname(t).c_str()), comma = ",";
         std::printf("\n\n");
     }
     std::printf("AWARDS\n");
@@ -120,7 +122,8 @@ void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
         award("best pitcher", r.pitcher[l]);
     }
     std::printf("\nPLAYOFFS (seeds:");
-    for (int32_t s : r.seeds) std::printf(" %s,", teamname(s).c_str());
+    const char *comma = "";
+    for (int32_t s : r.seeds) std::printf("%s %s", comma, teamname(s).c_str()), comma = ",";
     std::printf(")\n");
     static const char *rounds[3] = {"first round", "league final", "final"};
     for (const LeagueSeries &s : r.series)
@@ -398,7 +401,8 @@ void printseason(long seed) {
     auto leader = [](const char *what, const Leader &l, const char *format) {
         char value[16];
         std::snprintf(value, sizeof value, format, l.value);
-        std::printf("  %-22s %-8s %-24s %s\n", what, value, name(l.id).c_str(), l.team >= 0 ? teamname(l.team).c_str() : "");
+        std::printf("  %-22s %-8s %-24s %s\n", what, value, name(l.id).c_str(),
+                    l.team >= 0 ? teamname(l.team).c_str() : "");
     };
     std::printf("\nLEADERS\n");
     leader("wins", wins, "%.0f");

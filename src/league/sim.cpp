@@ -363,7 +363,8 @@ int32_t winner(int32_t side) {
     if (record != starter || STATS_SimGameStat(side, starter, GAMEREC_GAME, 48, 9) >= 3 * innings) return record;
     int32_t best = record, most = -1;
     for (int32_t slot = 0; slot < s.playercount[side]; ++slot) {
-        if (slot == starter || !ispitcher(side, slot) || STATS_SimGameStat(side, slot, GAMEREC_GAME, 0, SPLIT_AGAINSTTOTAL) == 0) continue;
+        bool pitched = STATS_SimGameStat(side, slot, GAMEREC_GAME, 0, SPLIT_AGAINSTTOTAL) > 0;
+        if (slot == starter || !ispitcher(side, slot) || !pitched) continue;
         int32_t outs = STATS_SimGameStat(side, slot, GAMEREC_GAME, 48, 9);
         if (outs > most) most = outs, best = slot;
     }

@@ -216,7 +216,8 @@ void SIM_PlayOutcome(SimOutcome outcome) {
     case SIMOUT_SINGLESTEAL: {
         SIM_SingleAndSteal(batter, pitcher);
         const PlayerCard *b = cardof(batter);
-        if (chance(SimTune->stealthird) && int32_t(draw15()) <= 100 * (2 * B(b, 22) + B(b, 23))) SIM_StealBase(batter, pitcher, 2);
+        if (chance(SimTune->stealthird) && int32_t(draw15()) <= 100 * (2 * B(b, 22) + B(b, 23)))
+            SIM_StealBase(batter, pitcher, 2);
         break;
     }
     case SIMOUT_SINGLECAUGHT: SIM_SingleCaughtStealing(batter, pitcher); break;
