@@ -53,6 +53,7 @@
 #include "cmn/random.h"
 #include "lineup/setup.h"
 #include "plat/files.h"
+#include "shell/lang.h"
 #include "shell/paths.h"
 #include "simcontact.h"
 
@@ -69,6 +70,13 @@ int usage() {
     return 2;
 }
 
+// A club's name from the install's texts, its number when they have none.
+std::string teamname(int32_t team) {
+    if (team >= 0 && team < 35 && FeTextTable[8 + team][0] && std::strcmp(FeTextTable[8 + team], "E") != 0)
+        return FeTextTable[8 + team];
+    return "team " + std::to_string(team);
+}
+
 std::string name(int32_t id) {
     char text[40] = "";
     if (id >= 0) ROSTER_NameById(id, text, sizeof text);
@@ -80,7 +88,7 @@ void award(const char *what, const LeagueAward &a) {
         std::printf("  %-22s nobody qualified\n", what);
         return;
     }
-    std::printf("  %-22s %-24s team %2d  score %d\n", what, name(a.id).c_str(), a.team, a.score);
+    std::printf("  %-22s %-24s %-22s score %d\n", what, name(a.id).c_str(), teamname(a.team).c_str(), a.score);
 }
 
 // The league year's outcome: standings, awards, playoffs, the draft's first
@@ -92,17 +100,19 @@ void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
     std::printf("league year, seed %u, %d games a team\n\nFINAL STANDINGS\n", seed, games);
     for (int32_t l = 0; l < 2; ++l) {
         for (int32_t d = 0; d < 3; ++d) {
-            std::printf("%s %s\n     team   W   L   PCT    GB   RS   RA\n", leagues[l], divisions[d]);
+            std::printf("%s %s\n     team                     W   L   PCT    GB   RS   RA\n", leagues[l], divisions[d]);
             for (const LeagueTeamLine &t : r.standings[l][d]) {
                 if (t.team < 0) break;
-                std::printf("  %d.  %3d %3d %3d %5s %5s %4d %4d\n", t.divrank, t.team, t.record.wins, t.record.losses,
+                std::printf("  %d.  %-22.22s %3d %3d %5s %5s %4d %4d\n", t.divrank, teamname(t.team).c_str(),
+                            t.record.wins, t.record.losses,
                             STANDINGS_PctText(pct, t.pct), t.gb2 ? STANDINGS_GamesBehindText(gb, t.gb2) : "-",
                             t.record.runsscored, t.record.runsallowed);
             }
         }
         std::printf("%s wild-card race:", leagues[l]);
+        const char *comma = "";
         for (int32_t t : r.wildcard[l])
-            if (t >= 0) std::printf(" %d", t);
+            if (t >= 0) std::printf("%s %s", comma, teamname(t).c_str()), comma = ",";
         std::printf("\n\n");
     }
     std::printf("AWARDS\n");
@@ -112,18 +122,20 @@ void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
         award("best pitcher", r.pitcher[l]);
     }
     std::printf("\nPLAYOFFS (seeds:");
-    for (int32_t s : r.seeds) std::printf(" %d", s);
+    const char *comma = "";
+    for (int32_t s : r.seeds) std::printf("%s %s", comma, teamname(s).c_str()), comma = ",";
     std::printf(")\n");
     static const char *rounds[3] = {"first round", "league final", "final"};
     for (const LeagueSeries &s : r.series)
-        std::printf("  %-13s team %2d %d, team %2d %d\n", rounds[s.round], s.teama, s.winsa, s.teamb, s.winsb);
-    std::printf("  champion: team %d\n", r.champion);
+        std::printf("  %-13s %s %d, %s %d\n", rounds[s.round], teamname(s.teama).c_str(), s.winsa,
+                    teamname(s.teamb).c_str(), s.winsb);
+    std::printf("  champion: %s\n", teamname(r.champion).c_str());
     award("final's best player", r.finalmvp);
     std::printf("\nDRAFT, FIRST ROUND\n");
     for (int32_t i = 0; i < 30; ++i) {
         const LeagueDraftPick &p = r.firstround[i];
-        std::printf("  %2d. team %2d  %-24s from team %2d, rated %d\n", i + 1, p.team, name(p.id).c_str(), p.fromteam,
-                    p.rating);
+        std::printf("  %2d. %-22s %-24s from %s, rated %d\n", i + 1, teamname(p.team).c_str(), name(p.id).c_str(),
+                    teamname(p.fromteam).c_str(), p.rating);
     }
     const LeagueTotals &t = r.totals;
     double g = t.teamgames ? double(t.teamgames) : 1.0;
@@ -132,7 +144,18 @@ void printyear(const LeagueYearResult &r, uint32_t seed, int32_t games) {
                 t.homeruns / g, t.walks / g, t.strikeouts / g);
     std::printf("  batting average %.3f  earned-run average %.2f\n", t.atbats ? double(t.hits) / t.atbats : 0.0,
                 t.outs ? 27.0 * double(t.earnedruns) / double(t.outs) : 0.0);
-    std::printf("  computer trades %d (the log keeps the last %d)\n", r.tradesmade, r.tradeslogged);
+    std::printf("\nCOMPUTER TRADES (%d; the log keeps the last %d)\n", r.tradesmade, r.tradeslogged);
+    for (int32_t i = 0; i < r.tradesmade && i < int32_t(std::size(r.trades)); ++i) {
+        const LeagueYearResult::Trade &t = r.trades[i];
+        auto players = [&](int32_t from) {
+            std::string list;
+            for (int32_t k = from + 1; k < from + 4; ++k)
+                if (t.w[k] >= 0) list += (list.empty() ? "" : ", ") + name(t.w[k]);
+            return list;
+        };
+        std::printf("  day %3d: %s send %s to %s for %s\n", t.day + 1, teamname(t.w[0]).c_str(), players(0).c_str(),
+                    teamname(t.w[4]).c_str(), players(4).c_str());
+    }
 }
 
 bool readfile(const std::string &path, std::vector<uint8_t> &out) {
@@ -201,7 +224,17 @@ void printgame(long home, long away, long seed, uint32_t ticks) {
     // Each plate appearance: the batter's record, then its result; each
     // half-inning's end carries the score after it.
     int32_t at = 0, batter = -1, pitches = 0;
-    std::printf("team %ld at team %ld, seed %ld\n-- top 1\n", away, home, seed);
+    // A long game's log keeps its last innings only: the first half-inning
+    // printed is the one its first half-inning end names.
+    int32_t first = 0, probe = 0;
+    for (int32_t code = EVENTLOG_First(&probe); code != EVENTLOG_END; code = EVENTLOG_Next(&probe))
+        if (code == EVT_HALFINNING) {
+            first = EVENTLOG_Byte(probe);
+            break;
+        }
+    std::printf("%s at %s, seed %ld\n", teamname(int32_t(away)).c_str(), teamname(int32_t(home)).c_str(), seed);
+    if (EVENTLOG_KeptFrom() > 0) std::printf("(the event log no longer holds the half-innings before this one)\n");
+    std::printf("-- %s %d\n", first % 2 ? "bottom" : "top", first / 2 + 1);
     for (int32_t code = EVENTLOG_First(&at); code != EVENTLOG_END; code = EVENTLOG_Next(&at)) {
         if (code == EVT_BATTER) {
             batter = EVENTLOG_Byte(at);
@@ -298,38 +331,90 @@ void printseason(long seed) {
         std::stable_sort(teams.begin(), teams.end(), [s](int32_t a, int32_t b) {
             return int32_t(s->teams[a].wins) - s->teams[a].losses > int32_t(s->teams[b].wins) - s->teams[b].losses;
         });
-        std::printf("\n%-16s   W   L  pct   RS   RA\n", divisions[d]);
+        std::printf("\n%-22s   W   L  pct   RS   RA\n", divisions[d]);
         for (int32_t t : teams) {
             const TeamSeasonRecord &r = s->teams[t];
             int32_t decided = r.wins + r.losses;
-            std::printf("  team %2d        %3d %3d %s%03d %4d %4d\n", t, r.wins, r.losses,
+            std::printf("  %-22.22s %3d %3d %s%03d %4d %4d\n", teamname(t).c_str(), r.wins, r.losses,
                         decided && r.wins == decided ? "1." : " .", decided ? (r.wins * 1000 / decided) % 1000 : 0,
                         r.runsscored, r.runsallowed);
         }
     }
-    int64_t teamgames = 0, runs = 0, ab = 0, hits = 0, hr = 0, bb = 0, k = 0, outs = 0, er = 0;
+    int64_t teamgames = 0, runs = 0, ab = 0, hits = 0, hr = 0, bb = 0, k = 0, outs = 0, er = 0, sb = 0, cs = 0,
+            errors = 0;
+    // The leaders, and the relievers' heaviest loads: a batter qualifies with
+    // 3.1 plate appearances a team game (counted as 2.7 at-bats), a pitcher
+    // with an inning a team game.
+    struct Leader {
+        double value = 0;
+        int32_t id = -1, team = -1;
+        void offer(double v, int32_t who, int32_t t, bool lowest) {
+            if (id < 0 || (lowest ? v < value : v > value)) value = v, id = who, team = t;
+        }
+    } wins, era, average, homers, relieflosses, reliefgames;
+    int64_t starterwins = 0, starterlosses = 0, reliefwins = 0, relieflosscount = 0;
+    int32_t games = s->gamesperteam;
     for (int32_t t = 0; t < SEASON_LEAGUETEAMS; ++t) {
         teamgames += s->teams[t].played;
         runs += s->teams[t].runsscored;
-        for (int32_t slot = 0; slot < NVRAM_SLOTS; ++slot) {   // holes read as empty records
+        for (int32_t slot = 0; slot < NVRAM_SLOTS; ++slot) {   // past holes: trades leave them
+            int32_t id = ROSTER_PlayerAt(t, slot);
+            if (id < 0) continue;
             BattingRecord b = {};
             ROSTER_BattingSplits(t, slot, &b, 0);
-            ab += STATS_BattingStat(&b, 1, 0);
-            for (int32_t i = 2; i <= 5; ++i) hits += STATS_BattingStat(&b, i, 0);
+            int32_t atbats = int32_t(STATS_BattingStat(&b, 1, 0)), safe = 0;
+            ab += atbats;
+            for (int32_t i = 2; i <= 5; ++i) safe += int32_t(STATS_BattingStat(&b, i, 0));
+            hits += safe;
             hr += STATS_BattingStat(&b, 5, 0);
             bb += STATS_BattingStat(&b, 6, 0);
             k += STATS_BattingStat(&b, 14, 0);
+            sb += STATS_BattingStat(&b, 12, 0);
+            cs += STATS_BattingStat(&b, 13, 0);
+            errors += STATS_BattingStat(&b, 20, 0);
+            homers.offer(STATS_BattingStat(&b, 5, 0), id, t, false);
+            if (atbats * 10 >= 27 * games) average.offer(double(safe) / atbats, id, t, false);
             PitchingRecord p = {};
             ROSTER_PitchingSplits(t, slot, &p, 0);
-            outs += STATS_PitchingStat(&p, 48, 9);
-            er += STATS_PitchingStat(&p, 49, 9);
+            int32_t o = int32_t(STATS_PitchingStat(&p, 48, 9)), e = int32_t(STATS_PitchingStat(&p, 49, 9));
+            outs += o;
+            er += e;
+            int32_t w = int32_t(STATS_PitchingStat(&p, 41, 9)), l = int32_t(STATS_PitchingStat(&p, 42, 9));
+            int32_t g = int32_t(STATS_PitchingStat(&p, 0, 9)), gs = int32_t(STATS_PitchingStat(&p, 45, 9));
+            wins.offer(w, id, t, false);
+            if (o >= 3 * games) era.offer(27.0 * e / o, id, t, true);
+            if (g > 0 && 2 * gs < g) {
+                relieflosses.offer(l, id, t, false);
+                reliefgames.offer(g, id, t, false);
+                reliefwins += w, relieflosscount += l;
+            } else if (g > 0) {
+                starterwins += w, starterlosses += l;
+            }
         }
     }
     double g = teamgames ? double(teamgames) : 1.0;
     std::printf("\nper team-game over %lld team-games: runs %.2f, hits %.2f, home runs %.2f, walks %.2f, "
-                "strikeouts %.2f\nbatting average %.3f, earned-run average %.2f\n",
+                "strikeouts %.2f\nbatting average %.3f, earned-run average %.2f, stolen bases %.2f, caught stealing "
+                "%.2f, errors %.2f\n",
                 static_cast<long long>(teamgames), runs / g, hits / g, hr / g, bb / g, k / g,
-                ab ? double(hits) / double(ab) : 0.0, outs ? 27.0 * double(er) / double(outs) : 0.0);
+                ab ? double(hits) / double(ab) : 0.0, outs ? 27.0 * double(er) / double(outs) : 0.0, sb / g, cs / g,
+                errors / g);
+    auto leader = [](const char *what, const Leader &l, const char *format) {
+        char value[16];
+        std::snprintf(value, sizeof value, format, l.value);
+        std::printf("  %-22s %-8s %-24s %s\n", what, value, name(l.id).c_str(),
+                    l.team >= 0 ? teamname(l.team).c_str() : "");
+    };
+    std::printf("\nLEADERS\n");
+    leader("wins", wins, "%.0f");
+    leader("earned-run average", era, "%.2f");
+    leader("batting average", average, "%.3f");
+    leader("home runs", homers, "%.0f");
+    leader("reliever's losses", relieflosses, "%.0f");
+    leader("reliever's games", reliefgames, "%.0f");
+    std::printf("  starters %lld-%lld, relievers %lld-%lld\n", static_cast<long long>(starterwins),
+                static_cast<long long>(starterlosses), static_cast<long long>(reliefwins),
+                static_cast<long long>(relieflosscount));
 }
 
 int season(long seed) {
@@ -414,6 +499,7 @@ int main(int argc, char **argv) {
         }
     plat_setdriveroot('M', data.c_str());
     std::strcpy(DataFolder, "M:");
+    LANG_LoadFrontEnd(LANG_ENGLISH);
     // The parks' files: without them a park has no outfield wall (no ball
     // leaves it, and a fielder may chase one 500 ft out).
     std::string parks = root + "/Art/Grodex/Stadium";

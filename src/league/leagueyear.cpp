@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "cmn/random.h"
@@ -125,7 +126,15 @@ int32_t LEAGUE_PlayDay(LeagueYearResult *result) {
         SCHEDULE_PostSimResult();
     }
     int32_t answer = SCHEDULE_AdvanceDay();
-    if (LEAGUE_TradeTurn() && result) ++result->tradesmade;
+    if (LEAGUE_TradeTurn() && result) {
+        if (result->tradesmade >= 0 && result->tradesmade < int32_t(std::size(result->trades))) {
+            LeagueYearResult::Trade &t = result->trades[result->tradesmade];
+            t.day = day;
+            const TradeRecord *move = TRADE_Record();
+            std::copy(std::begin(move->w), std::end(move->w), t.w);
+        }
+        ++result->tradesmade;
+    }
     return answer;
 }
 

@@ -41,6 +41,10 @@ struct LeagueYearResult {
     LeagueAward mvp[2], pitcher[2];
     LeagueTotals totals;
     int32_t tradesmade;                  // computer trades carried out
+    struct Trade {
+        int32_t day;
+        int16_t w[8];                    // as the transaction log keeps it: team A, its ids, team B, its ids
+    } trades[64];                        // the first 64 of them
     int32_t tradeslogged;                // entries in the transaction log at the season's end
     int32_t fewestpitchers, mostpitchers;   // on any club at the season's end
     int32_t seeds[8];                    // bracket slots after seeding

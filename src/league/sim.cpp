@@ -12,9 +12,11 @@
 #include "data/roster.h"
 #include "league/schedule.h"
 #include "league/simstats.h"
+#include "league/simtuning.h"
 
 SimServices SimHooks;
 SimGameValues SimValues;
+const SimTuning *SimTune = &SimTunedValues;
 
 namespace {
 
@@ -332,6 +334,7 @@ void SIM_PlayHalfInning() {
         STATS_SimCountAppearance(batter);
         s.paflags[0] = s.paflags[1] = 0;
         int32_t before = ACTOR_RosterSlot(pitcher);
+        SimValues.reachedoff[batter - s.actors] = int8_t(before);
         if (PitchingCard *card = pitchingcard(fside, before))
             card->energy = uint8_t(std::max(0, int32_t(card->energy) - SimValues.fatigue[fside]));
         (SimHooks.plateappearance ? SimHooks.plateappearance : SIM_PlateAppearance)();
@@ -343,14 +346,37 @@ void SIM_PlayHalfInning() {
             addpitching(fside, now, 0);
             SIM_SaveSituation(fside);
             s.currentpitcher[fside] = int8_t(now);
-            if (s.runs[fside] - s.runs[bside] < 2) {
-                uint32_t draw = getrandom();
-                if (int32_t(s.innings) - int32_t(s.inning) > 1 || (draw & 3) == 0) SimValues.ofrecord[fside] = now;
-            }
         }
         SIM_NextInOrder();
     }
 }
+
+void SIM_LeadTaken(const FieldActor *runner) {
+    SimState &s = g();
+    int32_t side = ACTOR_Side(runner), index = int32_t(runner - s.actors);
+    SimValues.ofrecord[side] = s.currentpitcher[side];
+    if (index >= 0 && index < GAME_SIDES * GAME_FIELDSLOTS) SimValues.charged[side ^ 1] = SimValues.reachedoff[index];
+}
+
+namespace {
+// The winning side's pitcher of record, unless he is a starter short of the
+// innings a starter's win needs (fewer in a shorter game): then the
+// reliever who got the most outs.
+int32_t winner(int32_t side) {
+    SimState &s = g();
+    int32_t record = SimValues.ofrecord[side], starter = s.startpitcher[side];
+    int32_t innings = s.innings >= 9 ? SimTune->starterwininnings : s.innings * SimTune->starterwininnings / 9;
+    if (record != starter || STATS_SimGameStat(side, starter, GAMEREC_GAME, 48, 9) >= 3 * innings) return record;
+    int32_t best = record, most = -1;
+    for (int32_t slot = 0; slot < s.playercount[side]; ++slot) {
+        bool pitched = STATS_SimGameStat(side, slot, GAMEREC_GAME, 0, SPLIT_AGAINSTTOTAL) > 0;
+        if (slot == starter || !ispitcher(side, slot) || !pitched) continue;
+        int32_t outs = STATS_SimGameStat(side, slot, GAMEREC_GAME, 48, 9);
+        if (outs > most) most = outs, best = slot;
+    }
+    return best;
+}
+}  // namespace
 
 void SIM_PlayGame() {
     SimState &s = g();
@@ -370,8 +396,10 @@ void SIM_PlayGame() {
         SIM_SaveSituation(side);
         s.startpitcher[side] = uint8_t(slot);
         s.currentpitcher[side] = int8_t(slot);
-        SimValues.ofrecord[side] = slot;
+        SimValues.ofrecord[side] = SimValues.charged[side] = slot;
     }
+    for (int32_t k = 0; k < GAME_SIDES * GAME_FIELDSLOTS; ++k)
+        SimValues.reachedoff[k] = int8_t(s.startpitcher[(k / GAME_FIELDSLOTS) ^ 1]);
     while (s.inning <= s.innings || s.runs[0] == s.runs[1]) {
         s.battingside = 1;
         SIM_PlayHalfInning();
@@ -400,7 +428,7 @@ void SIM_PlayGame() {
     if (s.runs[0] != s.runs[1]) {
         int32_t win = s.runs[1] > s.runs[0] ? 1 : 0, lose = win ^ 1, last = s.battingside & 1;
         if (win == last) STATS_SimEvalStarterSplit(win);
-        int32_t record = SimValues.ofrecord[win];
+        int32_t record = winner(win);
         addpitching(win, record, 41);
         s.winningpitcher = uint8_t(record);
         STATS_SimEvalStarterSplit(lose);
@@ -412,7 +440,7 @@ void SIM_PlayGame() {
             else if (code == 2) addpitching(win, closer, 44);
         }
         if (lose == last) STATS_SimEvalStarterSplit(lose);
-        record = SimValues.ofrecord[lose];
+        record = SimValues.charged[lose];
         addpitching(lose, record, 42);
         s.losingpitcher = uint8_t(record);
         STATS_SimEvalStarterSplit(last ^ 1);

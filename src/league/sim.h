@@ -31,7 +31,9 @@ extern SimServices SimHooks;
 // Values of the game in progress beside the block (not saved).
 struct SimGameValues {
     int32_t fatigue[GAME_SIDES];     // energy a pitcher loses per batter: 4, or 3
-    int32_t ofrecord[GAME_SIDES];    // the pitcher of record (roster slot)
+    int32_t ofrecord[GAME_SIDES];    // the pitcher of record (roster slot): the win's, should the side win
+    int32_t charged[GAME_SIDES];     // the pitcher charged with the go-ahead run: the loss's, should it lose
+    int8_t reachedoff[GAME_SIDES * GAME_FIELDSLOTS];   // per actor: the pitcher he reached base against
     int32_t savecode[GAME_SIDES];    // the current pitcher's save-situation code
 };
 extern SimGameValues SimValues;
@@ -121,6 +123,9 @@ void SIM_StealBase(FieldActor *batter, FieldActor *pitcher, int32_t base);
 void SIM_AdvanceRunners(FieldActor *batter, FieldActor *pitcher, int32_t bases);
 void SIM_ForceAdvance(FieldActor *batter, FieldActor *pitcher);
 void SIM_ScoreRunner(FieldActor *batter, FieldActor *pitcher);
+// The runner's side has just gone ahead on his run: its pitcher now is the
+// win's, the pitcher the runner reached base against the other side's loss.
+void SIM_LeadTaken(const FieldActor *runner);
 void SIM_TakeBackAtBat(FieldActor *batter);
 
 // The five base slots: 0 the plate, 1..3 the bases, 4 the runner who has

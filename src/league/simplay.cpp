@@ -8,6 +8,7 @@
 #include "data/nvram.h"
 #include "league/sim.h"
 #include "league/simstats.h"
+#include "league/simtuning.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ enum : uint32_t {
 
 uint32_t draw15() { return getrandom() & 0x7FFF; }
 bool chance(uint32_t n) { return draw15() < n; }
+// A tuned share: the whole of it (the model's rule, with no draw of its own)
+// or a draw.
+bool tunedshare(uint32_t n) { return n >= 0x8000 || chance(n); }
 int32_t r1000() { return int32_t(draw15() % 1000); }
 
 int32_t B(const PlayerCard *c, int32_t field) { return int32_t(PLAYERDB_CardField(c, field)); }
@@ -147,9 +151,9 @@ SimOutcome SIM_RatingCascade(const PlayerCard *b, const PlayerCard *p) {
     if (eye <= 30 && chance(P25)) return SIMOUT_STRIKEOUT;
     if (eye <= 45 && chance(P10)) return SIMOUT_STRIKEOUT;
     if (eye <= 60 && chance(P5)) return SIMOUT_STRIKEOUT;
-    if (eye <= 75 && chance(P5)) return SIMOUT_WALK;
-    if (eye <= 90 && chance(P35)) return SIMOUT_WALK;
-    if (eye <= 100 && chance(P50)) return SIMOUT_WALK;
+    if (eye <= 75 && chance(SimTune->eyewalk75)) return SIMOUT_WALK;
+    if (eye <= 90 && chance(SimTune->eyewalk90)) return SIMOUT_WALK;
+    if (eye <= 100 && chance(SimTune->eyewalk100)) return SIMOUT_WALK;
     if (contact <= 15 && chance(P70)) return SIMOUT_STRIKEOUT;
     if (contact <= 30 && chance(P50)) return SIMOUT_STRIKEOUT;
     if (contact <= 45 && chance(P40)) return groundork();
@@ -163,15 +167,15 @@ SimOutcome SIM_RatingCascade(const PlayerCard *b, const PlayerCard *p) {
 SimOutcome SIM_BallInPlay(const PlayerCard *b, bool runners) {
     const int32_t z = r1000(), y = r1000();
     const int32_t contact = B(b, 15), power = B(b, 16), gap = B(b, 17), speed = B(b, 22), eye = B(b, 23);
-    if (z <= 255) return y <= power ? SIMOUT_SINGLE : SIMOUT_AIROUT;
+    if (z <= 255) return y <= power + SimTune->flysingle ? SIMOUT_SINGLE : SIMOUT_AIROUT;
     if (z <= 475) {
         int32_t limit = (gap + speed) / 2 - 10;
         return limit >= 0 && y <= limit ? SIMOUT_SINGLE : SIMOUT_GROUNDOUT;
     }
-    if (z <= 610) return runners ? SIMOUT_INNINGENDING : SIMOUT_GROUNDOUT;
+    if (z <= 610) return runners && tunedshare(SimTune->inningending) ? SIMOUT_INNINGENDING : SIMOUT_GROUNDOUT;
     if (z <= 710) return y <= 4 * contact + 600 ? SIMOUT_SINGLE : SIMOUT_GROUNDOUT;
     if (z <= 790) {
-        if (speed <= 15) return SIMOUT_SINGLE;
+        if (speed <= 15 || !tunedshare(SimTune->stealtry)) return SIMOUT_SINGLE;
         if (speed <= 30 && chance(P95)) return SIMOUT_SINGLE;
         if (speed <= 45 && chance(P66)) return SIMOUT_SINGLE;
         if (speed <= 60 && chance(P33)) return SIMOUT_SINGLE;
@@ -182,14 +186,15 @@ SimOutcome SIM_BallInPlay(const PlayerCard *b, bool runners) {
     if (z <= 870) return y <= 4 * (2 * gap + speed) ? SIMOUT_TRIPLE : SIMOUT_GROUNDOUT;
     // The home-run test: the power's limit, then the gap rating decides.
     static constexpr int32_t limits[] = {1, 5, 25, 105, 300, 425, 525, 700, 925};
-    int32_t p = power / 3 + gap;
+    int32_t p = power / 3 + gap - SimTune->homerpower;
     int32_t band = p <= 15 ? 0 : std::min((p - 1) / 15, 9);
     int32_t limit = band < 9 ? limits[band] : 1000;
     if (y <= limit) return SIMOUT_HOMERUN;
-    if (gap <= 80) return SIMOUT_GROUNDOUT;
-    if (gap <= 86) return SIMOUT_SINGLE;
-    if (gap <= 88) return SIMOUT_DOUBLE;
-    if (gap <= 90) return SIMOUT_TRIPLE;
+    const int32_t fallback = gap - SimTune->homerfallback;
+    if (fallback <= 80) return SIMOUT_GROUNDOUT;
+    if (fallback <= 86) return SIMOUT_SINGLE;
+    if (fallback <= 88) return SIMOUT_DOUBLE;
+    if (fallback <= 90) return SIMOUT_TRIPLE;
     return SIMOUT_HOMERUN;
 }
 
@@ -211,7 +216,8 @@ void SIM_PlayOutcome(SimOutcome outcome) {
     case SIMOUT_SINGLESTEAL: {
         SIM_SingleAndSteal(batter, pitcher);
         const PlayerCard *b = cardof(batter);
-        if (chance(P85) && int32_t(draw15()) <= 100 * (2 * B(b, 22) + B(b, 23))) SIM_StealBase(batter, pitcher, 2);
+        if (chance(SimTune->stealthird) && int32_t(draw15()) <= 100 * (2 * B(b, 22) + B(b, 23)))
+            SIM_StealBase(batter, pitcher, 2);
         break;
     }
     case SIMOUT_SINGLECAUGHT: SIM_SingleCaughtStealing(batter, pitcher); break;
@@ -257,7 +263,16 @@ void SIM_TakeBackAtBat(FieldActor *batter) {
 
 namespace {
 void hit(FieldActor *batter, FieldActor *pitcher, int32_t type) {
+    // The runner two bases short of home on a single, or three on a double,
+    // may take the extra base home.
+    uint32_t share = type == 2 ? SimTune->singlescores : type == 3 ? SimTune->doublescores : 0;
+    bool extra = share && onbase(4 - type) && chance(share);
     SIM_AdvanceRunners(batter, pitcher, type - 1);
+    if (extra && SIM_BaseSlot(3)) {
+        SIM_SetBaseSlot(4, SIM_BaseSlot(3));
+        SIM_SetBaseSlot(3, nullptr);
+        SIM_ScoreRunner(batter, pitcher);
+    }
     both(batter, pitcher, type);
     SIM_RecordHitChart(batter, pitcher, type);
     addhit();
@@ -279,7 +294,7 @@ void SIM_RecordHitChart(FieldActor *batter, FieldActor *, int32_t hittype) {
 
 int32_t SIM_AirOut(FieldActor *pitcher) {
     FieldActor *f = fielder(AirZones, int32_t(std::size(AirZones)));
-    bool erred = error(f, pitcher, 16);
+    bool erred = error(f, pitcher, SimTune->airerror);
     if (!erred) {
         STATS_SimAddBatting(f, nullptr, 21);
         out(pitcher);
@@ -290,7 +305,7 @@ int32_t SIM_AirOut(FieldActor *pitcher) {
 
 int32_t SIM_GroundOut(FieldActor *pitcher) {
     FieldActor *f = fielder(GroundZones, int32_t(std::size(GroundZones)));
-    bool erred = error(f, pitcher, 65);
+    bool erred = error(f, pitcher, SimTune->grounderror);
     if (!erred) {
         STATS_SimAddBatting(f, nullptr, 22);
         STATS_SimAddBatting(SIM_SideActor(fieldingside(), 2), nullptr, 21);
@@ -376,6 +391,7 @@ void SIM_ScoreRunner(FieldActor *batter, FieldActor *pitcher) {
     if (batter) STATS_SimAddBatting(batter, nullptr, 10);
     int32_t side = ACTOR_Side(runner);
     ++s.runs[side];
+    if (s.runs[side] == s.runs[side ^ 1] + 1) SIM_LeadTaken(runner);
     if (s.totals[side][0] < 255) ++s.totals[side][0];
     if (s.inning >= 1 && s.inning <= SIM_INNINGRUNS && s.inningruns[side][s.inning - 1] < 255)
         ++s.inningruns[side][s.inning - 1];

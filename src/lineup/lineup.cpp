@@ -1,5 +1,6 @@
 #include "lineup/lineup.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "cmn/random.h"
@@ -7,6 +8,8 @@
 #include "data/nvram.h"
 #include "data/roster.h"
 #include "league/simstats.h"
+#include "league/simtuning.h"
+#include "league/season.h"
 
 namespace {
 
@@ -217,7 +220,7 @@ void LINEUP_ManagerMoves() {
     const PitchingCard *tired = pitchingcard(side, current);
     if (!tired || tired->energy >= scaled(PLAYERDB_PitchCardField(tired, 53)) / 2) return;
 
-    int32_t lists[3][GAME_ROSTER], counts[3] = {};
+    int32_t lists[4][GAME_ROSTER], counts[4] = {};
     int32_t best = current, bestenergy = 0;
     int32_t team = SimArea.teams[side];
     for (int32_t s = rostercount(side) - 1; s >= 0; --s) {
@@ -229,15 +232,30 @@ void LINEUP_ManagerMoves() {
             best = s;
         }
         int32_t role = int32_t(PLAYERDB_PitchCardField(card, 62));
-        if (role >= 1 && role <= 3) lists[role - 1][counts[role - 1]++] = s;
+        // One who pitched the day before has not come back to his best yet.
+        bool rested = !SimTune->relieverrest || card->energy >= scaled(PLAYERDB_PitchCardField(card, 53));
+        if (SimTune->relieverworkload && GameSetupBlock.gametype == GAMETYPE_SEASON) {
+            int32_t games = STATS_SimGameStat(side, s, GAMEREC_SEASON, 0, SPLIT_AGAINSTTOTAL);
+            int32_t played = SEASON_State()->teams[team].played;
+            if (100 * games > SimTune->relieverworkload * std::max(played, 10)) rested = false;
+        }
+        if (role >= 1 && role <= 3 && rested) lists[role - 1][counts[role - 1]++] = s;
+        // With rest asked, the long man is the last rested arm before a tired one.
+        if (role == 0 && rested && SimTune->relieverrest) lists[3][counts[3]++] = s;
     }
     // Early on the middle relievers come first; from the eighth the closers.
-    static constexpr int32_t early[3] = {1, 0, 2}, late[3] = {2, 1, 0};
+    static constexpr int32_t early[4] = {1, 0, 2, 3}, late[4] = {2, 1, 0, 3};
     const int32_t *order = SimArea.inning < 8 ? early : late;
     int32_t choice = best;
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < 4; ++i) {
         int32_t k = order[i];
         if (counts[k] == 0) continue;
+        if (k == 3) {   // of the long men the freshest
+            choice = lists[3][0];
+            for (int32_t j = 1; j < counts[3]; ++j)
+                if (pitchingcard(side, lists[3][j])->energy > pitchingcard(side, choice)->energy) choice = lists[3][j];
+            break;
+        }
         choice = lists[k][(getrandom() + SimArea.inning) % uint32_t(counts[k])];
         break;
     }

@@ -201,40 +201,54 @@ TEST(SimGame, StartersDecisions) {
     EXPECT_EQ(STATS_SimGameStat(0, a, GAMEREC_SEASON, 41, 9), 1);
 }
 
-// A pitching change in the eighth with a one-run lead: the new pitcher's
-// game counts, the starter's complete game does not, and with one inning
-// left he becomes the pitcher of record one time in four (a draw whose two
-// low bits are 0): then he wins, else the starter wins and he saves.
+// The pitchers of record: the win goes to the pitcher of the side that took
+// the lead for good (a starter with five innings at least, else the
+// reliever with the most outs), the loss to the pitcher the go-ahead runner
+// reached base against; a reliever who finishes a close win saves it.
 TEST(SimGame, PitchingChangeAndPitcherOfRecord) {
-    for (uint32_t draw : {0u, 1u, 2u, 3u, 4u}) {
+    enum { STARTER, RELIEVER, OTHERSTARTER };
+    struct Case {
+        const char *what;
+        int32_t changeinning;   // team A's pitcher makes way after the inning's first batter
+        std::vector<SimOutcome> outcomes;
+        int32_t win, loss, save;   // team A's starter or reliever, or team B's starter
+    } cases[] = {
+        {"a lead from the first, a reliever in the eighth", 8, ks(3) + std::vector{SIMOUT_HOMERUN}, STARTER,
+         OTHERSTARTER, RELIEVER},
+        {"a lead from the first, the starter out in the fourth", 4, ks(3) + std::vector{SIMOUT_HOMERUN}, RELIEVER,
+         OTHERSTARTER, -1},
+        {"the go-ahead runner walked off the starter", 8, ks(42) + std::vector{SIMOUT_WALK, SIMOUT_HOMERUN},
+         OTHERSTARTER, STARTER, -1},
+    };
+    for (const Case &c : cases) {
         SimWorld world;
         SimWorld::setup();
-        int32_t starter = slotof(0, 1), reliever = -1;
+        int32_t starter = slotof(0, 1), other = slotof(1, 1), reliever = -1;
         for (int32_t s = 0; s < SimArea.playercount[0] && reliever < 0; ++s)
             if (s != starter && PLAYERDB_CardField(&SimArea.cards[0][s], 9) == 1) reliever = s;
         ASSERT_GE(reliever, 0);
-        static int32_t bring;
+        static int32_t bring, when;
         bring = reliever;
+        when = c.changeinning;
         SimHooks.managermoves = [] {
-            if (SimArea.inning == 8 && SimArea.battingside == 1 && ACTOR_RosterSlot(SIM_SideActor(0, 1)) != bring)
+            if (SimArea.inning == when && SimArea.battingside == 1 && ACTOR_RosterSlot(SIM_SideActor(0, 1)) != bring)
                 ACTOR_SetSideSlot(SIM_SideActor(0, 1), 0, bring);
         };
-        static uint32_t value;
-        value = draw;
-        RandomSource = [] { return value; };
         uint32_t before = pitchingcard(0, starter)->energy;
-        SimWorld::play(ks(3) + std::vector{SIMOUT_HOMERUN});
-        bool ofrecord = (draw & 3) == 0;
-        EXPECT_EQ(SimArea.currentpitcher[0], reliever);
-        EXPECT_EQ(pitching(0, reliever, 0), 1) << draw;
-        EXPECT_EQ(pitching(0, starter, 46), 0) << draw;
-        EXPECT_EQ(SimArea.winningpitcher, ofrecord ? reliever : starter) << draw;
-        EXPECT_EQ(pitching(0, ofrecord ? reliever : starter, 41), 1) << draw;
-        EXPECT_EQ(pitching(0, reliever, 43), ofrecord ? 0 : 1) << draw;
-        // Fatigue: the starter faced the first batter of the eighth too.
-        int32_t faced = 7 * 3 + 1;
-        EXPECT_EQ(SimValues.fatigue[0], draw % 6 == 1 ? 3 : 4);
-        EXPECT_EQ(pitchingcard(0, starter)->energy, before - uint32_t(faced * SimValues.fatigue[0])) << draw;
+        SimWorld::play(c.outcomes);
+        auto who = [&](int32_t k) { return k == STARTER ? starter : k == RELIEVER ? reliever : other; };
+        auto sideof = [](int32_t k) { return k == OTHERSTARTER ? 1 : 0; };
+        EXPECT_EQ(SimArea.currentpitcher[0], reliever) << c.what;
+        EXPECT_EQ(pitching(0, reliever, 0), 1) << c.what;
+        EXPECT_EQ(pitching(0, starter, 46), 0) << c.what;
+        EXPECT_EQ(SimArea.winningpitcher, who(c.win)) << c.what;
+        EXPECT_EQ(SimArea.losingpitcher, who(c.loss)) << c.what;
+        EXPECT_EQ(pitching(sideof(c.win), who(c.win), 41), 1) << c.what;
+        EXPECT_EQ(pitching(sideof(c.loss), who(c.loss), 42), 1) << c.what;
+        EXPECT_EQ(pitching(0, reliever, 43), c.save == RELIEVER ? 1 : 0) << c.what;
+        // Fatigue: the starter faced the first batter of the inning too.
+        int32_t faced = (c.changeinning - 1) * 3 + 1;
+        EXPECT_EQ(pitchingcard(0, starter)->energy, before - uint32_t(faced * SimValues.fatigue[0])) << c.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "league/seasonfixture.h"
 #include "league/sim.h"
 #include "league/simstats.h"
+#include "league/simtuning.h"
 
 namespace {
 
@@ -26,12 +27,15 @@ struct Case {
     bool runners = false;
 };
 
+// The rules as the model has them, at its own values.
 void check(const std::vector<Case> &cases, SimOutcome (*run)(const Case &)) {
+    SimTune = &SimModelValues;
     for (const Case &c : cases) {
         ScriptedRandom r(c.draws);
         EXPECT_EQ(run(c), c.want) << c.what;
         EXPECT_TRUE(ScriptedRandom::queue().empty()) << c.what << ": draws left over";
     }
+    SimTune = &SimTunedValues;
 }
 
 }  // namespace
