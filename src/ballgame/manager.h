@@ -41,7 +41,8 @@ inline uint32_t CPUMGR_TableSize(int32_t t) {
 extern char CPUMGR_Error[128];
 
 // Loads all twelve from the data folder: the number loaded (12 when all
-// were). Refused ones are left zero and named in CPUMGR_Error.
+// were). Refused ones are left zero, the last named in CPUMGR_Error and all
+// of them in one warning.
 int32_t CPUMGR_LoadTables();
 // One table from bytes: 1, or 0 (and the table all zeros) when size is not
 // exactly the table's size. Tests and the fuzz target fill tables this way.
