@@ -7,8 +7,9 @@
 // of a decision table: one entry per feature of the situation, so that a
 // manager's style lives in the twelve ".AIT" files of the data folder. The
 // tables are read once per game and only read afterwards. A table whose file
-// is missing or not exactly its size is refused and left all zeros, which
-// makes no decision fire (and draws no random number), so a game still plays.
+// is missing or not exactly its size is refused, named in a warning and left
+// all zeros, which makes no decision fire (and draws no random number), so a
+// game still plays.
 //
 // The line-up rules live above the ball game: the substitutions reach them
 // through CpuMgrLineup, which the line-up module fills as a game is set up.

@@ -39,7 +39,7 @@ extern char STADIUM_Error[200];
 // while their image is loaded.
 using StadiumSections = void (*)(const StadiumDescriptor *work, int32_t count);
 int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections);
-// The same from images in memory (entries that are null are missing).
+// The same from images in memory (a null image reads as an empty file).
 int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
                            StadiumSections sections);
 void STADIUM_Unload();
