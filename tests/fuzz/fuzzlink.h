@@ -2,7 +2,8 @@
 // the input as the peer's messages, so the parser under test reads them from
 // its own end as it reads a live link. The input is a run of messages, each
 // a length byte and that many bytes (a message cut by the input's end is
-// sent as it stands; an empty one is not sent).
+// sent as it stands; an empty one, or one longer than the link carries, is
+// not sent).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,9 @@ struct FuzzLink {
         while (at < size) {
             size_t length = data[at++];
             if (length > size - at) length = size - at;
-            if (!length) continue;
-            if (!first) first = data + at, firstsize = length;
-            COMMS_SendOn(peer, data + at, uint32_t(length));
+            // A message longer than the link carries is not sent either.
+            bool sent = length && COMMS_SendOn(peer, data + at, uint32_t(length)) == length;
+            if (sent && !first) first = data + at, firstsize = length;
             at += length;
         }
     }
