@@ -45,12 +45,21 @@ bench: deps
 # libFuzzer builds of the fuzz targets (clang). Each runs FUZZ_SECONDS on its
 # saved corpus; new inputs go to build/fuzz/work/<target>, crashes to
 # build/fuzz/crash-*. Copy a crash input into tests/fuzz/corpus/<target>/
-# once it is fixed, so every test run replays it.
+# once it is fixed, so every test run replays it. Every target runs even
+# after one crashes; the ones that did are named at the end, and make fails.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS)
+	@failed=""; count=0; \
 	for f in build/fuzz/tests/fuzz/fuzz_*; do \
-		n=$$(basename $$f); t=$${n#fuzz_}; mkdir -p build/fuzz/work/$$t; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/crash-$$t- build/fuzz/work/$$t tests/fuzz/corpus/$$t || exit 1; \
-	done
+		n=$$(basename $$f); t=$${n#fuzz_}; mkdir -p build/fuzz/work/$$t; count=$$((count + 1)); \
+		echo "== $$t"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/crash-$$t- build/fuzz/work/$$t tests/fuzz/corpus/$$t \
+			> build/fuzz/work/$$t.log 2>&1 || failed="$$failed $$t"; \
+		tail -n 1 build/fuzz/work/$$t.log; \
+	done; \
+	if [ -n "$$failed" ]; then \
+		echo "fuzz: $$(echo $$failed | wc -w) of $$count targets crashed:$$failed (logs in build/fuzz/work/<target>.log)"; exit 1; \
+	fi; \
+	echo "fuzz: all $$count targets ran $(FUZZ_SECONDS) s without a crash"

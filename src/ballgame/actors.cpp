@@ -1,10 +1,14 @@
 #include "ballgame/actors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ballgame/ball.h"
+#include "ballgame/filewarn.h"
 #include "ballgame/walls.h"
 #include "ballgame/events.h"
 #include "ballgame/movement.h"
@@ -145,6 +149,19 @@ void ANIM_ClearMatchups() {
     for (FieldActor &a : GameArea.actors) a.anim.matchupId = 0;
 }
 
+namespace {
+
+// A refused matchup bank is asked for again at every batter; it is named
+// once a run of the program.
+void warnrefusedbank(const char *name) {
+    static std::vector<std::string> warned;
+    if (std::find(warned.begin(), warned.end(), name) != warned.end()) return;
+    warned.emplace_back(name);
+    GAME_FileWarning("%s; the pitcher throws with the deliveries already loaded", ANIM_Error);
+}
+
+}  // namespace
+
 int32_t ANIM_LoadMatchup(int32_t mark) {
     FieldActor *pitcher = currentpitcher();
     if (!pitcher) return 0;
@@ -168,5 +185,8 @@ int32_t ANIM_LoadMatchup(int32_t mark) {
             id = 6;
         }
     }
-    return ANIM_LoadSlotBank(mark, name, id, 0);
+    ANIM_Error[0] = 0;
+    int32_t loaded = ANIM_LoadSlotBank(mark, name, id, 0);
+    if (!loaded && ANIM_Error[0]) warnrefusedbank(name);
+    return loaded;
 }

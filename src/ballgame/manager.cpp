@@ -6,6 +6,7 @@
 #include "ballgame/align.h"
 #include "ballgame/atbat.h"
 #include "ballgame/batting.h"
+#include "ballgame/filewarn.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
@@ -153,6 +154,7 @@ int32_t CPUMGR_InstallTable(int32_t t, const uint8_t *bytes, uint32_t size) {
 
 int32_t CPUMGR_LoadTables() {
     int32_t loaded = 0;
+    char refused[AIT_TABLES * 64] = {};
     uint8_t buffer[AIT_LARGEST];
     for (int32_t t = 0; t < AIT_TABLES; ++t) {
         const char *file = CpuMgrTableList[t].file;
@@ -161,10 +163,16 @@ int32_t CPUMGR_LoadTables() {
         bool read = size == want && withabortonerror(0, [&] { return loadfileatquiet(PATH_Data(file), buffer, want); });
         if (!read) {
             CPUMGR_InstallTable(t, nullptr, size);
+            if (!size) snprintf(CPUMGR_Error, sizeof CPUMGR_Error, "decision table %s is missing or empty", file);
+            // One line for all the refused tables of a game.
+            int32_t n = int32_t(strlen(refused));
+            snprintf(refused + n, sizeof refused - uint32_t(n), "%s%s", n ? "; " : "", CPUMGR_Error);
             continue;
         }
         loaded += CPUMGR_InstallTable(t, buffer, want);
     }
+    if (refused[0])
+        GAME_FileWarning("%s; the computer managers make none of those tables' decisions", refused);
     CpuMgrTally = {};
     return loaded;
 }

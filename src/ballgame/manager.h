@@ -7,8 +7,9 @@
 // of a decision table: one entry per feature of the situation, so that a
 // manager's style lives in the twelve ".AIT" files of the data folder. The
 // tables are read once per game and only read afterwards. A table whose file
-// is missing or not exactly its size is refused and left all zeros, which
-// makes no decision fire (and draws no random number), so a game still plays.
+// is missing or not exactly its size is refused, named in a warning and left
+// all zeros, which makes no decision fire (and draws no random number), so a
+// game still plays.
 //
 // The line-up rules live above the ball game: the substitutions reach them
 // through CpuMgrLineup, which the line-up module fills as a game is set up.
@@ -41,7 +42,8 @@ inline uint32_t CPUMGR_TableSize(int32_t t) {
 extern char CPUMGR_Error[128];
 
 // Loads all twelve from the data folder: the number loaded (12 when all
-// were). Refused ones are left zero and named in CPUMGR_Error.
+// were). Refused ones are left zero, the last named in CPUMGR_Error and all
+// of them in one warning.
 int32_t CPUMGR_LoadTables();
 // One table from bytes: 1, or 0 (and the table all zeros) when size is not
 // exactly the table's size. Tests and the fuzz target fill tables this way.

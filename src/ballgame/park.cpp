@@ -1,6 +1,7 @@
 #include "ballgame/park.h"
 
 #include "ballgame/ball.h"
+#include "ballgame/filewarn.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/random.h"
 #include "ballgame/walls.h"
@@ -15,16 +16,27 @@ int32_t Current;
 
 const StadiumRecord &PARK_Current() { return StadiumRecords[Current]; }
 
-int32_t PARK_Setup() {
-    GameState &g = GameArea;
-    int32_t index = g.status.ballpark % STADIUM_COUNT;
-    g.status.ballpark = uint8_t(index);
+namespace {
+
+int32_t loadpark(int32_t index) {
+    GameArea.status.ballpark = uint8_t(index);
     Current = index;
     if (index == 31) GameSetupBlock.lighting = 0;
     BALL_SetParkPhysics(index, GameSetupBlock.lighting);
     WALL_Clear();
     const StadiumRecord &r = StadiumRecords[index];
     return STADIUM_Load(r, STADIUM_LightingLetter(r, GameSetupBlock.timeofday), WALL_BuildPolygon);
+}
+
+}  // namespace
+
+int32_t PARK_Setup() {
+    int32_t index = GameArea.status.ballpark % STADIUM_COUNT;
+    if (loadpark(index)) return 1;
+    if (index == PARK_DEFAULT) return 0;
+    // The game goes on in the default park rather than in one without walls.
+    GAME_FileWarning("%s; the game is played in park %s instead", STADIUM_Error, StadiumRecords[PARK_DEFAULT].code);
+    return loadpark(PARK_DEFAULT);
 }
 
 void PARK_Unload() {

@@ -10,7 +10,10 @@ extern int32_t WEATHER_WindOption;
 
 // Reduces the stadium index modulo 33 (stored back), makes its record
 // current, turns park 31 into a clear night, and loads its files and the
-// wall line. 0 with STADIUM_Error when the park's files are refused.
+// wall line. When the park's files are refused the warning names them and
+// the default park is loaded instead (and stored back); 0 with
+// STADIUM_Error when that is refused too.
+constexpr int32_t PARK_DEFAULT = 0;
 int32_t PARK_Setup();
 const StadiumRecord &PARK_Current();
 void WEATHER_SetupWind();

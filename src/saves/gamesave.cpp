@@ -1,12 +1,14 @@
 #include "saves/gamesave.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "cmn/bytes.h"
 #include "cmn/memory.h"
 #include "data/btree.h"
+#include "league/seasoncheck.h"
 #include "league/simstate.h"
 #include "shell/paths.h"
 #include "win/files.h"
@@ -261,6 +263,18 @@ int32_t SAVE_CheckGameImage(const uint8_t *image, uint32_t size, int32_t mode) {
     // Without a snapshot only the status that the hubs show is taken.
     const GameStatus &s = region->game.status;
     if (s.teams[0] >= NVRAM_TEAMS || s.teams[1] >= NVRAM_TEAMS) return SAVE_EBADFILE;
+    // The season block as the season's and the playoffs' own code leave it.
+    const uint8_t *block = image + GAMESAVE_NVRAM + offsetof(NVRAM, season);
+    char why[160];
+    if (mode == SAVE_SEASON && !SEASON_CheckBlock(reinterpret_cast<const SeasonState *>(block), why, sizeof why)) {
+        snprintf(SAVEGAME_Error, sizeof SAVEGAME_Error, "the season: %s", why);
+        return SAVE_EBADFILE;
+    }
+    if (mode == SAVE_PLAYOFFS &&
+        !PLAYOFF_CheckBracket(reinterpret_cast<const PlayoffBracket *>(block), why, sizeof why)) {
+        snprintf(SAVEGAME_Error, sizeof SAVEGAME_Error, "the playoffs: %s", why);
+        return SAVE_EBADFILE;
+    }
     return SAVE_OK;
 }
 

@@ -36,7 +36,9 @@ void SAVE_BuildGameImage(uint8_t *image, int32_t mode);
 // 1 when the image may be loaded as a save of the mode, else its code:
 // -8 size, mode or checksum, -11 version (or an unknown snapshot marker in an
 // exhibition save), -12 an unknown marker in a season or playoff save, -8
-// for an area, simulator block or in-progress block that is not sound. The
+// for an area, simulator block or in-progress block that is not sound, and
+// for a season save whose season (a playoff save whose bracket) is not one
+// the league's code could have left (the reason in SAVEGAME_Error). The
 // image must be 4-byte aligned.
 int32_t SAVE_CheckGameImage(const uint8_t *image, uint32_t size, int32_t mode);
 // Loads a checked image: the area, the settings, the simulator block, the

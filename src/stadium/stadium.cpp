@@ -41,17 +41,21 @@ char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday) {
     return timeofday == 2 ? 'L' : timeofday == 3 ? 'N' : 'D';
 }
 
-int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
-                           StadiumSections sections) {
+namespace {
+
+// Reads both files into the live park; on a refusal names the file at fault
+// (the light bank is read first, as the drawing needs it before the objects).
+int32_t loadimages(const uint8_t *objects, uint32_t objectsize, const char *objname, const uint8_t *lights,
+                   uint32_t lightsize, const char *lightname, StadiumSections sections) {
     char why[160];
     LightBank bank;
     if (!STADIUM_ReadLightBank(lights, lightsize, &bank, why, sizeof why)) {
-        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the light bank was refused: %s", why);
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the light bank %s was refused: %s", lightname, why);
         STADIUM_Unload();
         return 0;
     }
     if (!STADIUM_ReadObjects(objects, objectsize, &Stadium, why, sizeof why)) {
-        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the object file was refused: %s", why);
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "the object file %s was refused: %s", objname, why);
         STADIUM_Unload();
         return 0;
     }
@@ -65,8 +69,17 @@ int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const ui
     return 1;
 }
 
+}  // namespace
+
+int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
+                           StadiumSections sections) {
+    return loadimages(objects, objectsize, "(objects)", lights, lightsize, "(lights)", sections);
+}
+
 int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections) {
     STADIUM_Error[0] = 0;
+    if (!StadiumArtFolder1[0])   // no install: a field without stands or walls
+        return loadimages(nullptr, 0, "", nullptr, 0, "", sections);
     char archive[16], objname[16], lightname[16];
     snprintf(archive, sizeof archive, "x%s.viv", record.code);
     snprintf(objname, sizeof objname, "%s%c.3ob", record.code, letter);
@@ -75,20 +88,37 @@ int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections s
     uint32_t size = image ? LastLoadSize : 0;
     const uint8_t *objects = nullptr, *lights = nullptr;
     uint32_t objectsize = 0, lightsize = 0;
-    if (image) {
-        uint32_t offset;
-        if (findbigentry(image, size, objname, 0, &offset, &objectsize) && offset <= size &&
-            objectsize <= size - offset)
-            objects = static_cast<uint8_t *>(image) + offset;
-        if (findbigentry(image, size, lightname, 0, &offset, &lightsize) && offset <= size &&
-            lightsize <= size - offset)
-            lights = static_cast<uint8_t *>(image) + offset;
+    // A park without its stands and walls would play as an open field, so a
+    // missing archive or entry refuses the park as a damaged one does.
+    const char *missing = nullptr;
+    bool archived = image && withabortonerror(0, [&] { return typeofbigfile(image, size); }) != 0;
+    auto entry = [&](const char *name, const uint8_t **at, uint32_t *bytes) {
+        uint32_t offset = 0;
+        bool found = withabortonerror(0, [&] { return findbigentry(image, size, name, 0, &offset, bytes); }) &&
+                     offset <= size && *bytes <= size - offset;
+        if (found) *at = static_cast<uint8_t *>(image) + offset;
+        else if (!missing) missing = name;
+    };
+    if (archived) {
+        entry(objname, &objects, &objectsize);
+        entry(lightname, &lights, &lightsize);
     }
-    int32_t ok = STADIUM_LoadImages(objects, objectsize, lights, lightsize, sections);
-    if (!ok) {
-        char reason[sizeof STADIUM_Error];
-        snprintf(reason, sizeof reason, "%s", STADIUM_Error);
-        snprintf(STADIUM_Error, sizeof STADIUM_Error, "park %s (%s): %.150s", record.code, objname, reason);
+    int32_t ok = 0;
+    if (!archived) {
+        STADIUM_Unload();
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "park %s: its archive %s is %s", record.code, archive,
+                 image ? "not an archive" : "missing or unreadable");
+    } else if (missing) {
+        STADIUM_Unload();
+        snprintf(STADIUM_Error, sizeof STADIUM_Error, "park %s: %s is missing from its archive %s", record.code,
+                 missing, archive);
+    } else {
+        ok = loadimages(objects, objectsize, objname, lights, lightsize, lightname, sections);
+        if (!ok) {
+            char reason[sizeof STADIUM_Error];
+            snprintf(reason, sizeof reason, "%s", STADIUM_Error);
+            snprintf(STADIUM_Error, sizeof STADIUM_Error, "park %s: %.180s", record.code, reason);
+        }
     }
     if (image) purgememadr(image);
     return ok;

@@ -32,12 +32,14 @@ extern StadiumRenderSet StadiumRender;
 extern char STADIUM_Error[200];
 
 // Loads record's park with the light variant letter: 1, or 0 with
-// STADIUM_Error when a file is refused (nothing stays loaded). A missing
-// archive or entry is an empty one. sections (may be null) is called with
-// the section descriptors while their image is loaded.
+// STADIUM_Error naming the park and the file when the archive is missing or
+// unreadable, an entry is missing or a file is refused (nothing stays
+// loaded). Without a stadium art folder (no install) the park is an empty
+// field. sections (may be null) is called with the section descriptors
+// while their image is loaded.
 using StadiumSections = void (*)(const StadiumDescriptor *work, int32_t count);
 int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections);
-// The same from images in memory (entries that are null are missing).
+// The same from images in memory (a null image reads as an empty file).
 int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const uint8_t *lights, uint32_t lightsize,
                            StadiumSections sections);
 void STADIUM_Unload();

@@ -43,7 +43,9 @@ int64_t rowbytesof(uint32_t type, int64_t width) {
 
 // The colour-table or shape block at offset of a file of size bytes.
 bool checkblock(const uint8_t *file, uint64_t size, uint64_t offset) {
-    if (offset + sizeof(ShapeHeader) > size)
+    // Blocks are read through ShapeHeader, whose fields need their natural
+    // alignment; the writers put every block at a multiple of four.
+    if (offset + sizeof(ShapeHeader) > size || offset % alignof(ShapeHeader))
         return false;
     const uint8_t *h = file + offset;
     uint32_t type = h[0];

@@ -166,14 +166,23 @@ TEST_F(BallFixture, ParkSetupFromTheStadiumArchives) {
     ASSERT_TRUE(PARK_Setup());
     EXPECT_EQ(GameSetupBlock.lighting, 0);
     EXPECT_EQ(ParkPhysics.drag, 2);
-    // A wrong object-file signature refuses the park with a message.
+    // A wrong object-file signature refuses the park with a message, and
+    // the default park is played instead; when that is refused too, no park.
     std::vector<ToolEntry> entries = {{"pk05D.3ob", ToolBytes(16, 0)}, {"pk05D.3lt", GEN_StadiumLights(5)}};
     art.write("xpk05.viv", TOOL_WriteArchive(entries, 2));
     GameArea.status.ballpark = 5;
     GameSetupBlock.timeofday = 1;
+    ASSERT_TRUE(PARK_Setup());
+    EXPECT_EQ(GameArea.status.ballpark, 0);
+    EXPECT_EQ(&PARK_Current(), &StadiumRecords[0]);
+    EXPECT_GT(Wall.count, 40);
+    PARK_Unload();
+    entries = {{"pk00D.3ob", ToolBytes(16, 0)}, {"pk00D.3lt", GEN_StadiumLights(0)}};
+    art.write("xpk00.viv", TOOL_WriteArchive(entries, 2));
+    GameArea.status.ballpark = 5;
     uint32_t free0 = getlargestfree();
     EXPECT_FALSE(PARK_Setup());
-    EXPECT_NE(std::string(STADIUM_Error).find("pk05"), std::string::npos) << STADIUM_Error;
+    EXPECT_NE(std::string(STADIUM_Error).find("pk00D.3ob"), std::string::npos) << STADIUM_Error;
     EXPECT_NE(std::string(STADIUM_Error).find("signature"), std::string::npos) << STADIUM_Error;
     EXPECT_EQ(Wall.count, 0);
     EXPECT_EQ(getlargestfree(), free0);

@@ -6,12 +6,14 @@
 
 #include "saves/gamesave.h"
 #include "savefuzz.h"
+#include "soundseason.h"
 
 namespace {
 std::vector<uint8_t> base() {
     std::vector<uint8_t> file(GAMESAVE_SIZE, 0);
     memset(Nvram, 0, sizeof(NVRAM));
     memset(Nvram->createdlist, 0xFF, sizeof Nvram->createdlist);
+    soundnewseason(*reinterpret_cast<SeasonState *>(Nvram->season));   // a season save's block is checked too
     memcpy(&file[GAMESAVE_NVRAM], Nvram, sizeof(NVRAM));
     memset(&GameArea, 0, sizeof GameArea);
     memcpy(file.data(), "VELMOR GAME", 11);

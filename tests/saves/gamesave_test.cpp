@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr uint32_t SEASONAT = GAMESAVE_NVRAM + offsetof(NVRAM, season);
+
 std::vector<uint8_t> areabytes() { return LeagueCopy::bytes(Nvram, sizeof(NVRAM)); }
 
 // Saves the league of seed into the mode's slot 0 and answers the file.
@@ -90,6 +92,7 @@ TEST(GameSaves, InterruptedGameAndTheResumeBlock) {
     EXPECT_EQ(ResumeBlock.flag, 0u);
     EXPECT_EQ(SAVE_HasSnapshot(), 1);
     SAVE_FreeSnapshot();
+    soundbracket(*Nvram);
     ASSERT_EQ(SAVE_Write(SAVE_PLAYOFFS, 0, "no game"), 1);
     ResumeBlock.flag = 1;
     ASSERT_EQ(SAVE_Read(SAVE_PLAYOFFS, 0), 1);
@@ -128,6 +131,15 @@ TEST(GameSaves, DamagedFilesAreRefusedWithTheLeagueUntouched) {
         {"snapshot batter past the actors", 1, -8, 1, [](std::vector<uint8_t> &f) {
              put_le32(&f[315636 + 20 + offsetof(GameState, roles.batter)], 121000), fixsum(f); }},
         {"snapshot play state 4000", 1, -8, 1, [](std::vector<uint8_t> &f) { put_le32(&f[315656], 4000), fixsum(f); }},
+        // The season block: a season that would never end, one of 214 more
+        // days, a quarter of a season of random days.
+        {"season today past the last day", 1, -8, 1, [](std::vector<uint8_t> &f) {
+             f[SEASONAT + offsetof(SeasonState, today)] = 19, fixsum(f); }},
+        {"season of 255 days", 1, -8, 1, [](std::vector<uint8_t> &f) {
+             f[SEASONAT + offsetof(SeasonState, daycount)] = 255, fixsum(f); }},
+        {"season of random days", 1, -8, 1, [](std::vector<uint8_t> &f) {
+             for (uint32_t i = 0; i < 4 * 15 * 4; ++i) f[SEASONAT + 540 + i] = uint8_t(i * 37 + 11);
+             fixsum(f); }},
     };
     for (auto &c : cases) {
         std::vector<uint8_t> file = good;
@@ -138,6 +150,22 @@ TEST(GameSaves, DamagedFilesAreRefusedWithTheLeagueUntouched) {
         EXPECT_EQ(before.changed(), "") << c.what;
         EXPECT_EQ(ROSTERSAVE_Read(c.mode, 1), c.roster) << c.what;
         SaveWorld::league(5);
+    }
+    // A playoff save's block is a bracket: one naming a team in two slots is
+    // refused, the sound one taken.
+    SAVE_FreeSnapshot();
+    soundbracket(*Nvram);
+    ASSERT_EQ(SAVE_Write(SAVE_PLAYOFFS, 0, "bracket"), 1);
+    std::vector<uint8_t> playoffs = w.read("Save/PLY00001.SAV");
+    playoffs[SEASONAT + offsetof(PlayoffBracket, slotteams) + 6] = playoffs[SEASONAT + offsetof(PlayoffBracket, slotteams)];
+    fixsum(playoffs);
+    w.write("Save/PLY00001.SAV", playoffs);
+    SaveWorld::league(5);
+    {
+        LeagueCopy before;
+        EXPECT_EQ(SAVE_Read(SAVE_PLAYOFFS, 0), -8);
+        EXPECT_EQ(before.changed(), "");
+        EXPECT_NE(std::string(SAVEGAME_Error).find("two bracket slots"), std::string::npos) << SAVEGAME_Error;
     }
     std::filesystem::remove(w.native("Save/SEA00001.SAV"));
     EXPECT_EQ(SAVE_Read(SAVE_SEASON, 0), -7);

@@ -14,10 +14,13 @@
 
 #include "cmn/bytes.h"
 #include "cmn/memory.h"
+#include "league/playoff.h"
+#include "league/season.h"
 #include "league/simstate.h"
 #include "saves/gamesave.h"
 #include "shell/paths.h"
 #include "win/files.h"
+#include "fuzz/soundseason.h"
 #include "support/tempfolder.h"
 
 inline uint8_t *headbytes(AnimHead &h) { return reinterpret_cast<uint8_t *>(&h); }
@@ -45,6 +48,20 @@ inline void soundactor(FieldActor &a, int32_t k) {
     a.swingTimers = uint32_t(k % 9);
 }
 
+// A new season with one user team, some days played.
+inline void soundseason(NVRAM &nv, uint32_t seed) {
+    auto &s = *reinterpret_cast<SeasonState *>(nv.season);
+    soundnewseason(s);
+    s.today = uint8_t(seed % 15);
+    s.users[0] = int8_t(seed % 30);
+}
+// ... and as the seeding of a playoff of these eight teams leaves it.
+inline void soundbracket(NVRAM &nv) {
+    auto *b = reinterpret_cast<PlayoffBracket *>(nv.season);
+    PLAYOFF_Reset(b);
+    for (int32_t k = 0; k < PLAYOFF_SLOTS; ++k) b->slotteams[k] = int8_t(3 * k + 1);
+}
+
 inline void soundarea(NVRAM &nv, uint32_t seed) {
     fillpattern(&nv, sizeof nv, seed);
     for (int32_t t = 0; t < NVRAM_TEAMS; ++t)
@@ -58,6 +75,7 @@ inline void soundarea(NVRAM &nv, uint32_t seed) {
         nv.rotationcontrol[t] = ROTATION_Control(5, int32_t(seed + t) % 5);
         for (int32_t i = 0; i < 5; ++i) nv.rotations[t][i] = uint16_t((t + i * 7) % 363);
     }
+    soundseason(nv, seed);
 }
 
 inline void soundgame(GameState &g, uint32_t seed) {
