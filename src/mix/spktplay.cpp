@@ -179,7 +179,7 @@ int32_t SNDPKTPLAY_start(int32_t slot, const SndStreamFormat *f, const SndStream
     v.bend = o->bend;
     v.sendscale = uint8_t(d->sendscale);
     v.fxlevel0 = o->fxlevel0;
-    v.bendrange = uint16_t(d->bendrange * 100);
+    v.bendrange = uint16_t(uint32_t(d->bendrange) * 100u);   // semitones to cents; a stream's wild value wraps, as the field does
     v.finalvolume = uint8_t(iSNDfinalvolume(&v));
     v.cachedpitch = iSNDcentstomultiplier(v.pitch);
     v.finalpitch = uint16_t(uint32_t(v.cachedpitch) * v.basepitch >> 12);
