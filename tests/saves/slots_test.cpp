@@ -261,6 +261,7 @@ TEST(SaveSlots, AMissingDirectoryIsRebuiltFromTheMostRecentFiles) {
 // removes both and touches nothing else.
 TEST(SaveSlots, OrphanedAndUnfinishedSavesAreRemovedAtStart) {
     SaveWorld w;
+    soundbracket(*Nvram);   // a playoff save holds a bracket
     ASSERT_EQ(SAVE_Write(SAVE_PLAYOFFS, 0, "kept"), 1);
     std::filesystem::create_directories(w.native("Save/PLAYOFF.DIR.~new"));   // the directory write fails
     EXPECT_EQ(SAVE_Write(SAVE_PLAYOFFS, 1, "orphan"), -3);
