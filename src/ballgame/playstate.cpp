@@ -305,6 +305,8 @@ void PLAY_HalfInningStart() {
         if (!Services.menuisopen()) Services.menusubstitution(field);
         return;
     }
+    // Nobody carries a move or a batter-runner's mark into the new half.
+    MOVE_ResetAll();
     PLAY_SetRoles();
     PLAY_SetBatter();
     Services.resetcontrollers();
@@ -344,6 +346,8 @@ void PLAY_BatterUp() {
     s.atbatouts = s.outs;
     s.atbatlead = int16_t(runs(0) - runs(1));
     FieldActor *batter = GAME_Actor(a.roles.batter);
+    // A batter who reached base earlier in the half starts from the box again.
+    if (batter) batter->flagsA &= ~(ACTA_BATTERSTART | ACTA_BATTERRUN);
     EVENTLOG_Add(EVT_BATTER);
     EVENTLOG_Add(EVENTLOG_PlayerByte(batter));
     RUNNER_Reset();
