@@ -365,6 +365,11 @@ void PLAYERDB_BuildCard(PlayerCard *card, const LongPlayerRecord *record) {
     }
 }
 
+int32_t PLAYERDB_CardSource(int32_t field) {
+    if (field < 0 || field >= int32_t(std::size(CardSources))) return -1;
+    return CardSources[field] >= 0 ? CardSources[field] : -1;
+}
+
 void PLAYERDB_CardOf(int32_t id, PlayerCard *card) {
     if (const LongPlayerRecord *r = loaded(id)) PLAYERDB_BuildCard(card, r);
 }

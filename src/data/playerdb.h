@@ -85,6 +85,13 @@ void PLAYERDB_BuildCard(PlayerCard *card, const LongPlayerRecord *record);
 void PLAYERDB_CardOf(int32_t id, PlayerCard *card);
 uint32_t PLAYERDB_CardField(const PlayerCard *card, int32_t field);
 void PLAYERDB_SetCardField(PlayerCard *card, int32_t field, uint32_t value);
+// The card fields of a player's ratings, 0..99 each, as the game reads them.
+enum PlayerCardRating : int32_t {
+    CARD_CONTACT = 15, CARD_EYE = 16, CARD_POWER = 17, CARD_BUNT = 18, CARD_ARM = 19,
+    CARD_ACCURACY = 20, CARD_FIELDING = 21, CARD_SPEED = 22, CARD_REACTION = 23,
+};
+// The attribute a card field is built from; -1 for a field that none fills.
+int32_t PLAYERDB_CardSource(int32_t field);
 
 void PLAYERDB_BuildPitchingCard(PitchingCard *card, const LongPlayerRecord *record);
 void PLAYERDB_PitchingCardOf(int32_t id, PitchingCard *card);

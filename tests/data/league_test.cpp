@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "data/playerdb.h"
@@ -48,6 +50,56 @@ TEST(GeneratedLeague, LoadsAndIsReproducible) {
         EXPECT_EQ(roles[3], 1) << "team " << t;
         for (int p : {0, 2, 3, 4, 5, 6, 7, 8}) EXPECT_GE(positions[p], 1) << "team " << t << " position " << p;
         EXPECT_GE(positions[0], 2) << "team " << t;
+    }
+    PLAYERDB_Free();
+}
+
+// The ratings mean what the card says they mean: read back through the card
+// fields the game reads, the positions differ as in a real league, and no
+// two players of the league share a name.
+TEST(GeneratedLeague, RatingsByPositionAndDistinctNames) {
+    for (uint32_t seed : {1998u, 7u}) {
+        auto file = GEN_PlayerFile(seed);
+        ASSERT_EQ(PLAYERDB_LoadBuffer(file.data(), uint32_t(file.size())), 1) << PLAYERDB_Error;
+        double sum[10][46] = {};
+        int count[10] = {};
+        std::set<std::string> names;
+        int players = 0;
+        for (int32_t t = 0; t < PLAYERDB_ROSTERS; ++t) {
+            if (t == 30 || t == 31) continue;
+            for (int32_t s = 0; s < PLAYERDB_RosterCount(t); ++s) {
+                int32_t id = PLAYERDB_RosterEntry(t, s);
+                const LongPlayerRecord *r = PLAYERDB_Record(id);
+                ++players;
+                names.insert(std::string(r->first) + " " + r->last);
+                if (id < PLAYERDB_LongCount()) continue;
+                PlayerCard card = {};
+                PLAYERDB_BuildCard(&card, r);
+                uint32_t position = PLAYERDB_CardField(&card, 9);
+                ASSERT_LT(position, 10u) << id;
+                ++count[position];
+                for (int32_t f = CARD_CONTACT; f <= CARD_REACTION; ++f) sum[position][f] += PLAYERDB_CardField(&card, f);
+            }
+        }
+        EXPECT_EQ(int(names.size()), players) << "seed " << seed;
+        auto mean = [&](int position, int field) { return sum[position][field] / std::max(count[position], 1); };
+        // Position codes: 0 catcher, 2 first base, 4 shortstop, 7 centre field.
+        struct {
+            int lowpos, highpos, field, margin;
+        } cases[] = {
+            {0, 7, CARD_SPEED, 20},      // a catcher runs slower than a centre fielder
+            {2, 4, CARD_FIELDING, 15},   // a shortstop fields better than a first baseman
+            {4, 2, CARD_POWER, 15},      // a first baseman hits for more power than a shortstop
+            {4, 9, CARD_POWER, 15},      // and so does the designated hitter
+        };
+        for (const auto &c : cases)
+            EXPECT_GT(mean(c.highpos, c.field), mean(c.lowpos, c.field) + c.margin)
+                << "seed " << seed << " field " << c.field << ": position " << c.highpos << " against " << c.lowpos;
+        for (int p : {0, 2, 4, 7})
+            for (int f = CARD_CONTACT; f <= CARD_REACTION; ++f) {
+                EXPECT_GT(mean(p, f), 5.0) << "position " << p << " field " << f;
+                EXPECT_LT(mean(p, f), 95.0) << "position " << p << " field " << f;
+            }
     }
     PLAYERDB_Free();
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 #include <cstring>
 
 #include "data/playerdb.h"
@@ -34,6 +35,30 @@ const char *const FirstNames[] = {
 const char *const LastSyllables[][12] = {
     {"Ash", "Bren", "Cor", "Dal", "Ew", "Fair", "Gar", "Hal", "Ket", "Lind", "Mor", "Nor"},
     {"by", "ford", "well", "wick", "ton", "ley", "more", "dale", "ridge", "stead", "holm", "vane"},
+};
+
+int32_t RatingAttr(int32_t cardfield) { return PLAYERDB_CardSource(cardfield); }
+
+// Whether another player already carries this name: a clash moves on to the
+// next first name, so the generator's draws, and every rating after them,
+// stay as they were.
+bool nametaken(const std::vector<LongPlayerRecord> &players, const std::vector<int32_t> &named,
+               const LongPlayerRecord &r) {
+    for (int32_t id : named)
+        if (!strcmp(players[size_t(id)].first, r.first) && !strcmp(players[size_t(id)].last, r.last)) return true;
+    return false;
+}
+
+// How a position's players differ from the league's middle, by rating, in
+// points of 0..99, by position code (catcher, pitcher, first base, second
+// base, shortstop, third base, left, centre, right, designated hitter):
+// catchers slow with strong arms, first basemen and designated hitters
+// slow sluggers, shortstops and second basemen quick gloves without power,
+// centre fielders the fastest.
+struct PositionLean { int32_t power, speed, fielding, arm; };
+constexpr PositionLean PositionLeans[10] = {
+    {-5, -22, 12, 15}, {0, 0, 0, 0},     {20, -12, -10, -15}, {-12, 6, 14, -5}, {-15, 8, 20, 10},
+    {10, -4, 6, 10},   {14, 0, -6, -8},  {0, 15, 10, 0},      {14, 0, -2, 12},  {22, -14, -22, -12},
 };
 
 struct Line { int32_t games, atbats, singles, doubles, triples, homers, walks, strikeouts; };
@@ -88,6 +113,7 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
     Rng rng{seed};
     std::vector<LongPlayerRecord> players(PLAYERDB_PLAYERS);
     memset(players.data(), 0, players.size() * sizeof players[0]);
+    std::vector<int32_t> named;
     constexpr int32_t Positions[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 0, 4, 6, 3, 8, 5, 7, 2, 6, 4};
     for (int32_t t = 0; t < PLAYERDB_ROSTERS; ++t) {
         if (t == 30 || t == 31) continue;   // the All-Star squads borrow their players
@@ -96,8 +122,13 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
         for (int32_t s = 0; s < PLAYERDB_RosterCount(t); ++s) {
             int32_t id = PLAYERDB_RosterEntry(t, s);
             LongPlayerRecord &r = players[id];
-            snprintf(r.first, sizeof r.first, "%s", FirstNames[rng.next() % std::size(FirstNames)]);
+            size_t first = rng.next() % std::size(FirstNames);
             snprintf(r.last, sizeof r.last, "%s%s", LastSyllables[0][rng.next() % 12], LastSyllables[1][rng.next() % 12]);
+            for (size_t k = 0; k < std::size(FirstNames); ++k) {
+                snprintf(r.first, sizeof r.first, "%s", FirstNames[(first + k) % std::size(FirstNames)]);
+                if (!nametaken(players, named, r)) break;
+            }
+            named.push_back(id);
             int32_t number;
             do number = rng.range(1, 99); while (numbers[number]);
             numbers[number] = true;
@@ -119,18 +150,22 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
                 bool starter = hitter < 9;
                 ++hitter;
                 int32_t base = starter ? 55 : 38;
-                // Corner and designated hitters hit for power; the middle of
-                // the field is where the gloves and the legs are.
-                bool slugger = position == 2 || position == 9 || position == 6 || position == 8;
-                bool glove = position == 0 || position == 3 || position == 4;
-                int32_t power = std::clamp(rng.bell(base - 20, base + 30) + (slugger ? 18 : glove ? -15 : 0), 5, 99);
+                const PositionLean &lean = PositionLeans[position];
+                int32_t power = std::clamp(rng.bell(base - 20, base + 30) + lean.power, 5, 99);
                 int32_t contact = std::clamp(rng.bell(base - 15, base + 30), 10, 99);
-                int32_t speed = std::clamp(rng.bell(20, 90) + (position == 7 ? 15 : 0) - (position == 0 ? 20 : 0), 5, 99);
-                int32_t fielding = std::clamp(rng.bell(base - 15, base + 30) + (glove ? 15 : slugger ? -10 : 0), 5, 99);
-                int32_t ratings[] = {contact, power, rng.bell(20, 95), speed, fielding, rng.bell(30, 95),
+                int32_t speed = std::clamp(rng.bell(20, 90) + lean.speed, 5, 99);
+                int32_t fielding = std::clamp(rng.bell(base - 15, base + 30) + lean.fielding, 5, 99);
+                int32_t eye = rng.bell(20, 95);
+                int32_t arm = std::clamp(rng.bell(30, 95) + lean.arm, 5, 99);
+                int32_t ratings[] = {contact, power, eye, speed, fielding, arm,
                                      rng.bell(25, 95), rng.bell(10, 80), std::clamp(speed + rng.range(-10, 10), 1, 99),
                                      rng.bell(40, 99)};
-                const int32_t attrs[] = {34, 35, 36, 37, 39, 40, 41, 42, 43, 44};
+                // Each rating goes to the attribute that the card field the
+                // game reads it from is built from (42 fills card field 45).
+                const int32_t attrs[] = {RatingAttr(CARD_CONTACT), RatingAttr(CARD_POWER),    RatingAttr(CARD_EYE),
+                                         RatingAttr(CARD_SPEED),   RatingAttr(CARD_FIELDING), RatingAttr(CARD_ARM),
+                                         RatingAttr(CARD_ACCURACY), RatingAttr(CARD_BUNT),    42,
+                                         RatingAttr(CARD_REACTION)};
                 for (size_t k = 0; k < std::size(attrs); ++k) PLAYERDB_SetField(&r, attrs[k], 0, uint32_t(ratings[k]));
                 PLAYERDB_SetField(&r, 2, 0, uint32_t(position));
                 int32_t games = starter ? rng.range(130, 162) : rng.range(30, 110);
@@ -182,7 +217,8 @@ std::vector<uint8_t> GEN_PlayerFile(uint32_t seed) {
             for (int32_t a : {34, 35, 36, 37, 39, 40, 41, 42, 43, 44}) PLAYERDB_SetField(&r, a, 0, uint32_t(rng.bell(5, 40)));
             // A pitcher's control follows his quality. It comes from the id,
             // not the generator, so every other rating stays as it was.
-            PLAYERDB_SetField(&r, 39, 0, uint32_t(std::clamp(quality + 20 + (id * 7) % 21 - 10, 10, 99)));
+            PLAYERDB_SetField(&r, RatingAttr(CARD_ACCURACY), 0,
+                              uint32_t(std::clamp(quality + 20 + (id * 7) % 21 - 10, 10, 99)));
             int32_t games = role == 1 ? rng.range(28, 34) : rng.range(40, 72);
             int32_t outs = role == 1 ? games * rng.range(16, 20) : games * rng.range(3, 5);
             int32_t era = 600 - 4 * quality + rng.range(-40, 40);   // hundredths
