@@ -324,6 +324,9 @@ void PLAY_HalfInningStart() {
         Services.assigncontrollers();
     }
     s.outs = 0;
+    // The strikeout that ended the last half is no pending out for the
+    // first batter of this one (his motion's end would put him out).
+    s.strikeout = 0;
     s.battersthishalf = 0;
     Services.overlayinfo(1);
     Services.overlayshow(OVERLAY_BANNER);
@@ -378,7 +381,8 @@ void PLAY_NextPitchOrBatter() {
     uint32_t next = PS_PREPITCH;
     if (s.atbatover) {
         s.atbatover = 0;
-        s.strikes = s.balls = 0;
+        // His strikeout is booked: no motion's end may put out the next man.
+        s.strikes = s.balls = s.strikeout = 0;
         PLAY_AdvanceOrder();
         RUNNER_AtBatStep();
         next = PS_BATTERUP;

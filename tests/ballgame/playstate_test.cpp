@@ -181,9 +181,11 @@ TEST_F(PlayStateTest, NoBatterRunnerMarkOutlivesItsHalfInningOrItsBatter) {
     const uint32_t marks = ACTA_BATTERSTART | ACTA_BATTERRUN;
     for (int32_t k : {3, 13, 17}) g.actors[k].flagsA |= marks;
     g.actors[13].waypoints[0] = Waypoint{0, -700, 0, 100, MOVEK_FIRST, 0, 0};
+    g.status.strikeout = 1;   // the last half ended on a strikeout
     PLAY_Go(PS_HALFSTART);
     PLAY_RunState();
     ASSERT_EQ(g.playstate, PS_BATTERUP);
+    EXPECT_EQ(g.status.strikeout, 0);
     for (int32_t k = 0; k < 20; ++k) EXPECT_EQ(g.actors[k].flagsA & marks, 0u) << k;
     EXPECT_EQ(g.actors[13].waypoints[0].y, MOVE_LASTY);
     // The next batter up steps in without them.

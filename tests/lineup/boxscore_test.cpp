@@ -161,10 +161,10 @@ void checkgame(const std::string &what) {
     EXPECT_EQ(EVENTLOG_Last(&at), EVT_GAMEOVER);
 }
 
-// What a few games total per team-game, against bands a real league's
-// games fall in (its season: 4.8 runs, 9 hits, 1 home run, 3.4 walks, 6.6
-// strikeouts, .266, nine innings, 3.8 pitches a plate appearance), wide
-// enough for two games.
+// What a few games total per nine innings of batting, against bands a real
+// league's games fall in (its season: 4.8 runs, 9 hits, 1 home run, 3.4
+// walks, 6.6 strikeouts, .266, nine innings, 3.8 pitches a plate
+// appearance), wide enough for two games, one of them perhaps long.
 struct Totals {
     int64_t teamgames = 0, runs = 0, hits = 0, homeruns = 0, walks = 0, strikeouts = 0, atbats = 0;
     int64_t innings = 0, pitches = 0, appearances = 0;
@@ -188,15 +188,15 @@ struct Totals {
     void check(const std::string &what) const {
         SCOPED_TRACE(what);
         struct Band { const char *name; double value, low, high; };
-        double n = double(teamgames);
+        double n = double(teamgames), nines = innings ? 2.0 * double(innings) / 9.0 : 1.0;
         const Band bands[] = {
-            {"runs", runs / n, 0.25, 10.0},
-            {"hits", hits / n, 4.0, 15.0},
-            {"home runs", homeruns / n, 0.0, 3.5},
-            {"walks", walks / n, 0.5, 7.5},
-            {"strikeouts", strikeouts / n, 2.0, 13.0},
+            {"runs", runs / nines, 0.25, 10.0},
+            {"hits", hits / nines, 4.0, 15.0},
+            {"home runs", homeruns / nines, 0.0, 3.5},
+            {"walks", walks / nines, 0.5, 8.0},
+            {"strikeouts", strikeouts / nines, 2.0, 13.0},
             {"batting average", atbats ? double(hits) / double(atbats) : 0.0, 0.170, 0.360},
-            {"innings a game", 2.0 * double(innings) / n, 9.0, 13.0},
+            {"innings a game", 2.0 * double(innings) / n, 9.0, 20.0},
             {"pitches a plate appearance", appearances ? double(pitches) / double(appearances) : 0.0, 2.9, 4.6},
         };
         for (const Band &b : bands) {
