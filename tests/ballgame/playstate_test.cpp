@@ -195,6 +195,12 @@ TEST_F(PlayStateTest, NoBatterRunnerMarkOutlivesItsHalfInningOrItsBatter) {
     PLAY_RunState();
     EXPECT_EQ(g.playstate, PS_WAITREPLAY);
     EXPECT_EQ(batter->flagsA & marks, 0u);
+    // A strikeout booked at the end of an at-bat is over with it.
+    g.status.strikeout = g.status.atbatover = 1;
+    PLAY_Go(PS_NEXTPITCH);
+    PLAY_RunState();
+    EXPECT_EQ(g.status.strikeout, 0);
+    EXPECT_EQ(g.playstate, PS_BATTERUP);
 }
 
 // ---- scripted games ----
