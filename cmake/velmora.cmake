@@ -17,8 +17,12 @@ endfunction()
 # test headless and tells it where the source and build folders are, from the
 # one generated file that holds them (tests/CMakeLists.txt): no compile line
 # names a folder, so clones in other folders build from the compiler cache.
+# TIMEOUT (seconds, 120 unless given) bounds each test of the module.
 function(velmora_tests module)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -26,5 +30,5 @@ function(velmora_tests module)
   add_executable(test_${module} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} testpaths GTest::gtest)
   target_include_directories(test_${module} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

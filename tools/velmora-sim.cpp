@@ -262,10 +262,21 @@ void printgame(long home, long away, long seed, uint32_t ticks) {
 struct GamesTotals {
     int64_t teamgames = 0, runs = 0, hits = 0, homeruns = 0, walks = 0, strikeouts = 0, atbats = 0, errors = 0;
     int64_t innings = 0, extra = 0, decided = 0;
+    int64_t doubles = 0, triples = 0, steals = 0, caught = 0, pitches = 0, appearances = 0;
     void add() {
         const GameState &g = GameArea;
+        // Pitches and plate appearances as far back as the event log reaches.
+        int32_t at = 0;
+        for (int32_t code = EVENTLOG_First(&at); code != EVENTLOG_END; code = EVENTLOG_Next(&at)) {
+            if (code >= EVT_PITCH && code <= EVT_PITCH + 8) ++pitches;
+            else if (resultname(code)) ++appearances;
+        }
         for (int32_t side = 0; side < GAME_SIDES; ++side) {
             ++teamgames;
+            doubles += STATS_TeamTotal(side, GAMEREC_GAME, 3, SPLIT_BATTOTAL);
+            triples += STATS_TeamTotal(side, GAMEREC_GAME, 4, SPLIT_BATTOTAL);
+            steals += STATS_TeamTotal(side, GAMEREC_GAME, 12, SPLIT_BATTOTAL);
+            caught += STATS_TeamTotal(side, GAMEREC_GAME, 13, SPLIT_BATTOTAL);
             runs += g.status.runs[side];
             hits += g.totals[side][1];
             errors += g.totals[side][2];
@@ -286,6 +297,10 @@ struct GamesTotals {
         std::printf("batting average %.3f; %.2f innings a game, %lld extra-inning games, %lld decided\n",
                     atbats ? double(hits) / double(atbats) : 0.0, teamgames ? 2.0 * double(innings) / n : 0.0,
                     static_cast<long long>(extra), static_cast<long long>(decided));
+        std::printf("doubles %.2f, triples %.2f, stolen bases %.2f, caught stealing %.2f; %.2f pitches a plate "
+                    "appearance\n",
+                    doubles / n, triples / n, steals / n, caught / n,
+                    appearances ? double(pitches) / double(appearances) : 0.0);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
 #include "ballgame/tossedbat.h"
+#include "ballgame/tuning.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "motion/anim.h"
@@ -54,8 +55,8 @@ constexpr int16_t Infield[ALIGN_INFIELDROWS][4][2] = {
     {{-215, 1718}, {-983, 1964}, {-2016, 1013}, {-1678, 242}},
 };
 
-// Left, centre and right fielder (x, z).
-constexpr int16_t Outfield[ALIGN_OUTFIELDROWS][3][2] = {
+// Left, centre and right fielder (x, z), as the model placed them.
+constexpr int16_t ModelOutfield[ALIGN_OUTFIELDROWS][3][2] = {
     {{-3938, 1055}, {-3073, 3073}, {-1035, 3863}},
     {{-3898, 687}, {-3326, 2791}, {-1406, 3863}},
     {{-4161, 1115}, {-3269, 3269}, {-1091, 4073}},
@@ -77,6 +78,40 @@ constexpr int16_t Outfield[ALIGN_OUTFIELDROWS][3][2] = {
     {{-3938, 1055}, {-3073, 3073}, {-1035, 3863}},
     {{-3938, 1055}, {-3073, 3073}, {-1035, 3863}},
 };
+
+// The spots played: pushed out from home plate by the tuned depth, short of
+// the tuned limit, all but the row the outfielders take once the ball is
+// fielded.
+struct OutfieldTable {
+    int16_t v[ALIGN_OUTFIELDROWS][3][2];
+};
+constexpr int64_t isqrt64(int64_t n) {
+    int64_t r = 0;
+    while ((r + 1) * (r + 1) <= n) ++r;
+    return r;
+}
+constexpr int16_t rounded(int64_t num, int64_t den) { return int16_t((num + (num < 0 ? -den / 2 : den / 2)) / den); }
+constexpr OutfieldTable deepened(const int16_t (&rows)[ALIGN_OUTFIELDROWS][3][2]) {
+    OutfieldTable out{};
+    for (int32_t r = 0; r < ALIGN_OUTFIELDROWS; ++r)
+        for (int32_t k = 0; k < 3; ++k) {
+            int64_t x = rows[r][k][0], z = rows[r][k][1];
+            if (r != ALIGNOF_INPLAY) {
+                x = rounded(x * BallTune.outfielddepth, 65536);
+                z = rounded(z * BallTune.outfielddepth, 65536);
+                int64_t d = isqrt64(x * x + z * z);
+                if (d > BallTune.outfieldlimit) {
+                    x = rounded(x * BallTune.outfieldlimit, d);
+                    z = rounded(z * BallTune.outfieldlimit, d);
+                }
+            }
+            out.v[r][k][0] = int16_t(x);
+            out.v[r][k][1] = int16_t(z);
+        }
+    return out;
+}
+constexpr OutfieldTable OutfieldSpots = deepened(ModelOutfield);
+constexpr const int16_t (&Outfield)[ALIGN_OUTFIELDROWS][3][2] = OutfieldSpots.v;
 
 // Towards third, deeper, towards first, shallower.
 constexpr uint8_t OutfieldMoves[16][4] = {

@@ -8,6 +8,7 @@
 #include "ballgame/playratings.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
+#include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
 #include "data/playerdb.h"
 #include "motion/anim.h"
@@ -163,6 +164,9 @@ int32_t ATBAT_AimCell(int32_t balls, int32_t strikes, int32_t lefty, int32_t con
         int32_t k = int32_t(RAND_Get() % 5);
         return lefty ? Left[k] : Right[k];
     }
+    // Now and then the computer works the edges: a pitch well off the plate.
+    if (BallTune.aimoutside > 0 && int32_t(RAND_Get() % 32768) < BallTune.aimoutside)
+        return 9 + int32_t(RAND_Get() % 8);
     return int32_t(RAND_Get() % 9);
 }
 

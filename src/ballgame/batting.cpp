@@ -13,6 +13,7 @@
 #include "ballgame/movement.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
+#include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
 #include "cmn/memory.h"
 #include "data/playerdb.h"
@@ -533,7 +534,9 @@ int32_t BATTING_StartSwing() {
     // A batter of the lower control levels (the harder computer settings)
     // lets more of the wide pitches go by.
     if (BALL_ControlSkill(sideof(b)) <= 1) c = c * 3 / 2;
+    c = c * BallTune.takethreshold >> 16;
     if (g.status.strikes == 2 && BALL_Skill() == 2) c /= 2;
+    else if (g.status.strikes == 2) c = c * BallTune.twostriketake >> 16;
     if (g.status.contest) c /= 2;
     if (w.hitandrun) c += TakeThreshold[s] * 4;
     if (kind == 3) c /= 2;
@@ -662,7 +665,7 @@ int32_t hitspeed(int32_t pw, int32_t ct, uint8_t kind) {
     s = FX_Mul(s, 52429 + FX_Mul(13107, ONE - t));
     int32_t o = BattingSamples.sweet;
     s = FX_Mul(s, 39322 + FX_Mul(26214, ONE - FX_Mul(o, o)));
-    return abs(s);
+    return abs(FX_Mul(s, BallTune.launchspeed));
 }
 
 int32_t elevation(const KindRow &k) {

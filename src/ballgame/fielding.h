@@ -204,6 +204,10 @@ void FIELD_PutOut(FieldActor *runner);                    // the out and its rec
 // ---- per-tick entry points for the play states ----
 void FIELD_BallInPlayTick();   // a batted ball not yet held
 void FIELD_LiveBallTick();     // the live ball after a fielder has it
+// A thrown ball past its receiver (farther than this from him once it has
+// arrived), or with none, is loose and is chased again.
+constexpr int32_t FIELD_LOOSEREACH = 160;
+void FIELD_LooseBallCheck();
 void FIELD_PitchTick();        // the pitch in flight
 void FIELD_NewPlay();          // clears the play's fielding record (each pitch)
 void FIELD_ResetTicks();       // game start: the once-a-tick guards of the two ticks above

@@ -370,12 +370,27 @@ void FIELD_BallInPlayTick() {
     }
 }
 
+// A thrown ball that nobody holds and nobody can still catch (no receiver,
+// or it has reached him and gone on past) got away: the fielders go after it
+// as after a batted ball (the play state returns to the ball in play).
+void FIELD_LooseBallCheck() {
+    GameState &g = GameArea;
+    const BallState &b = g.ball;
+    if (g.playstate != PS_LIVEBALL || FIELD_Holder() || !b.active || b.overwall || b.kind != BALLKIND_LOOSE) return;
+    FieldActor *target = GAME_Actor(g.throwtarget);
+    if (target && (b.countdown > 0 || MOVE_Distance(target->anim.pos, b.pos) <= FIELD_LOOSEREACH)) return;
+    g.throwtarget = g.thrower = 0;
+    g.field.catchkind = 0;
+    g.field.fielderror = 4;
+}
+
 void FIELD_LiveBallTick() {
     if (!oncethistick(LiveTick)) return;
     FIELD_MarkChaseStale();
     FieldActor *h = FIELD_Holder();
     if (!h) {
         FIELDER_CatchThrow();
+        FIELD_LooseBallCheck();
         if (!FIELD_Holder() && !GAME_Actor(GameArea.throwtarget)) {
             FIELDER_RankForBall();
             FIELD_RunJobs();

@@ -7,6 +7,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/random.h"
 #include "ballgame/services.h"
+#include "ballgame/tuning.h"
 #include "ballgame/walls.h"
 #include "cmn/fixmath.h"
 #include "data/nvram.h"
@@ -239,7 +240,8 @@ void BALL_AirStep(int32_t v[3], int32_t s[3], BallWobble *wobble, int32_t mode) 
     if (mode == 2) g = FX_Mul(g, BALL_Setting3(PitchGravity, BALL_Difficulty()));
     int32_t w = FX_Mul(GameArea.timing.windSpeed, 0x170A), dir = GameArea.timing.windDirection;
     const int32_t air[3] = {FX_Mul(-angsin(dir), w), 0, FX_Mul(angcos(dir), w)};
-    for (int32_t k = 0; k < 3; ++k) v[k] += FX_Mul(ParkPhysics.drag, air[k] - v[k]);
+    int32_t drag = mode == 1 ? FX_Mul(ParkPhysics.drag, BallTune.batteddrag) : ParkPhysics.drag;
+    for (int32_t k = 0; k < 3; ++k) v[k] += FX_Mul(drag, air[k] - v[k]);
     if (s && (s[0] || s[1] || s[2])) {
         int32_t wv[3] = {FX_Mul(s[0] >> 16, 10000), FX_Mul(s[1] >> 16, 10000), FX_Mul(s[2] >> 16, 10000)}, f[3];
         cross(wv, v, f);

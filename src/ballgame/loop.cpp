@@ -352,6 +352,7 @@ int32_t GAME_InitState() {
     Services.resetcontrollers();
     Services.mousereset();
     ACTOR_ResetAll();
+    MOVE_ResetAll();
     MOVE_Setup();
     BATTING_BuildSwingTimers();
     FIELD_InitCatchTimers();

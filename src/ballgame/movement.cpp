@@ -342,6 +342,34 @@ void ACTOR_SetHurry(FieldActor *a, int32_t ticks) {
     }
 }
 
+namespace {
+// The rate his speed rating gives (the pitcher's counts as the best), plus
+// the bonus of his gait.
+int32_t ratedspeed(const FieldActor *a, int32_t bonus) {
+    const PlayerCard *card = cardof(a);
+    int32_t r = GAME_Actor(GameArea.roles.pitcher) == a ? 255
+                : card                                 ? int32_t(PLAYERDB_CardField(card, 22)) * 255 / 99
+                                                       : 0;
+    return int32_t(int64_t(r) * 0x607 * 0x641f / 65536) + 0x5159e + bonus;
+}
+
+// Heavy players run slower; three players of the roster run at one fixed rate.
+int32_t finishspeed(const FieldActor *a, int32_t f, int32_t s) {
+    if (const PlayerCard *card = cardof(a)) {
+        uint32_t weight = card->w[4] >> 9 & 0x3F;
+        if (weight >= 30)
+            s = ANIM_Mul16(s, 0x8000);
+        else if (weight >= 11)
+            s = ANIM_Mul16(s, 0xc000);
+    }
+    int32_t id = rosterid(a);
+    if (id == 813 || id == 816 || id == 819) return 0x138e38;
+    return ANIM_Mul16(f, s);
+}
+
+constexpr int32_t RUNNERFACTOR = 0x8000, RUNNERBONUS = 0x5dddd;
+}  // namespace
+
 int32_t ACTOR_RunSpeed(FieldActor *a) {
     int32_t f = 0x10000, b = 0, s;
     int32_t p = pace(a), over = int32_t(a->flagsB & ACTB_SPEEDOVERRIDE);
@@ -359,8 +387,8 @@ int32_t ACTOR_RunSpeed(FieldActor *a) {
         s = TOPSPEED;
     } else {
         if (!ACTOR_Fielding(a)) {
-            f = 0x8000;
-            b = 0x5dddd;
+            f = RUNNERFACTOR;
+            b = RUNNERBONUS;
             if (a->hurry > 0)
                 b += skill <= 1 ? 0x1907f : skill == 2 ? 0xc83f : 0;
             else if (human && difficulty == 0)
@@ -376,23 +404,14 @@ int32_t ACTOR_RunSpeed(FieldActor *a) {
             else if (GameArea.status.battedkind == 5)
                 b += 0xaa36;
         }
-        const PlayerCard *card = cardof(a);
-        int32_t r = GAME_Actor(GameArea.roles.pitcher) == a ? 255
-                    : card                                 ? int32_t(PLAYERDB_CardField(card, 22)) * 255 / 99
-                                                           : 0;
-        s = int32_t(int64_t(r) * 0x607 * 0x641f / 65536) + 0x5159e + b;
-    }
-    if (const PlayerCard *card = cardof(a)) {
-        uint32_t weight = card->w[4] >> 9 & 0x3F;
-        if (weight >= 30)
-            s = ANIM_Mul16(s, 0x8000);
-        else if (weight >= 11)
-            s = ANIM_Mul16(s, 0xc000);
+        s = ratedspeed(a, b);
     }
     a->flagsB &= ~ACTB_SPEEDOVERRIDE;
-    int32_t id = rosterid(a);
-    if (id == 813 || id == 816 || id == 819) return 0x138e38;
-    return ANIM_Mul16(f, s);
+    return finishspeed(a, f, s);
+}
+
+int32_t ACTOR_RunnerRate(const FieldActor *a) {
+    return a ? finishspeed(a, RUNNERFACTOR, ratedspeed(a, RUNNERBONUS)) : 0;
 }
 
 void ACTOR_MoveTo(FieldActor *a, const int32_t from[3], const int32_t to[3], int32_t kind) {

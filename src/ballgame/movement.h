@@ -36,6 +36,9 @@ void MOVE_RunCycle(FieldActor *actor, int32_t facing);
 void MOVE_StopGait(FieldActor *actor);
 void ACTOR_SetHurry(FieldActor *actor, int32_t ticks);
 int32_t ACTOR_RunSpeed(FieldActor *actor);   // 16.16 field units per tick; clears the speed override
+// The rate a base runner runs at his ordinary gait (no hurry, no override):
+// what he reckons his times with.
+int32_t ACTOR_RunnerRate(const FieldActor *actor);
 // The fielding code's guarded order (the crouched catcher stands instead).
 void ACTOR_MoveTo(FieldActor *actor, const int32_t from[3], const int32_t to[3], int32_t kind);
 // Field direction from a to b: 1024 per turn, 0 toward +z, 256 toward -x.

@@ -23,6 +23,7 @@
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
+#include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
 #include "data/nvram.h"
 #include "motion/anim.h"
@@ -155,8 +156,7 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     PitchOrder order = {};
     ATBAT_ComputePitch(&order);
     // The target on the plate line (the diagonal between the foul lines),
-    // the height the middle of the zone, then the aim across (u) and up; the
-    // pitch drops about 14 units below a straight aim on its way in.
+    // the height the middle of the zone, then the aim across (u) and up.
     int32_t a = FX_Mul(g.timing.targetX, 46341);
     int32_t target[3] = {-32, (s.zone[0] + s.zone[1]) / 2, 32};
     if (s.nextpitch == 8) {
@@ -166,7 +166,7 @@ void PLAY_ReleasePitch(const int32_t release[3]) {
     } else {
         target[0] += a;
         target[2] += a;
-        target[1] += g.timing.targetY - 14;
+        target[1] += g.timing.targetY - BallTune.pitchaimdrop;
     }
     memcpy(g.pitchtarget, target, sizeof target);
     s.ballphysics = 1;

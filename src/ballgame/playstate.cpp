@@ -305,6 +305,8 @@ void PLAY_HalfInningStart() {
         if (!Services.menuisopen()) Services.menusubstitution(field);
         return;
     }
+    // Nobody carries a move or a batter-runner's mark into the new half.
+    MOVE_ResetAll();
     PLAY_SetRoles();
     PLAY_SetBatter();
     Services.resetcontrollers();
@@ -322,6 +324,9 @@ void PLAY_HalfInningStart() {
         Services.assigncontrollers();
     }
     s.outs = 0;
+    // The strikeout that ended the last half is no pending out for the
+    // first batter of this one (his motion's end would put him out).
+    s.strikeout = 0;
     s.battersthishalf = 0;
     Services.overlayinfo(1);
     Services.overlayshow(OVERLAY_BANNER);
@@ -344,6 +349,8 @@ void PLAY_BatterUp() {
     s.atbatouts = s.outs;
     s.atbatlead = int16_t(runs(0) - runs(1));
     FieldActor *batter = GAME_Actor(a.roles.batter);
+    // A batter who reached base earlier in the half starts from the box again.
+    if (batter) batter->flagsA &= ~(ACTA_BATTERSTART | ACTA_BATTERRUN);
     EVENTLOG_Add(EVT_BATTER);
     EVENTLOG_Add(EVENTLOG_PlayerByte(batter));
     RUNNER_Reset();
@@ -374,7 +381,8 @@ void PLAY_NextPitchOrBatter() {
     uint32_t next = PS_PREPITCH;
     if (s.atbatover) {
         s.atbatover = 0;
-        s.strikes = s.balls = 0;
+        // His strikeout is booked: no motion's end may put out the next man.
+        s.strikes = s.balls = s.strikeout = 0;
         PLAY_AdvanceOrder();
         RUNNER_AtBatStep();
         next = PS_BATTERUP;

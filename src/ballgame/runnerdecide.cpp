@@ -73,8 +73,8 @@ bool cpurunning() {
     return !Services.inputsidehuman(st().battingside & 1);
 }
 
-// His run rate (16.16 field units a tick) from his speed rating, cached in
-// his record with the roster slot it belongs to.
+// His run rate (16.16 field units a tick): the rate he really runs, from his
+// speed rating, cached in his record with the roster slot it belongs to.
 struct RunnerRest {
     int32_t runrate;
     uint8_t rateslot;   // 1 + roster slot of the cached rate, 0 none
@@ -84,9 +84,7 @@ int32_t runrate(FieldActor *r) {
     std::memcpy(&rest, r->runnerrest, sizeof rest);
     uint8_t slot = uint8_t(1 + ACTOR_RosterSlot(r));
     if (rest.rateslot != slot || rest.runrate <= 0) {
-        int32_t rating = FIELD_CardRating(r, 22);
-        int32_t s = int32_t(int64_t(rating) * 0x607 * 0x641f / 65536) + 0x5159e;
-        rest.runrate = ANIM_Mul16(0x8000, s);
+        rest.runrate = ACTOR_RunnerRate(r);
         if (rest.runrate <= 0) rest.runrate = 1;
         rest.rateslot = slot;
         std::memcpy(r->runnerrest, &rest, sizeof rest);

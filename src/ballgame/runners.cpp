@@ -88,7 +88,8 @@ void RUNNER_BuildTable() {
     int32_t side = a.status.battingside & 1;
     for (int32_t k = 0; k < GAME_FIELDSLOTS; ++k) {
         FieldActor *r = &a.actors[side * GAME_FIELDSLOTS + k];
-        if (!ACTOR_Active(r) || r->standBase > 3) continue;
+        // A runner put out is no longer a runner, wherever he stands.
+        if (!ACTOR_Active(r) || out(r) || r->standBase > 3) continue;
         a.runners[r->standBase] = GAME_ActorOffset(r);
         r->originBase = r->standBase;
     }

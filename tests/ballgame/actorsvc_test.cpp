@@ -229,7 +229,7 @@ TEST_F(ActorServices, EveryEventReachesItsHandlerInFrameOrder) {
     order.clear();
     ANIM_Play(&batter().anim, 0, 0x80, 0);
     ticks(40);
-    EXPECT_EQ(order, (std::vector<int32_t>{6010, 8014, 7020, 9022, 11027}));
+    EXPECT_EQ(order, (std::vector<int32_t>{6012, 8014, 7018, 9022, 11027}));
     for (int32_t i = 0; i < ANIM_EVENTS; ++i) AnimEvents[i] = saved[i];
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/ballsound.h"
 #include "ballgame/ballfixture.h"
+#include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
 
 namespace {
@@ -53,8 +54,8 @@ TEST_F(BallFixture, DragWindAndGravity) {
     EXPECT_EQ(v[1], BALL_GRAVITYTICK);
     EXPECT_EQ(BALL_GRAVITYTICK, -9320);
     v[1] = 0;
-    BALL_AirStep(v, s, nullptr, 1);   // no wind: drag alone, about 0.3% a tick
-    EXPECT_NEAR(v[0] / double(20 << 16), 1 - ParkPhysics.drag / 65536.0, 1e-5);
+    BALL_AirStep(v, s, nullptr, 1);   // no wind: the batted ball's drag alone, about 0.6% a tick
+    EXPECT_NEAR(v[0] / double(20 << 16), 1 - ParkPhysics.drag / 65536.0 * BallTune.batteddrag / 65536.0, 1e-5);
     EXPECT_EQ(ParkPhysics.drag, 194);   // park 0 by day
     GameArea.timing.windSpeed = 20 * 167563;   // 20 mph toward +z (direction 0)
     GameArea.timing.windDirection = 0;
@@ -110,15 +111,15 @@ TEST_F(BallFixture, GoldenTrajectoriesPerParkRow) {
         int32_t row;
         int32_t r[4][4];
     } golden[] = {
-        {0, {{243, -2139, 1054, 2549}, {101, -3392, 23, 1958}, {9, -1005, 0, 1740}, {61, -1141, 4, -118}}},
-        {1, {{244, -2149, 1060, 2560}, {101, -3406, 23, 1966}, {9, -1008, 0, 1745}, {61, -1141, 4, -118}}},
-        {2, {{242, -2123, 1044, 2530}, {101, -3366, 23, 1943}, {9, -1001, 0, 1733}, {61, -1141, 4, -118}}},
-        {8, {{245, -2165, 1070, 2580}, {101, -3456, 43, 1995}, {9, -1284, 0, 2224}, {61, -1128, 43, -100}}},
-        {12, {{242, -2123, 1044, 2530}, {101, -3390, 43, 1956}, {9, -1271, 0, 2201}, {61, -1128, 43, -100}}},
-        {14, {{245, -2165, 1070, 2580}, {101, -3432, 23, 1981}, {9, -1012, 0, 1752}, {61, -1141, 4, -118}}},
-        {15, {{247, -2197, 1090, 2618}, {101, -3482, 23, 2010}, {9, -1021, 0, 1767}, {61, -1141, 4, -118}}},
-        {16, {{243, -2132, 1049, 2540}, {101, -3381, 23, 1951}, {9, -1003, 0, 1737}, {61, -1141, 4, -118}}},
-        {31, {{270, -2534, 1301, 3019}, {105, -4064, 65, 2346}, {9, -1660, 3, 2874}, {61, -1120, 89, -89}}},
+        {0, {{225, -1821, 860, 2170}, {98, -2888, 17, 1667}, {9, -945, 0, 1635}, {61, -1141, 4, -118}}},
+        {1, {{226, -1836, 869, 2187}, {98, -2911, 18, 1680}, {9, -949, 0, 1643}, {61, -1141, 4, -118}}},
+        {2, {{223, -1795, 844, 2139}, {97, -2845, 15, 1642}, {9, -937, 0, 1621}, {61, -1141, 4, -118}}},
+        {8, {{227, -1863, 885, 2219}, {98, -2973, 38, 1716}, {9, -1134, 0, 1963}, {61, -1128, 43, -100}}},
+        {12, {{223, -1795, 844, 2139}, {97, -2865, 36, 1654}, {9, -1110, 0, 1921}, {61, -1128, 43, -100}}},
+        {14, {{227, -1863, 885, 2219}, {98, -2953, 18, 1704}, {9, -957, 0, 1657}, {61, -1141, 4, -118}}},
+        {15, {{230, -1915, 917, 2282}, {98, -3034, 18, 1751}, {9, -973, 0, 1684}, {61, -1141, 4, -118}}},
+        {16, {{224, -1810, 853, 2156}, {97, -2867, 16, 1655}, {9, -941, 0, 1629}, {61, -1141, 4, -118}}},
+        {31, {{270, -2530, 1298, 3014}, {104, -4055, 66, 2341}, {9, -1657, 3, 2869}, {61, -1120, 89, -89}}},
     };
     for (const Golden &g : golden) {
         BALL_SetParkPhysics(g.row, 2);
@@ -378,7 +379,9 @@ TEST_F(BallFixture, AHundredBattedBallsAcrossTheField) {
     int32_t counts[4] = {0, 0, 0, 0};
     for (int32_t i = 0; i < 100; ++i) {
         memset(&GameArea.ball, 0, sizeof GameArea.ball);
-        int32_t heading = -30 + (i * 37) % 151, speed = 18 + (i * 13) % 25, elevation = -5 + (i * 7) % 56;
+        // The model's batted speeds 18..42, as the tuned launch gives them.
+        int32_t heading = -30 + (i * 37) % 151, elevation = -5 + (i * 7) % 56;
+        int32_t speed = (18 + (i * 13) % 25) * BallTune.launchspeed / 65536;
         batted(speed, heading, elevation);
         fly();
         BallOutcome o = outcome();
@@ -388,7 +391,7 @@ TEST_F(BallFixture, AHundredBattedBallsAcrossTheField) {
             EXPECT_EQ(o, OUT_FOUL) << i;
         }
         if (o == OUT_HOMERUN) {
-            EXPECT_GE(speed, 36) << i;
+            EXPECT_GE(speed, 33 * BallTune.launchspeed / 65536) << i;
         }
     }
     EXPECT_GE(counts[OUT_FAIR], 30);
@@ -399,7 +402,7 @@ TEST_F(BallFixture, AHundredBattedBallsAcrossTheField) {
 }
 
 TEST_F(BallFixture, LandingMarkerGoesOntoTheWall) {
-    batted(42, 45, 35);   // over the centre-field wall
+    batted(58, 45, 35);   // over the centre-field wall
     const BallState &b = GameArea.ball;
     EXPECT_GT(length2d(b.catchpt[0], b.catchpt[2]), 6400);
     EXPECT_TRUE(b.markeronwall);

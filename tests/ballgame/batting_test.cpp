@@ -10,6 +10,7 @@
 #include "ballgame/playratings.h"
 #include "data/playerdb.h"
 #include "ballgame/fielding.h"
+#include "ballgame/tuning.h"
 #include "fieldfixture.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(Batting, SwingTimersComeFromTheSwingMotionsEvents) {
         EXPECT_LT(r->t7, r->t9) << k;
         EXPECT_LT(r->f9, r->f11) << k;
         EXPECT_EQ(r->tmid, (r->t6 + r->t7) / 2);
-        EXPECT_EQ(r->f6, 10);   // the generated set's rate makes a frame a tick
+        EXPECT_EQ(r->f6, 12);   // the generated set's rate makes a frame a tick
         EXPECT_EQ(r->t6, r->f6);
         // The computer commits one tick before the window's middle, so a
         // pitch it judges right meets the middle of the window.
@@ -140,12 +141,12 @@ TEST_F(Batting, TheContactBoxFollowsTheAimAndShrinksForTheComputer) {
 TEST_F(Batting, SwingTimingRunsAcrossTheContactWindowOnly) {
     FieldActor &b = batter();
     struct Case { int32_t seq, frame, lo, hi; } cases[] = {
-        {8, 9, BATTING_NOTIMING, BATTING_NOTIMING},    // before event 6
-        {8, 10, -ONE, -ONE + ONE / 10},                  // the window opens: late
-        {8, 15, -ONE / 10, ONE / 10},                    // the middle
-        {8, 20, ONE - ONE / 10, ONE},                    // it closes: early
-        {8, 21, BATTING_NOTIMING, BATTING_NOTIMING},
-        {0, 15, -ONE / 10, ONE / 10},                    // a power swing too
+        {8, 11, BATTING_NOTIMING, BATTING_NOTIMING},   // before event 6
+        {8, 12, -ONE, -ONE + ONE / 6},                   // the window opens: late
+        {8, 15, -ONE / 6, ONE / 6},                      // the middle
+        {8, 18, ONE - ONE / 6, ONE},                     // it closes: early
+        {8, 19, BATTING_NOTIMING, BATTING_NOTIMING},
+        {0, 15, -ONE / 6, ONE / 6},                      // a power swing too
         {15, 15, BATTING_NOTIMING, BATTING_NOTIMING},    // the bunt is timed by the swing control
         {159, 15, BATTING_NOTIMING, BATTING_NOTIMING},
     };
@@ -492,15 +493,16 @@ TEST_F(Batting, TheComputerTakesUnderOrderTenAndFarPitchesRarelyTempt) {
     }
     EXPECT_GT(twostrikes, plain + 40);
     // How often a pitch 14 units off the middle is swung at (contact step 4
-    // of the card-less batter: threshold 14 x 950, times 1.5 at the lower
-    // control levels, the harder computer settings): the easiest computer
-    // is the least choosy.
+    // of the card-less batter: threshold 14 x 950 x the tuned 1.4, times 1.5
+    // at the lower control levels, the harder computer settings): the
+    // easiest computer is the least choosy.
     g.status.strikes = 0;
+    ASSERT_EQ(BallTune.takethreshold, 91750);
     struct Choosy { uint32_t skill; int32_t lo, hi; } choosy[] = {
-        {0, 210, 260},   // 1 - 13300/32768 = 59 % of 400
-        {1, 130, 180},   // 1 - 19950/32768 = 39 %
-        {2, 130, 180},
-        {3, 130, 180},
+        {0, 145, 200},   // 1 - 18620/32768 = 43 % of 400
+        {1, 35, 85},     // 1 - 27930/32768 = 15 %
+        {2, 35, 85},
+        {3, 35, 85},
     };
     for (const Choosy &k : choosy) {
         GameSetupBlock.options = (GameSetupBlock.options & ~(3u << 11)) | k.skill << 11;

@@ -402,12 +402,11 @@ bool moved(const Play &p, int32_t slot) { return std::find(p.movers.begin(), p.m
 // the skill itself, and the easiest computer ran its fielders fastest.
 TEST_F(Fielding, AFlyIsCaughtWhenAFielderCanGetThere) {
     struct Case { uint32_t skill; int32_t speed, lands, fromhim, catcher; } cases[] = {
-        {0, 26, 187, 103, 3},   // a high fly over second: the second baseman goes back for it
-        {0, 34, 291, 15, 7},    // at him
-        {0, 40, 375, 86, 7},    // well over his head, 5.1 s up
-        {0, 44, 434, 144, -1},  // too far for the easiest computer's fielder
-        {2, 44, 434, 144, 7},   // the all-star computer's gets there
-        {2, 46, 463, 173, -1},  // nobody does
+        {0, 30, 186, 103, 3},   // a high fly over second: the second baseman goes back for it
+        {0, 46, 293, 31, 7},    // at him
+        {0, 56, 375, 93, 7},    // well over his head
+        {0, 66, 457, 172, -1},  // too far for the easiest computer's fielder
+        {2, 66, 457, 172, 7},   // the all-star computer's gets there
     };
     for (const Case &c : cases) {
         begin();

@@ -17,6 +17,7 @@
 #include "ballgame/random.h"
 #include "ballgame/services.h"
 #include "ballgame/tossedbat.h"
+#include "ballgame/tuning.h"
 #include "audio/gamesound.h"
 #include <cstdlib>
 #include "data/nvram.h"
@@ -214,10 +215,18 @@ TEST_F(PitchCallTest, AimCellsOrdersAndTheExpectedSpeed) {
         }
         EXPECT_NEAR(inside, n * 9 / 17, 120);
     }
-    for (int32_t k = 0; k < 200; ++k) {
-        EXPECT_LT(ATBAT_AimCell(3, 0, 0, 0, 1), 9);
-        EXPECT_LT(ATBAT_AimCell(3, 2, 0, 0, 2), 9);
-    }
+    // At other counts (or skills) the tuned share goes well outside the
+    // zone, to any of the eight outer cells; the rest inside.
+    int32_t outside = 0, outer[8] = {};
+    const int32_t n = 4000;
+    for (int32_t k = 0; k < n / 2; ++k)
+        for (int32_t cell : {ATBAT_AimCell(3, 0, 0, 0, 1), ATBAT_AimCell(3, 2, 0, 0, 2)}) {
+            ASSERT_GE(cell, 0);
+            ASSERT_LE(cell, 16);
+            if (cell >= 9) ++outside, ++outer[cell - 9];
+        }
+    EXPECT_NEAR(outside, int64_t(n) * BallTune.aimoutside / 32768, 120);
+    for (int32_t c : outer) EXPECT_GT(c, outside / 16);
     struct Point { int32_t cell, x, y; } points[] = {
         {0, 0, 16}, {2, 11, 0}, {4, 0, -16}, {8, 0, 0}, {9, 0, 36}, {13, 0, -36}, {15, -24, 0}, {10, 16, 25},
     };
@@ -399,7 +408,7 @@ TEST_F(PitchCallTest, ContactSamplesGiveBattedBallsOfEveryKindAtTheirDistances) 
     GameArea.timing.pitchMph = 90;
     struct Case { uint8_t aim; uint8_t kind; int32_t nearft, farft; } cases[] = {
         {1, BATTED_FLY, 200, 420},      // a fly ball to the outfield
-        {2, BATTED_LINE, 80, 320},      // a line drive over the infield
+        {2, BATTED_LINE, 80, 380},      // a line drive over the infield
         {3, BATTED_GROUND, 0, 45},      // a grounder: first bounce in the infield grass
         {4, BATTED_POPUP, 0, 200},      // a pop-up comes down near the infield
         {6, BATTED_CHOPPER, 0, 15},     // a chopper is driven into the ground

@@ -246,14 +246,59 @@ TEST_F(PlayEnd, APlayThatNeverSettlesEndsSixHundredTicksIntoPlayOver) {
     b.action = 0;
     PLAY_Go(PS_PLAYOVER);
     EXPECT_EQ(rununtilchange(), 1);
-    // The live play itself has a limit too: a loose ball far out that nobody gets to.
+    // The live play itself has a limit too: a throw far out that never
+    // reaches its receiver.
     g.roles.holder = 0;
     batted(-7000, 7000);
     g.ball.kind = BALLKIND_LOOSE;
+    g.ball.countdown = 30000;
+    g.throwtarget = GAME_ActorOffset(&actor(2));
     for (int32_t k = 0; k < 3; ++k) g.ball.precise[k] = g.ball.pos[k] * 65536;
     PLAY_Go(PS_LIVEBALL);
     EXPECT_EQ(rununtilchange(10000), int32_t(PLAY_LIVELIMIT) + 1);
     EXPECT_EQ(g.playstate, PS_PLAYOVER);
+}
+
+TEST_F(PlayEnd, AThrowNobodyCatchesIsChasedAndPickedUp) {
+    // From short a throw sails wide of first into foul ground behind the
+    // first baseman it was meant for, who is still running in from deep;
+    // or it lost its receiver on the way. A throw to the first baseman's glove is his to catch.
+    struct Case { int32_t receiver, x, z; bool loose; const char *what; } cases[] = {
+        {2, 300, 2000, true, "wide of the first baseman"},
+        {-1, 300, 2000, true, "no receiver"},
+        {2, -150, 1400, false, "at the first baseman's glove"},
+    };
+    for (const Case &c : cases) {
+        GameState &g = GameArea;
+        for (int32_t k = 0; k < 9; ++k) ACTOR_Place(&actor(k), FieldSpots[k], 159, 0);
+        PLAY_ClearPlayCounters();
+        g.field.fielderror = g.field.catchkind = 0;
+        const int32_t to[3] = {c.x, 40, c.z};
+        int32_t from[3] = {FieldSpots[4][0], 70, FieldSpots[4][2]};
+        BALL_Launch(from, to, 25, BALLKIND_LOOSE);
+        if (c.loose) {
+            const int32_t deep[3] = {-500, 0, 2600}, bag[3] = {-150, 0, 1400};
+            ACTOR_Place(&actor(2), deep, 159, 0);
+            MOVE_To(&actor(2), deep, bag, MOVEK_BASE);
+        }
+        g.throwtarget = GAME_ActorOffset(&actor(2));
+        g.thrower = GAME_ActorOffset(&actor(4));
+        PLAY_Go(PS_LIVEBALL);
+        if (c.receiver < 0) {
+            ticks(20);
+            g.throwtarget = 0;
+        }
+        bool chased = false;
+        int32_t took = ticksuntil([&] {
+            chased |= g.playstate == PS_BALLINPLAY;
+            return FIELD_Holder() != nullptr;
+        }, 900);
+        EXPECT_GE(took, 0) << c.what << ": nobody has the ball";
+        EXPECT_EQ(chased, c.loose) << c.what;
+        FieldActor *h = FIELD_Holder();
+        if (!c.loose) EXPECT_EQ(h, &actor(2)) << c.what;
+        else if (h) EXPECT_LT(h - g.actors, 9) << c.what;
+    }
 }
 
 int32_t Script = -1, ScriptStart = -1;

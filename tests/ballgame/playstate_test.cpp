@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ballgame/eventlog.h"
+#include "ballgame/movement.h"
 #include "gamefixture.h"
 
 namespace {
@@ -170,6 +171,36 @@ TEST_F(PlayStateTest, HalfInningWaitsForAPitcherAndSidesWaitForTheBatter) {
     EXPECT_EQ(g.status.inning, 4);
     EXPECT_EQ(g.status.battingside, 1);
     EXPECT_EQ(g.status.newpitcher, 1);
+}
+
+TEST_F(PlayStateTest, NoBatterRunnerMarkOutlivesItsHalfInningOrItsBatter) {
+    // A batter-runner's marks left on anyone (he ran through first and was
+    // stranded, or the side changed under him) count him as standing on
+    // first on his next ball in play; the half-inning starts without them.
+    GameState &g = GameArea;
+    const uint32_t marks = ACTA_BATTERSTART | ACTA_BATTERRUN;
+    for (int32_t k : {3, 13, 17}) g.actors[k].flagsA |= marks;
+    g.actors[13].waypoints[0] = Waypoint{0, -700, 0, 100, MOVEK_FIRST, 0, 0};
+    g.status.strikeout = 1;   // the last half ended on a strikeout
+    PLAY_Go(PS_HALFSTART);
+    PLAY_RunState();
+    ASSERT_EQ(g.playstate, PS_BATTERUP);
+    EXPECT_EQ(g.status.strikeout, 0);
+    for (int32_t k = 0; k < 20; ++k) EXPECT_EQ(g.actors[k].flagsA & marks, 0u) << k;
+    EXPECT_EQ(g.actors[13].waypoints[0].y, MOVE_LASTY);
+    // The next batter up steps in without them.
+    FieldActor *batter = GAME_Actor(g.roles.batter);
+    ASSERT_NE(batter, nullptr);
+    batter->flagsA |= marks;
+    PLAY_RunState();
+    EXPECT_EQ(g.playstate, PS_WAITREPLAY);
+    EXPECT_EQ(batter->flagsA & marks, 0u);
+    // A strikeout booked at the end of an at-bat is over with it.
+    g.status.strikeout = g.status.atbatover = 1;
+    PLAY_Go(PS_NEXTPITCH);
+    PLAY_RunState();
+    EXPECT_EQ(g.status.strikeout, 0);
+    EXPECT_EQ(g.playstate, PS_BATTERUP);
 }
 
 // ---- scripted games ----

@@ -62,6 +62,38 @@ TEST_F(RunnersTest, TheTableTakesTheBattingSideOnTheBasesAndTheBatter) {
     at(onbase(2), -1300, 1300);   // off the bag: on his base for the table, not for the base test
     EXPECT_EQ(RUNNER_OnBase(2), nullptr);
     EXPECT_EQ(RUNNER_OnBaseAny(2), &onbase(2));
+    // A runner put out is no runner, though he still stands on his base
+    // on his way off: the runner from first forced at second leaves the
+    // table with the batter safe at first.
+    bases(3);
+    onbase(1).flagsA |= ACTA_OUT;
+    onbase(1).standBase = 2;
+    ACTOR_Place(&batter(), GameArea.basespots[1], 107, 0);
+    RUNNER_BuildTable();
+    EXPECT_EQ(RUNNER_Slot(2), &onbase(2));
+    EXPECT_EQ(RUNNER_SlotOf(&onbase(1)), RUNNER_NONE);
+    onbase(2).flagsA |= ACTA_OUT;
+    RUNNER_BuildTable();
+    EXPECT_EQ(RUNNER_Slot(2), nullptr);
+    EXPECT_EQ(RUNNER_AnyOnBase(), 0);
+}
+
+TEST_F(RunnersTest, ARunnerReckonsWithTheSpeedHeReallyRuns) {
+    // The ticks he counts on for 90 feet are the ticks his order to the
+    // next base takes, whatever his speed and weight.
+    struct Case { uint32_t speed, weight; } cases[] = {{0, 0}, {50, 0}, {99, 0}, {70, 12}, {99, 31}};
+    for (const Case &c : cases) {
+        bases(1);
+        FieldActor &r = onbase(1);
+        PlayerCard &card = GameArea.cards[ACTOR_Side(&r)][ACTOR_RosterSlot(&r)];
+        PLAYERDB_SetCardField(&card, 22, c.speed);
+        card.w[4] = (card.w[4] & ~(0x3Fu << 9)) | c.weight << 9;
+        memset(r.runnerrest, 0, sizeof r.runnerrest);   // no cached rate
+        int32_t reckoned = RUNNER_TimeForDistance(&r, 1440);
+        MOVE_To(&r, r.anim.pos, GameArea.basespots[2], MOVEK_SECOND);
+        EXPECT_EQ(reckoned, r.moveTicks) << c.speed << " " << c.weight;
+        EXPECT_GT(reckoned, 0);
+    }
 }
 
 TEST_F(RunnersTest, TheForceChainBreaksAtTheFirstEmptyBase) {

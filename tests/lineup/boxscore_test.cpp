@@ -6,6 +6,9 @@
 // loser. Fifty games from different random states, in shards so that CTest
 // runs them side by side; a golden box score for one random state; and a game
 // saved between pitches and restored that plays on to the same box score.
+// Each shard's games also total, per team-game, within bands of a real
+// league's (fifty games in all, two a shard: ten whole games are more than
+// one test may take under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -158,21 +161,72 @@ void checkgame(const std::string &what) {
     EXPECT_EQ(EVENTLOG_Last(&at), EVT_GAMEOVER);
 }
 
+// What a few games total per nine innings of batting, against bands a real
+// league's games fall in (its season: 4.8 runs, 9 hits, 1 home run, 3.4
+// walks, 6.6 strikeouts, .266, nine innings, 3.8 pitches a plate
+// appearance), wide enough for two games, one of them perhaps long.
+struct Totals {
+    int64_t teamgames = 0, runs = 0, hits = 0, homeruns = 0, walks = 0, strikeouts = 0, atbats = 0;
+    int64_t innings = 0, pitches = 0, appearances = 0;
+    void add() {
+        const GameStatus &s = GameArea.status;
+        for (int32_t side = 0; side < GAME_SIDES; ++side) {
+            ++teamgames;
+            runs += s.runs[side];
+            hits += teamhits(side);
+            homeruns += team(side, 5);
+            walks += team(side, 6);
+            strikeouts += team(side, 14);
+            atbats += team(side, 1);
+            appearances += team(side, 1) + team(side, 6) + team(side, 8) + team(side, 9);
+        }
+        innings += s.inning;
+        int32_t at = 0;
+        for (int32_t code = EVENTLOG_First(&at); code != EVENTLOG_END; code = EVENTLOG_Next(&at))
+            pitches += code >= EVT_PITCH && code <= EVT_PITCH + 8;
+    }
+    void check(const std::string &what) const {
+        SCOPED_TRACE(what);
+        struct Band { const char *name; double value, low, high; };
+        double n = double(teamgames), nines = innings ? 2.0 * double(innings) / 9.0 : 1.0;
+        const Band bands[] = {
+            {"runs", runs / nines, 0.25, 10.0},
+            {"hits", hits / nines, 4.0, 15.0},
+            {"home runs", homeruns / nines, 0.0, 3.5},
+            {"walks", walks / nines, 0.5, 8.0},
+            {"strikeouts", strikeouts / nines, 2.0, 13.0},
+            {"batting average", atbats ? double(hits) / double(atbats) : 0.0, 0.170, 0.360},
+            {"innings a game", 2.0 * double(innings) / n, 9.0, 20.0},
+            {"pitches a plate appearance", appearances ? double(pitches) / double(appearances) : 0.0, 2.9, 4.6},
+        };
+        for (const Band &b : bands) {
+            EXPECT_GE(b.value, b.low) << b.name;
+            EXPECT_LE(b.value, b.high) << b.name;
+        }
+    }
+};
+
 struct WholeGames : ::testing::Test, GameRun, ::testing::WithParamInterface<int32_t> {
     void SetUp() override { set.write(); }
 };
 
 constexpr int32_t SHARDS = 25, GAMESPERSHARD = 2;
 
+// Each shard's games add up as box scores and total like a real league's.
 TEST_P(WholeGames, BoxScoresAddUp) {
+    Totals totals;
+    std::string seeds = "seeds";
     for (int32_t k = 0; k < GAMESPERSHARD; ++k) {
         uint32_t seed = uint32_t(1000 + GetParam() * GAMESPERSHARD + k);
         Teams t = teamsfor(seed);
         ASSERT_TRUE(startgame(t, seed)) << seed;
         uint32_t ticks = playon();
         checkgame("seed " + std::to_string(seed) + ", " + std::to_string(ticks) + " ticks\n" + BOXSCORE_Text());
+        totals.add();
+        seeds += " " + std::to_string(seed);
         GAME_End(0);
     }
+    totals.check(seeds);
 }
 INSTANTIATE_TEST_SUITE_P(Shards, WholeGames, ::testing::Range(0, SHARDS));
 
