@@ -253,7 +253,7 @@ void printgame(long home, long away, long seed, uint32_t ticks) {
             std::printf("   %-24.24s %s (%d pitch%s)\n", name, what, pitches, pitches == 1 ? "" : "es");
         }
     }
-    std::printf("\n%s", BOXSCORE_Text().c_str());
+    std::printf("\n%s", BOXSCORE_Text(teamname(int32_t(away)).c_str(), teamname(int32_t(home)).c_str()).c_str());
     std::printf("%u logic ticks (%.1f minutes of play)\n", ticks, ticks / 3600.0);
     printmanagers(CpuMgrTally, 1);
 }

@@ -138,11 +138,12 @@ int32_t BOXSCORE_LeftOnBase(int32_t side) {
     return n;
 }
 
-std::string BOXSCORE_Text() {
+std::string BOXSCORE_Text(const char *visitors, const char *home) {
     const GameState &a = g();
     const GameStatus &s = a.status;
     std::string out;
-    add(out, "team %d at team %d\n\n", s.teams[1], s.teams[0]);
+    if (visitors && home) add(out, "%s at %s\n\n", visitors, home);
+    else add(out, "team %d at team %d\n\n", s.teams[1], s.teams[0]);
     // The line score: innings past the stored 25 show as one column of
     // their runs together.
     int32_t innings = s.inning < 1 ? 1 : s.inning;

@@ -9,4 +9,4 @@
 
 // The runners each side left on base, counted from the event log.
 int32_t BOXSCORE_LeftOnBase(int32_t side);
-std::string BOXSCORE_Text();
+std::string BOXSCORE_Text(const char *visitors = nullptr, const char *home = nullptr);   // headed by the clubs' names when given, else their numbers
