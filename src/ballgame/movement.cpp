@@ -9,6 +9,7 @@
 #include "ballgame/fielding.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
+#include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
 #include "data/nvram.h"
 #include "motion/banks.h"
@@ -367,7 +368,8 @@ int32_t finishspeed(const FieldActor *a, int32_t f, int32_t s) {
     return ANIM_Mul16(f, s);
 }
 
-constexpr int32_t RUNNERFACTOR = 0x8000, RUNNERBONUS = 0x5dddd;
+// A runner's gait: half the rated rate, at the tuned pace.
+constexpr int32_t RUNNERFACTOR = int32_t(int64_t(0x8000) * BallTune.runnerpace >> 16), RUNNERBONUS = 0x5dddd;
 }  // namespace
 
 int32_t ACTOR_RunSpeed(FieldActor *a) {

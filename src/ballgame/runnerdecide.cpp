@@ -15,6 +15,7 @@
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
 #include "ballgame/services.h"
+#include "ballgame/tuning.h"
 #include "data/nvram.h"
 #include "motion/anim.h"
 
@@ -402,7 +403,7 @@ void RUNNER_DecideGroundBall(int32_t slot, FieldActor *r) {
     int32_t S = b.defenceB[base + 1] - tn, R = b.defenceB[base] - tb;
     bool advancing = r->moveKind > r->standBase && r->moveKind <= 4;
     int32_t x = (r->flagsA & RUNA_TURNED) && advancing ? 0 : P(P0, L);
-    int32_t t = P(P5, L);
+    int32_t t = P(P5, L) + BallTune.advancemargin;
     uint32_t me = GAME_ActorOffset(r);
     int32_t bp[3];
     ballpoint(bp);

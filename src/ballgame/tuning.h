@@ -1,10 +1,10 @@
 // The ball game's tuning table: every constant of the played game that was
 // moved away from the model's original value so that computer-against-
 // computer games total like a real league's (runs, hits, home runs, walks,
-// strikeouts, pitches a plate appearance, nine-inning games). Each entry is
-// named, says what it scales, and carries the model's original value; no
-// other file holds a tuned copy. The generated data tunes the rest (the
-// motion set's contact window, tools/lib/motiontable.cpp).
+// strikeouts, doubles, pitches a plate appearance, nine-inning games). Each
+// entry is named, says what it scales, and carries the model's original
+// value; no other file holds a tuned copy. The generated data tunes the
+// rest (the motion set's contact window, tools/lib/motiontable.cpp).
 #pragma once
 #include <cstdint>
 
@@ -39,6 +39,15 @@ struct BallTuning {
     // units (the pitch carries above a straight aim on its way in).
     // Model's original value 0.
     int32_t pitchaimdrop;
+    // How fast the runners run, and so reckon they run: a factor on the
+    // runner's gait, which takes half the rate his speed rating and the
+    // gait's bonus give. Model's original value 1.0 (65536).
+    int32_t runnerpace;
+    // Added to the ticks a runner on a batted ball wants in hand over the
+    // defence before he takes the next base (negative is bolder; with the
+    // model's margin the batter all but never stretched a hit into a
+    // double). Model's original value 0.
+    int32_t advancemargin;
 };
 
 inline constexpr BallTuning BallTune = {
@@ -50,4 +59,6 @@ inline constexpr BallTuning BallTune = {
     /* takethreshold */ 91750,   // 1.4
     /* twostriketake */ 19661,   // 0.3
     /* pitchaimdrop  */ 14,
+    /* runnerpace    */ 81920,   // 1.25
+    /* advancemargin */ -40,
 };

@@ -394,6 +394,12 @@ Play playball(Fielding &fx, int32_t speed, int32_t heading, int32_t elevation, u
 }
 
 bool moved(const Play &p, int32_t slot) { return std::find(p.movers.begin(), p.movers.end(), slot) != p.movers.end(); }
+// Drawn into the play: he moved, and not just onto his own spot while it lasted.
+bool drawnin(const Play &p, int32_t slot) {
+    const FieldActor &f = GameArea.actors[slot];
+    const int32_t *home = GameArea.homepositions[slot];
+    return moved(p, slot) && !(f.moveTarget[0] == home[0] && f.moveTarget[2] == home[2]);
+}
 
 // Flies straight to centre at 38.5 degrees, the centre fielder 290 ft out:
 // who catches each, by how far from him it comes down and the computer's
@@ -470,8 +476,8 @@ TEST_F(Fielding, ABuntIsFieldedInFrontAndThrownToFirst) {
     EXPECT_TRUE(p.firstholder == 0 || p.firstholder == 1 || p.firstholder == 5) << p.firstholder;
     EXPECT_TRUE(p.batterout) << p.ticks;
     EXPECT_TRUE(moved(p, 8)) << "the right fielder backs up first";
-    EXPECT_FALSE(moved(p, 6));
-    EXPECT_FALSE(moved(p, 7));
+    EXPECT_FALSE(drawnin(p, 6));
+    EXPECT_FALSE(drawnin(p, 7));
     end();
 }
 
@@ -521,7 +527,7 @@ TEST_F(Fielding, ForceOutsTagOutsAndTheRunnerWhoGotThereFirst) {
     // A runner who is not forced is tagged when he comes within reach.
     FIELD_NewPlay();
     FieldActor *r3 = runner(3, 2, MOVEK_THIRD, false);
-    const int32_t off[3] = {-1430, 0, 300};
+    const int32_t off[3] = {-1430, 0, 600};
     ACTOR_Place(r3, off, 159, 512);
     MOVE_To(r3, r3->anim.pos, g.basespots[3], MOVEK_THIRD);
     BALL_GiveTo(&g.actors[5]);

@@ -3,6 +3,7 @@
 // speed (and ending on the arrival tick when a motion is queued), the hurry
 // gait, the wall-blocked leg, the speed rules, the built-in run paths and
 // their scripted actions, and the head look.
+#include "ballgame/tuning.h"
 #include "fieldfixture.h"
 #include "motion/banks.h"
 
@@ -156,13 +157,14 @@ TEST_F(Movement, RunSpeedFromRatingsPaceOptionsAndWeight) {
     const int32_t top = 0x76e5d, rating255 = int32_t(int64_t(255) * 0x607 * 0x641f / 65536) + 0x5159e;
     setspeed(r, 99);
     EXPECT_EQ(PLAYERDB_CardField(&card(r), 22), 99u);
-    // A runner at 99 on the batting side: 0.5 x (7.43 + 5.87).
-    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(0x8000, rating255 + 0x5dddd));
-    EXPECT_NEAR(ACTOR_RunSpeed(&r) / 65536.0, 0.5 * (7.43 + 5.87), 0.01);
+    // A runner at 99 on the batting side: 0.5 x (7.43 + 5.87), at the tuned pace.
+    const int32_t gait = int32_t(int64_t(0x8000) * BallTune.runnerpace >> 16);
+    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(gait, rating255 + 0x5dddd));
+    EXPECT_NEAR(ACTOR_RunSpeed(&r) / 65536.0, 0.5 * (7.43 + 5.87) * BallTune.runnerpace / 65536.0, 0.01);
     weight(r, 11);
-    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(0x8000, ANIM_Mul16(rating255 + 0x5dddd, 0xc000)));
+    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(gait, ANIM_Mul16(rating255 + 0x5dddd, 0xc000)));
     weight(r, 30);
-    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(0x8000, ANIM_Mul16(rating255 + 0x5dddd, 0x8000)));
+    EXPECT_EQ(ACTOR_RunSpeed(&r), ANIM_Mul16(gait, ANIM_Mul16(rating255 + 0x5dddd, 0x8000)));
     weight(r, 0);
     // Paces and the top-speed override (cleared once used).
     r.flagsA |= 1u << ACTA_PACESHIFT;

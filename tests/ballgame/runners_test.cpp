@@ -7,6 +7,7 @@
 #include "ballgame/fielding.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/runners.h"
+#include "ballgame/tuning.h"
 #include "fieldfixture.h"
 
 namespace {
@@ -289,7 +290,9 @@ struct DecideCase {
 
 TEST_F(RunnersTest, TheGroundBallRuleByTheMargins) {
     // The runner on second (slot 2, running setting 1): P5 5, P6 55, P7 20,
-    // P8 25, P9 20, P15 8, P0 75 added back when he is not turned round.
+    // P8 25, P9 20, P15 8, P0 75 added back when he is not turned round. The
+    // tuned advance margin moves the threshold; his time to the next base is
+    // moved with it, so each case keeps its margin over that threshold.
     const DecideCase cases[] = {
         {"back and home free", 0, 20, 200, 25, 20, 900, 0, 3, 2, 1},
         {"the next base is open", 100, 100, 200, 100, 40, 900, 0, 2, 1, 3},
@@ -309,7 +312,7 @@ TEST_F(RunnersTest, TheGroundBallRuleByTheMargins) {
         b.defenceA[3] = c.A1;
         b.defenceB[2] = c.B0;
         b.defenceB[3] = c.B1;
-        b.timenext[2] = c.tn;
+        b.timenext[2] = c.tn - BallTune.advancemargin;
         b.timeback[2] = c.tb;
         b.gap[2] = c.gap;
         b.holdadvice[2] = c.advice;
