@@ -6,18 +6,9 @@
 #include <cstring>
 
 #include "cmn/bytes.h"
+#include "cmn/refuse.h"
 
 namespace {
-
-int32_t refuse(char *why, uint32_t whysize, const char *format, ...) {
-    if (why && whysize) {
-        va_list args;
-        va_start(args, format);
-        vsnprintf(why, whysize, format, args);
-        va_end(args);
-    }
-    return 0;
-}
 
 int16_t i16at(const uint8_t *p) { return int16_t(get_le16(p)); }
 
@@ -104,9 +95,9 @@ void STADIUM_FlattenObject(StadiumObject *o, float limit, int32_t outsideonly, f
 int32_t STADIUM_ReadObjects(const uint8_t *image, uint32_t size, StadiumModel *m, char *why, uint32_t whysize) {
     STADIUM_FreeModel(m);
     if (!image) return 1;
-    if (size < 8) return refuse(why, whysize, "object file of %u bytes is too short", size);
+    if (size < 8) return CMN_Refuse(why, whysize, "object file of %u bytes is too short", size);
     if (get_le32(image) != STADIUM_OBJMAGIC)
-        return refuse(why, whysize, "not an object file (signature %08x)", get_le32(image));
+        return CMN_Refuse(why, whysize, "not an object file (signature %08x)", get_le32(image));
     uint32_t count = get_le32(image + 4);
     uint64_t at = 8;
     // First pass: every object must lie inside the image and name only
@@ -114,7 +105,7 @@ int32_t STADIUM_ReadObjects(const uint8_t *image, uint32_t size, StadiumModel *m
     std::vector<StadiumDescriptor> all;
     for (uint32_t n = 0; n < count; ++n) {
         if (at + STADIUM_OBJHEADER > size)
-            return refuse(why, whysize, "object %u of %u runs past the end of the file", n, count);
+            return CMN_Refuse(why, whysize, "object %u of %u runs past the end of the file", n, count);
         const uint8_t *h = image + at;
         StadiumDescriptor d{};
         d.kind = get_le32(h);
@@ -127,7 +118,7 @@ int32_t STADIUM_ReadObjects(const uint8_t *image, uint32_t size, StadiumModel *m
         uint64_t extra = at + STADIUM_OBJHEADER, vertex = extra + 8u * uint32_t(d.extras),
                  uv = vertex + 8u * uint32_t(d.vertices), polygon = uv + 8u * uint32_t(d.uvs),
                  end = polygon + 16u * uint32_t(d.polygons);
-        if (end > size) return refuse(why, whysize, "object %u of %u runs past the end of the file", n, count);
+        if (end > size) return CMN_Refuse(why, whysize, "object %u of %u runs past the end of the file", n, count);
         d.extra = image + extra;
         d.vertex = image + vertex;
         d.uv = image + uv;
@@ -136,13 +127,13 @@ int32_t STADIUM_ReadObjects(const uint8_t *image, uint32_t size, StadiumModel *m
             StadiumPolygon poly = STADIUM_DescPolygon(d, p);
             if (poly.corners != 3 && poly.corners != 4) continue;   // makes nothing, names nothing
             if (poly.row >= STADIUM_ROWS)
-                return refuse(why, whysize, "object %u polygon %d: row %u", n, p, poly.row);
+                return CMN_Refuse(why, whysize, "object %u polygon %d: row %u", n, p, poly.row);
             for (int32_t k = 0; k < poly.corners; ++k) {
                 if (poly.vertex[k] >= d.vertices)
-                    return refuse(why, whysize, "object %u polygon %d: vertex %u of %d", n, p, poly.vertex[k],
+                    return CMN_Refuse(why, whysize, "object %u polygon %d: vertex %u of %d", n, p, poly.vertex[k],
                                   d.vertices);
                 if (d.uvs && poly.uv[k] >= d.uvs)
-                    return refuse(why, whysize, "object %u polygon %d: texture coordinate %u of %d", n, p,
+                    return CMN_Refuse(why, whysize, "object %u polygon %d: texture coordinate %u of %d", n, p,
                                   poly.uv[k], d.uvs);
             }
         }
@@ -254,19 +245,19 @@ int32_t STADIUM_CollideSegment(const std::vector<CollisionQuad> &quads, const in
 int32_t STADIUM_ReadLightBank(const uint8_t *image, uint32_t size, LightBank *bank, char *why, uint32_t whysize) {
     *bank = LightBank{};
     if (!image) return 1;
-    if (size < 4) return refuse(why, whysize, "light bank of %u bytes is too short", size);
+    if (size < 4) return CMN_Refuse(why, whysize, "light bank of %u bytes is too short", size);
     uint64_t n = get_le32(image), at = 4 + 4 * n;
-    if (at + 4 > size) return refuse(why, whysize, "palette of %llu entries runs past the end", (unsigned long long)n);
+    if (at + 4 > size) return CMN_Refuse(why, whysize, "palette of %llu entries runs past the end", (unsigned long long)n);
     uint64_t m = get_le32(image + at);
     at += 4;
-    if (at + 8 * m > size) return refuse(why, whysize, "%llu groups run past the end", (unsigned long long)m);
+    if (at + 8 * m > size) return CMN_Refuse(why, whysize, "%llu groups run past the end", (unsigned long long)m);
     uint64_t total = 0;
     for (uint64_t g = 0; g < m; ++g) total += get_le32(image + at + 8 * g + 4);
     uint64_t data = at + 8 * m;
-    if (data + total > size) return refuse(why, whysize, "group data runs past the end");
+    if (data + total > size) return CMN_Refuse(why, whysize, "group data runs past the end");
     for (uint64_t i = 0; i < total; ++i)
         if (image[data + i] >= n)
-            return refuse(why, whysize, "palette index %u of %llu", image[data + i], (unsigned long long)n);
+            return CMN_Refuse(why, whysize, "palette index %u of %llu", image[data + i], (unsigned long long)n);
     bank->palette.assign(image + 4, image + 4 + 4 * n);
     bank->data.assign(image + data, image + data + total);
     uint64_t offset = 0;
