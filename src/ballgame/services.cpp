@@ -129,11 +129,10 @@ const GameServices HeadlessServices = {
 
 GameServices Services = HeadlessServices;
 
-void GAME_SetServices(const GameServices *given) {
-    Services = HeadlessServices;
+void GAME_MergeServices(const GameServices *given) {
     if (!given) return;
     // Entry by entry, so a module that fills only its own part keeps the
-    // others' defaults.
+    // others' entries.
     using Entry = void (*)();
     static_assert(sizeof(GameServices) % sizeof(Entry) == 0);
     for (size_t at = 0; at < sizeof(GameServices); at += sizeof(Entry)) {
@@ -141,4 +140,9 @@ void GAME_SetServices(const GameServices *given) {
         std::memcpy(&e, reinterpret_cast<const char *>(given) + at, sizeof e);
         if (e) std::memcpy(reinterpret_cast<char *>(&Services) + at, &e, sizeof e);
     }
+}
+
+void GAME_SetServices(const GameServices *given) {
+    Services = HeadlessServices;
+    GAME_MergeServices(given);
 }

@@ -137,3 +137,7 @@ struct GameServices {
 extern GameServices Services;
 extern const GameServices HeadlessServices;
 void GAME_SetServices(const GameServices *given);
+// Copies the given table's non-null entries over the table in use, keeping
+// whatever earlier modules filled: the scene, the controls, the sound and the
+// overlays each merge their own entries after the game's set-up.
+void GAME_MergeServices(const GameServices *given);
