@@ -539,7 +539,9 @@ void MOVE_LookStepHead(AnimHead *h, bool mirrored) {
     }
     int32_t target[3];
     if (!looktarget(h, target)) return;
-    ANIM_JointPoints(h, h->pos, mirrored ? 1 : 0);
+    // Only the neck, head and shoulders are read, and the pose changes below.
+    static const int32_t read[] = {3, 4, 6, 10};
+    ANIM_JointPointsFor(h, h->pos, mirrored ? 1 : 0, read, 4);
     int32_t j3[3], jh[3], j6[3], j10[3];
     if (!ACTOR_JointPosBuilt(h, 3, j3) || !ACTOR_JointPosBuilt(h, 4, jh) || !ACTOR_JointPosBuilt(h, 6, j6) ||
         !ACTOR_JointPosBuilt(h, 10, j10))

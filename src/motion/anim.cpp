@@ -374,38 +374,37 @@ void ANIM_UpdatePose(AnimHead *h) {
     if ((h->lookFlags & 4) && AnimGame.look) AnimGame.look(h);
 }
 
-int32_t ANIM_JointPoints(AnimHead *h, const int32_t position[3], int32_t mirror) {
-    int32_t runjoints;
-    int32_t base = runbase(h->jointAngles, &runjoints);
-    int32_t joints = int32_t(ANIM_SkeletonJoints(int32_t(h->skeleton)));
-    if (base < 0 || joints == 0 || joints > runjoints) return 0;
+namespace {
+
+// Places the joints of one figure's run from its angles: each joint's frame
+// from its parent's, so a joint is placed once its parent is. With a wanted
+// list only those joints and their ancestors are placed (the same arithmetic
+// per joint, so the same values); the rest keep what they held.
+void placejoints(AnimHead *h, const int32_t position[3], int32_t mirror, int32_t base, int32_t joints,
+                 const int32_t *wanted, int32_t nwanted) {
     AnimJointPos *jp = Joints.pos + base;
     AnimJointMatrix *jm = Joints.matrix + base, *jr = Joints.rotation + base;
-    if (!h->poseDirty && h->facing == h->builtFacing && (mirror != 0) == (h->builtMirror != 0)) {
-        if (memcmp(position, h->builtPos, sizeof h->builtPos) == 0) return 0;
-        for (int32_t j = 0; j < joints; ++j)
-            for (int32_t c = 0; c < 3; ++c) {
-                int32_t dq = (position[c] - h->builtPos[c]) * 4;
-                jp[j].p[c] = int16_t(jp[j].p[c] + dq);
-                jm[j].m[9 + c] += float(dq);
-            }
-        memcpy(h->builtPos, position, sizeof h->builtPos);
-        return 1;
-    }
-    h->poseDirty = 0;
-    h->builtFacing = h->facing;
-    memcpy(h->builtPos, position, sizeof h->builtPos);
-    h->builtMirror = mirror;
     const AnimJointAngles *ja = Joints.angles + base;
+    const int32_t skeleton = int32_t(h->skeleton);
+    int32_t parents[MOTION_MAXJOINTS];
+    for (int32_t j = 0; j < joints; ++j) parents[j] = ANIM_JointParent(skeleton, j);
+    bool need[MOTION_MAXJOINTS];
+    for (int32_t j = 0; j < joints; ++j) need[j] = wanted == nullptr;
+    for (int32_t w = 0; w < nwanted; ++w)
+        for (int32_t j = wanted[w], steps = 0; j >= 0 && j < joints && !need[j] && steps < joints; ++steps) {
+            need[j] = true;
+            j = parents[j];
+        }
     const float k = float(2 * M_PI / 8192), m = mirror ? 1.0f : -1.0f;
     const float phi = float((1024 - h->facing) * 2 * M_PI / 1024);
     const float hs = float(h->heightScale) / 65536.0f, gs = float(h->girthScale) / 65536.0f;
     bool placed[MOTION_MAXJOINTS] = {};
-    int32_t count = 0;
-    for (int32_t pass = 0; pass < joints && count < joints; ++pass)
+    int32_t count = 0, goal = 0;
+    for (int32_t j = 0; j < joints; ++j) goal += need[j] ? 1 : 0;
+    for (int32_t pass = 0; pass < joints && count < goal; ++pass)
         for (int32_t j = 0; j < joints; ++j) {
-            int32_t parent = ANIM_JointParent(int32_t(h->skeleton), j);
-            if (placed[j] || (parent >= 0 && (parent >= joints || !placed[parent]))) continue;
+            int32_t parent = parents[j];
+            if (!need[j] || placed[j] || (parent >= 0 && (parent >= joints || !placed[parent]))) continue;
             float s0 = std::sin(ja[j].a[0] * k), c0 = std::cos(ja[j].a[0] * k);
             float s1 = std::sin(ja[j].a[1] * k), c1 = std::cos(ja[j].a[1] * k);
             float s2 = std::sin(ja[j].a[2] * k + m * phi), c2 = std::cos(ja[j].a[2] * k + m * phi);
@@ -423,7 +422,7 @@ int32_t ANIM_JointPoints(AnimHead *h, const int32_t position[3], int32_t mirror)
                 p[2] = float(4 * position[2] + (h->rootOffset[2] >> 5));
             } else {
                 int32_t o[3];
-                ANIM_JointOffset(int32_t(h->skeleton), j, o);
+                ANIM_JointOffset(skeleton, j, o);
                 const float *pm = jm[parent].m;
                 for (int32_t i = 0; i < 3; ++i)
                     p[i] = std::nearbyint(pm[3 * i] * float(o[0]) + pm[3 * i + 1] * float(o[1]) +
@@ -436,7 +435,61 @@ int32_t ANIM_JointPoints(AnimHead *h, const int32_t position[3], int32_t mirror)
             placed[j] = true;
             ++count;
         }
+}
+
+// The run's first joint and count, or -1 when the head has no built run.
+int32_t jointrun(const AnimHead *h, int32_t *joints) {
+    int32_t runjoints;
+    int32_t base = runbase(h->jointAngles, &runjoints);
+    *joints = int32_t(ANIM_SkeletonJoints(int32_t(h->skeleton)));
+    if (base < 0 || *joints == 0 || *joints > runjoints) return -1;
+    return base;
+}
+
+bool buildcurrent(const AnimHead *h, int32_t mirror) {
+    return !h->poseDirty && h->facing == h->builtFacing && (mirror != 0) == (h->builtMirror != 0);
+}
+
+}  // namespace
+
+int32_t ANIM_JointPoints(AnimHead *h, const int32_t position[3], int32_t mirror) {
+    int32_t joints;
+    int32_t base = jointrun(h, &joints);
+    if (base < 0) return 0;
+    AnimJointPos *jp = Joints.pos + base;
+    AnimJointMatrix *jm = Joints.matrix + base;
+    if (buildcurrent(h, mirror)) {
+        if (memcmp(position, h->builtPos, sizeof h->builtPos) == 0) return 0;
+        for (int32_t j = 0; j < joints; ++j)
+            for (int32_t c = 0; c < 3; ++c) {
+                int32_t dq = (position[c] - h->builtPos[c]) * 4;
+                jp[j].p[c] = int16_t(jp[j].p[c] + dq);
+                jm[j].m[9 + c] += float(dq);
+            }
+        memcpy(h->builtPos, position, sizeof h->builtPos);
+        return 1;
+    }
+    h->poseDirty = 0;
+    h->builtFacing = h->facing;
+    memcpy(h->builtPos, position, sizeof h->builtPos);
+    h->builtMirror = mirror;
+    placejoints(h, position, mirror, base, joints, nullptr, 0);
     return 1;
+}
+
+void ANIM_JointPointsFor(AnimHead *h, const int32_t position[3], int32_t mirror, const int32_t *wanted,
+                         int32_t count) {
+    int32_t joints;
+    int32_t base = jointrun(h, &joints);
+    if (base < 0) return;
+    // A current build is reused or moved whole, which costs less than
+    // placing even a few joints.
+    if (buildcurrent(h, mirror)) {
+        ANIM_JointPoints(h, position, mirror);
+        return;
+    }
+    placejoints(h, position, mirror, base, joints, wanted, count);
+    h->poseDirty = 1;   // the joints not asked for still hold an older pose
 }
 
 bool ACTOR_JointPosBuilt(const AnimHead *h, int32_t joint, int32_t out[3]) {

@@ -206,6 +206,11 @@ void ANIM_UpdatePose(AnimHead *h);
 // Builds the skeleton at position with the mirror flag: 1 when joint data
 // changed, 0 when nothing moved or the head has no joints.
 int32_t ANIM_JointPoints(AnimHead *h, const int32_t position[3], int32_t mirror);
+// Places only the given joints (and their ancestors) where a full build would,
+// for a caller that reads a few joints and then changes the pose: the head is
+// left marked dirty, so the next full build starts afresh.
+void ANIM_JointPointsFor(AnimHead *h, const int32_t position[3], int32_t mirror, const int32_t *wanted,
+                         int32_t count);
 // The joint's world position in field units after updating the pose and
 // building the skeleton; angles (three i16) on request. False for a joint the
 // head's skeleton lacks (out is then the head's position).

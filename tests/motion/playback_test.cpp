@@ -329,6 +329,41 @@ TEST_F(Playback, JointQueriesAnswerFromTheSkeleton) {
     EXPECT_FALSE(ANIM_JointPos(&h, 20, built));
 }
 
+TEST_F(Playback, BuildingAFewJointsPlacesThemAsAFullBuildDoes) {
+    h.pos[0] = -40;
+    h.pos[2] = 75;
+    ANIM_Play(&h, ARMS, 0, 0);
+    for (int32_t i = 0; i < 3; ++i) ANIM_Advance(&h);
+    ANIM_UpdatePose(&h);
+    h.facing = 300;
+    h.animFlags |= ANIMF_MIRROR;
+    for (int32_t mirror = 0; mirror < 2; ++mirror) {
+        h.poseDirty = 1;
+        ANIM_JointPoints(&h, h.pos, mirror);
+        int32_t full[20][3];
+        for (int32_t j = 0; j < 20; ++j) ASSERT_TRUE(ACTOR_JointPosBuilt(&h, j, full[j]));
+        // Spoil every joint, then place a few: those (and only the joints
+        // they hang from) come back exactly; the head is left to rebuild.
+        AnimJointMatrix *m = ANIM_RunMatrix(h.jointAngles);
+        for (int32_t j = 0; j < 20; ++j) m[j].m[9] = m[j].m[10] = m[j].m[11] = -4.0f;
+        h.poseDirty = 1;
+        const int32_t wanted[] = {4, 12};
+        ANIM_JointPointsFor(&h, h.pos, mirror, wanted, 2);
+        EXPECT_EQ(h.poseDirty, 1);
+        int32_t got[3];
+        for (int32_t j : wanted) {
+            ASSERT_TRUE(ACTOR_JointPosBuilt(&h, j, got));
+            for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(got[c], full[j][c]) << mirror << " joint " << j;
+        }
+        ACTOR_JointPosBuilt(&h, 18, got);   // a foot: not on the way to either
+        EXPECT_EQ(got[1], -1) << mirror;
+        // The next full build starts afresh.
+        ANIM_JointPoints(&h, h.pos, mirror);
+        ACTOR_JointPosBuilt(&h, 18, got);
+        EXPECT_EQ(got[1], full[18][1]) << mirror;
+    }
+}
+
 TEST_F(Playback, InterpolationStepsBetweenKeys) {
     // The arm key lasts 4 frames: each frame a quarter of the way, whether
     // the frames are posed one by one or skipped.
