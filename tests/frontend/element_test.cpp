@@ -21,9 +21,11 @@ std::string crlf(const std::string &text) {
 
 struct ElementTree : ::testing::Test {
     FeElement *root = nullptr;
-    void load(const std::string &text) {
+    void SetUp() override {
         if (!memisinitialised())
             initdefaultmem();
+    }
+    void load(const std::string &text) {
         std::string bytes = crlf(text);
         char why[256] = {};
         ASSERT_TRUE(FEL_Parse(bytes.data(), uint32_t(bytes.size()), "tree.fel", &root, why, sizeof why)) << why;

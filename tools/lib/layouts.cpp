@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "datatool.h"
 #include "frontend/layout/fel.h"
@@ -104,6 +105,12 @@ struct Expander {
     }
 };
 
+// The game's parser takes its blocks from the memory classes.
+void memoryready() {
+    if (!memisinitialised())
+        initdefaultmem();
+}
+
 std::string entryname(const std::string &layout) {
     std::string base = std::filesystem::path(layout).filename().string();
     return base.substr(0, base.find('.')) + ".qfe";
@@ -122,6 +129,7 @@ bool GEN_ExpandLayout(const std::string &path, std::string &text, std::string &e
 }
 
 bool GEN_CheckLayout(const std::string &name, const std::string &text, std::string &error) {
+    memoryready();
     char why[256] = {};
     FeElement *root = nullptr;
     int32_t ok = FEL_Parse(text.data(), uint32_t(text.size()), name.c_str(), &root, why, sizeof why);
@@ -194,6 +202,7 @@ bool GEN_LayoutText(const ToolBytes &archive, const std::string &layout, std::st
 }
 
 bool GEN_DumpLayout(const std::string &name, const std::string &text, std::string &dump, std::string &error) {
+    memoryready();
     char why[256] = {};
     FeElement *root = nullptr;
     if (!FEL_Parse(text.data(), uint32_t(text.size()), name.c_str(), &root, why, sizeof why)) {
