@@ -51,11 +51,18 @@ int32_t FE_CheckStateOrReset();
 
 using ScreenFunction = int32_t (*)();
 
+struct FeNameEntry;
 struct ScreenEntry {
     int32_t id;            // 1..42; the two entries after the last hold -1
     ScreenFunction run;
     const char *name;
-    const char *layout;    // the page layout it loads, or null
+    const char *layout;    // the screen's own page layout, or null for an empty routine
+    // The page it loads today (a stand-in loads the stand-in page), its
+    // name table and, row by row, the element type it uses each row as:
+    // the layout check binds every row of every such page.
+    const char *page;
+    FeNameEntry *names;
+    const uint8_t *types;
 };
 extern ScreenEntry ScreenTable[FE_SCREENS + 2];
 
