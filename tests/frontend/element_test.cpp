@@ -5,19 +5,10 @@
 #include "cmn/memory.h"
 #include "frontend/elemdirty.h"
 #include "frontend/layout/fel.h"
+#include "frontend/layouttext.h"
 #include "win/videowin.h"
 
 namespace {
-
-std::string crlf(const std::string &text) {
-    std::string out;
-    for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
-        out += ch;
-    }
-    return out;
-}
 
 struct ElementTree : ::testing::Test {
     FeElement *root = nullptr;

@@ -5,20 +5,9 @@
 
 #include "cmn/memory.h"
 #include "frontend/layout/fel.h"
+#include "frontend/layouttext.h"
 
 namespace {
-
-// Layout texts in the tests are written with "\n"; the format's line end is
-// CR LF.
-std::string crlf(const std::string &text) {
-    std::string out;
-    for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
-        out += ch;
-    }
-    return out;
-}
 
 struct Parsed {
     int32_t ok = 0;
