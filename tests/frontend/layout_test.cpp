@@ -139,6 +139,38 @@ TEST_F(LayoutTest, KeywordsMakeTheirElementTypes) {
     EXPECT_EQ(f.dump, "imageline \"\" file \"abcdefghijklmnop\"\n");
 }
 
+// Every keyword's values, each a different number, land in their fields in
+// the keyword's order.
+TEST_F(LayoutTest, KeywordsFillTheirFieldsInOrder) {
+    struct Case {
+        const char *line, *dump;
+    } cases[] = {
+        {"OV o,1,1,2,3,4,1,5,6", "overlay \"o\" 1,2 3x4 flags 0x0028a4 value 0 event 0x4000 help 6"},
+        {"GR g,1,1,2,3,4,0,7,1,9", "group \"g\" 1,2 3x4 flags 0x0078a0 value 0 event 0x0 help 9"},
+        {"SH s,1,1,2,3,4,5,abcd,1,1,2,100,wxyz,1,6,1,7",
+         "image \"s\" 1,2 3x4 flags 0x0091a5 value 0 event 0x4000 help 7 image 5 shape \"abcd\" level 100 second 6 "
+         "\"wxyz\""},
+        {"VS v,1,1,2,3,4,9,0,3,8", "vslider \"v\" 1,2 3x4 flags 0x0018a0 value 0 event 0x0 help 8 count 9 hold 1"},
+        {"TB b,1,1,2,3,4,5,6,7,Go,2,1 2 3,4 5 6,7 8 9,10 11 12,1,1,1,13,1,2",
+         "textbutton \"b\" 1,2 3x4 flags 0x050ca6 value 0 event 0x4000 help 13 font 7 text 5,6 \"Go\" colours ff010203 "
+         "ff040506 ff070809 ff0a0b0c"},
+        {"SL a,1,1,2,3,4,5,6,1,0,4,200,1,7",
+         "animimage \"a\" 1,2 3x4 flags 0x00a0a1 value 0 event 0x0 help 7 image 5 count 6 level 200"},
+        {"DG d,1,1,2,3,4,5,6,7,1,1 2 3,8,9,10,11,12,13,1,4 5 6,0,7 8 9,1,10 11 12,13 14 15,16 17 18,1,6,50,19",
+         "grid \"d\" 1,2 3x4 flags 0x0030b4 value 0 event 0x4000 help 19 header 6x7 font 5 fill 1 ff010203 cells 9x10 "
+         "font 8 row 11 text 12,13 even 1 ff040506 odd 0 ff070809 frame ff0a0b0c marks ff0d0e0f ff101112 level 50"},
+        {"LF font.ffn", "fontline \"\" file \"font.ffn\""},
+    };
+    std::string text = "SC r,1,0,0,640,480,1,3\n", dump = "screen \"r\" 0,0 640x480 flags 0x0000a4 value 0 event 0x4000 help 3\n";
+    for (const Case &c : cases) {
+        text += std::string(" ") + c.line + "\n";
+        dump += std::string("  ") + c.dump + "\n";
+    }
+    Parsed p = parse(text + "END\n");
+    ASSERT_TRUE(p.ok) << p.why;
+    EXPECT_EQ(p.dump, dump);
+}
+
 // Depth by leading blanks, comment lines wherever they stand, the first-line
 // rule, "END" and the given length.
 TEST_F(LayoutTest, TreesFollowTheIndentation) {

@@ -374,6 +374,17 @@ TEST_F(ScreenFlow, MainByEntry) {
     EXPECT_EQ(flow.posts, 1);
     EXPECT_EQ(flow.ran, std::vector<int32_t>{36});
 
+    // 1 after an exhibition game: nothing posted, the box score; 5 the same
+    // without the posting step.
+    for (int32_t entry : {1, 5}) {
+        flow = Flow{};
+        GameSetupBlock.mode = 0;
+        GameSetupBlock.gametype = 0;
+        EXPECT_EQ(FE_Main(entry), FE_PLAYGAME) << entry;
+        EXPECT_EQ(flow.posts + flow.toptens + flow.formats + flow.records, 0) << entry;
+        EXPECT_EQ(flow.ran, std::vector<int32_t>{36}) << entry;
+    }
+
     // 1 after a contest: the top ten first, then the results screen.
     flow = Flow{};
     GameSetupBlock.mode = 0;
