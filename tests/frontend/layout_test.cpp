@@ -334,4 +334,10 @@ TEST_F(LayoutTest, GridsAreMadeAndFreedWithTheTree) {
     FEL_FreeTree();
     EXPECT_EQ(freed, 2);
     EXPECT_EQ(FePage.block, nullptr);
+    // A new parse frees the tree before it with its grids.
+    p = parse("SC root\n DG a,1,0,0,1,1,0,1,3\nEND\n");
+    ASSERT_TRUE(p.ok);
+    p = parse("SC root\nEND\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(freed, 3);
 }

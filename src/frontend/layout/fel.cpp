@@ -484,7 +484,7 @@ int32_t FEL_Parse(const char *text, uint32_t length, const char *layout, FeEleme
                   uint32_t whysize) {
     if (link)
         *link = nullptr;
-    freeblocks();
+    FEL_FreeTree();   // one page's tree at a time
     FelCursor c{};
     c.at = text;
     c.end = text ? text + length : text;

@@ -70,7 +70,8 @@ extern const char *(*FelTextEntry)(int32_t entry);
 extern FeGrid *(*FelGridCreate)(FeElement *element);
 extern void (*FelGridFree)(FeGrid *grid);
 
-// Parses length bytes of layout text named layout (for messages). On success
+// Parses length bytes of layout text named layout (for messages), freeing
+// the tree parsed before (FEL_FreeTree): there is one page tree. On success
 // the tree's root is stored in *link and in the page state, the focus state
 // is reset for the new page (no element being edited, none activated, the
 // text-entry limit FEL_TEXTLIMIT, the input root the page root), and 1 is
