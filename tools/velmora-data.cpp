@@ -10,6 +10,10 @@
 //                                                             and its key in the registry store
 //   velmora-data stadiums FOLDER                              the 33 generated ballpark archives (from
 //                                                             the park table tools/lib/parktable.cpp)
+//   velmora-data layouts SOURCES OUT                           every page layout of SOURCES (".fel"),
+//                                                             checked with the game's parser, into
+//                                                             the archive OUT ("zlayout.big")
+//   velmora-data layout-tree ARCHIVE LAYOUT                   the element tree of a compiled layout
 //   velmora-data motion FOLDER                                the generated motion set (from the
 //                                                             tuning table tools/lib/motiontable.cpp)
 #include <cstdio>
@@ -43,6 +47,8 @@ int usage() {
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data shapes ART DATA\n"
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
+                 "       velmora-data layouts SOURCES OUT\n"
+                 "       velmora-data layout-tree ARCHIVE LAYOUT\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n"
                  "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n");
@@ -157,6 +163,37 @@ int install(int argc, char **argv) {
     return 0;
 }
 
+int layouts(int argc, char **argv) {
+    if (argc != 4)
+        return usage();
+    ToolBytes archive;
+    std::vector<std::string> names;
+    std::string error;
+    if (!GEN_CompileLayouts(argv[2], archive, &names, error)) {
+        std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+        return 1;
+    }
+    if (int failed = writeout(argv[3], archive))
+        return failed;
+    std::printf("velmora-data: %zu layouts in %s\n", names.size(), argv[3]);
+    return 0;
+}
+
+int layouttree(int argc, char **argv) {
+    if (argc != 4)
+        return usage();
+    ToolBytes archive;
+    if (!readin(argv[2], &archive))
+        return 1;
+    std::string text, dump, error;
+    if (!GEN_LayoutText(archive, argv[3], text, error) || !GEN_DumpLayout(argv[3], text, dump, error)) {
+        std::fprintf(stderr, "velmora-data: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    std::fputs(dump.c_str(), stdout);
+    return 0;
+}
+
 int motion(int argc, char **argv) {
     if (argc != 3)
         return usage();
@@ -258,6 +295,10 @@ int main(int argc, char **argv) {
         return install(argc, argv);
     if (cmd == "motion")
         return motion(argc, argv);
+    if (cmd == "layouts")
+        return layouts(argc, argv);
+    if (cmd == "layout-tree")
+        return layouttree(argc, argv);
     if (cmd == "stadiums")
         return stadiums(argc, argv);
     if (cmd == "shapes" && argc == 4) {

@@ -288,5 +288,8 @@ int32_t NVRAM_Check(const NVRAM *area) {
             if (!ROTATION_GoodId(area->rotations[t][i])) return fault("team %d rotation entry %d names player %d", t, i,
                                                                  area->rotations[t][i]);
     }
+    char why[96];
+    if (SetupHooks.checkfestate && !SetupHooks.checkfestate(area->festate, why, sizeof why))
+        return fault("the front end's state: %s", why);
     return 1;
 }

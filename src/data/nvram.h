@@ -67,7 +67,8 @@ struct GameSetup {
     uint8_t cputrades;           // 0x174: computer teams trade during a season
     uint8_t draftorderset;       // 0x175: the draft order holds a chosen order
     uint8_t draftapplied[2];     // 0x176: set when a draft's picks became the rosters
-    uint8_t rest[7560 - 0x178];
+    uint8_t inningskept;         // 0x178: the innings option the front end's screens go back to
+    uint8_t rest[7560 - 0x179];
 };
 static_assert(sizeof(GameSetup) == 7560);
 static_assert(offsetof(GameSetup, cameraview) == 0x04 && offsetof(GameSetup, musicvolume) == 0x08);
@@ -247,6 +248,10 @@ extern char NVRAM_Error[128];
 struct SetupServices {
     void (*setview)(int32_t view, int32_t side);     // CAMERA_SetView
     void (*setsideteam)(int32_t side, int32_t team); // FE_SetSideTeam
+    // The front end's check of its state block (festate): 1 when sound, 0
+    // with the fault in why. While set, NVRAM_Check refuses an area whose
+    // block it refuses.
+    int32_t (*checkfestate)(const uint8_t *block, char *why, uint32_t size);   // FE_CheckState
 };
 extern SetupServices SetupHooks;
 

@@ -6,10 +6,12 @@
 
 #include "audio/audio.h"
 #include "ballgame/gamestate.h"
+#include "data/nvram.h"
 #include "cmn/memory.h"
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "font/font.h"
+#include "frontend/screen.h"
 #include "frontend/standin3d.h"
 #include "lineup/setup.h"
 #include "plat/clock.h"
@@ -41,6 +43,7 @@ struct StandIn {
     bool loaded = false, started3d = false;
     int32_t frames = 0;
     int32_t demoteam = 0;
+    int32_t entry = 0;
 };
 StandIn S;
 
@@ -106,8 +109,7 @@ void drawstandin(int32_t mode, int32_t frame) {
     setfont(builtinfont8());
     textcolour(argbtopixel(0xFFFFFFFF), argbtopixel(0xFF000000));
     char line[96];
-    snprintf(line, sizeof line, "Front end (not built yet) - mode %d, visit %d - attract sequence next", mode,
-             FeVisits);
+    snprintf(line, sizeof line, "Main menu (not built yet) - mode %d, visit %d - demo game next", mode, FeVisits);
     fortextboxxy(line, 20, 460);
     if (S.smooth) {
         setfont(S.smooth);
@@ -137,41 +139,11 @@ void logkeys() {
 
 }  // namespace
 
-int32_t FE_Main(int32_t mode) {
-    ++FeVisits;
-    loadpictures();
-    if (!S.started3d) {
-        S.started3d = true;
-        DEMO3D_Start();
-    }
-    const char *unseen = plat_windowunseen();
-    if (headless()) {
-        // A short script stands in for the user; after the second visit
-        // (one attract sequence seen) the window is closed, which quits.
-        if (FeVisits == 1)
-            plat_headlessscript("focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
-                                "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n",
-                                nullptr);
-        if (FeVisits >= 2)
-            plat_headlessclosewhendone(true);
-    } else if (unseen) {
-        // No one can see this window or close it: it closes itself after
-        // one attract sequence, as the headless one does.
-        if (FeVisits == 1)
-            printf("velmora: %s; the program ends by itself after one attract sequence\n", unseen);
-        if (FeVisits >= 2)
-            plat_postmessage(plat_currentwindow(), WM_CLOSE, 0, 0);
-    }
-    printf("velmora: front end entered in mode %d (visit %d)\n", mode, FeVisits);
-    fflush(stdout);
-    // The first entry starts the menu music itself, as its main menu comes up;
-    // later entries find it started by the mode loop.
-    if (mode == 0)
-        AUDIO_Event(1015, -1, -1, -1);
+void FE_RunStandInPicture() {
     uint32_t start = TimerTicks.load();
-    uint32_t showfor = unseen ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
+    uint32_t showfor = plat_windowunseen() ? std::min<uint32_t>(FeStandInTicks, 100) : FeStandInTicks;
     for (;;) {
-        drawstandin(mode, S.frames);
+        drawstandin(S.entry, S.frames);
         DEMO3D_Draw(S.frames, 420, 300);
         pageflip();
         clearcurrentwindow();
@@ -188,8 +160,97 @@ int32_t FE_Main(int32_t mode) {
             break;
     }
     FeInputState.key = 0;
-    GAMESETUP_DemoGame();
-    return FE_ATTRACT;
+}
+
+namespace {
+
+void standinvisit(int32_t entry) {
+    ++FeVisits;
+    S.entry = entry;
+    loadpictures();
+    if (!S.started3d) {
+        S.started3d = true;
+        DEMO3D_Start();
+    }
+    const char *unseen = plat_windowunseen();
+    bool closing = false;
+    if (headless()) {
+        // A short script stands in for the user; from the second visit on
+        // (one attract sequence seen) the window is closed, which quits.
+        if (FeVisits == 1)
+            plat_headlessscript("focus 1\nkey h\nkey i\nkey up\nkeydown lshift\nkey a\nkeyup lshift\n"
+                                "move 320 240\ndown left 320 240\nup left 320 240\nmove 700 10\n",
+                                nullptr);
+        if (FeVisits >= 2)
+            plat_headlessclosewhendone(true), closing = true;
+    } else if (unseen) {
+        // No one can see this window or close it: it closes itself after
+        // one attract sequence, as the headless one does.
+        if (FeVisits == 1)
+            printf("velmora: %s; the program ends by itself after one attract sequence\n", unseen);
+        if (FeVisits >= 2)
+            plat_postmessage(plat_currentwindow(), WM_CLOSE, 0, 0), closing = true;
+    }
+    printf("velmora: front end entered in mode %d (visit %d)\n", entry, FeVisits);
+    fflush(stdout);
+    // The window's messages are served while the front end comes up, so a
+    // close asked for above is acted on before any screen runs.
+    for (int32_t frame = 0; frame < (closing ? 100 : 1); ++frame) {
+        if (FeFrameHook)
+            FeFrameHook();
+        runsystemtasks(0);
+        if (closing)
+            threadsleep(10);
+    }
+}
+
+}  // namespace
+
+void (*FeVisitHook)(int32_t entry) = standinvisit;
+
+int32_t FE_Main(int32_t entry) {
+    if (FeVisitHook)
+        FeVisitHook(entry);
+    FE_CheckStateOrReset();
+    if (entry == 0) {
+        GameSetupBlock.mode = 0;
+        GameSetupBlock.gametype = 0;
+    }
+    // A result handed back to the mode loop is not posted again.
+    if (entry == 1 && FePostedMark) {
+        FePostedMark = 0;
+        entry = 5;
+    }
+    int32_t result = 0;
+    while (!result) {
+        switch (entry) {
+        case 0:
+            SCREEN_PickSequence(1);
+            AUDIO_Event(1015, -1, -1, -1);
+            result = SCREEN_RunLoop();
+            break;
+        case 1:
+            result = FE_AfterGame();
+            entry = 5;
+            if (result) {
+                FePostedMark = 1;
+                return result;
+            }
+            break;
+        case 3:
+            result = FeFlow.demogame();
+            break;
+        case 5:
+            SCREEN_PickSequence(0);
+            result = SCREEN_RunLoop();
+            break;
+        default:   // 2: back from a game left early or an interrupted attract sequence
+            SCREEN_PickSequence(1);
+            result = SCREEN_RunLoop();
+            break;
+        }
+    }
+    return result;
 }
 
 void FE_ShowLegal() { showcaption("Velmora - an invented league; every name in it is made up."); }
@@ -199,7 +260,7 @@ void FE_LoadCommonArchives() { loadpictures(); }
 void FE_FreeCommonArchives() {
     if (S.file) purgememadr(S.file);
     if (S.smooth) purgememadr(S.smooth);
-    S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, S.frames, S.demoteam};
+    S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, S.frames, S.demoteam, S.entry};
 }
 void FE_LoadPointerImage() {}
 void FE_FreePointerImage() { setfont(builtinfont8()); }
@@ -209,12 +270,13 @@ void FE_Close() {
 }
 void FE_InitInput() { FeInputState = {160, 120, 0, 0}; }
 
-void GAMESETUP_DemoGame() {
+int32_t GAMESETUP_DemoGame() {
     // Two different teams in turn, so successive demos differ.
     int32_t home = S.demoteam % 30, visitors = (S.demoteam + 7) % 30;
     ++S.demoteam;
     SETUP_StartCpuExhibition(home, visitors);
     GameArea.status.demo = 1;
+    return FE_ATTRACT;
 }
 
 void LEADERS_BuildGameLeaders(int32_t) {}

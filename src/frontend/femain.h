@@ -1,16 +1,20 @@
 // The front end's entry points as the program's start-up and mode loop call
-// them. The screens are not built yet: the front end shows one stand-in
-// picture (shapes, text, polygons and the 3D driver's cube) for a few
-// seconds, logging the keys and mouse it receives, sets up a demo game and
-// answers "attract".
+// them. FE_Main runs the screen flow (screen.h); until the main menu is
+// built, its stand-in shows one picture (shapes, text, polygons and the 3D
+// driver's cube) for a few seconds, logging the keys and mouse it receives,
+// and then asks for the demo game.
 #pragma once
 #include <cstdint>
 
 enum : int32_t { FE_STAY = 0, FE_PLAYGAME = 1, FE_ATTRACT = 2 };
 
-// The front end's screen sequence for the mode (0..3): FE_STAY, FE_PLAYGAME
-// or FE_ATTRACT.
-int32_t FE_Main(int32_t mode);
+// Entry codes from the mode loop: 0 first entry, 1 after a ball game, 2
+// after a game left early or an interrupted attract sequence, 3 while
+// attract mode goes on (no screen runs: the next demo game is set up).
+// Answers FE_PLAYGAME, FE_ATTRACT, or the posting code 3, 4 or 5 of the
+// game just played (entered again with 1, the front end goes on to its
+// screens without posting twice).
+int32_t FE_Main(int32_t entry);
 void FE_ShowLegal();
 void FE_ShowTitle();
 void FE_ShowLoading();
@@ -22,8 +26,14 @@ void FE_InitInput();
 // Frees what the front end holds and stops its 3D drawing (before the display goes).
 void FE_Close();
 // The attract sequence's demo game: a computer-against-computer exhibition
-// with the area's demo flag set.
-void GAMESETUP_DemoGame();
+// with the area's demo flag set. Answers FE_ATTRACT.
+int32_t GAMESETUP_DemoGame();
+// The stand-in picture with the key and mouse log, until its time is up or
+// Escape is pressed.
+void FE_RunStandInPicture();
+// While set, the main menu's stand-in asks it for a game to hand over
+// instead of the demo game: true when it set one up.
+extern bool (*FeStandInGame)();
 void LEADERS_BuildGameLeaders(int32_t mode);
 
 // The front end's input record.

@@ -1,6 +1,7 @@
 #include "frontend/fesetup.h"
 
 #include "data/nvram.h"
+#include "frontend/screen.h"
 #include "ingame/replay.h"
 #include "league/season.h"
 #include "league/sim.h"
@@ -26,6 +27,8 @@ int32_t FE_DayOfWeek(int32_t dayofyear) { return ((dayofyear + 5) % 7 + 7) % 7; 
 void FE_ConnectSetup() {
     SetupHooks.setview = CAMERA_SetView;
     SetupHooks.setsideteam = FE_SetSideTeam;
+    SetupHooks.checkfestate = FE_CheckState;
+    SAVE_FeState = reinterpret_cast<uint8_t *>(&FeState);
     SeasonHooks.setslotside = FE_SetSlotSide;
     SeasonHooks.deviceavailable = INPUT_DeviceAvailable;
     SeasonHooks.clearleaguesaved = SAVE_ClearLeagueSaved;

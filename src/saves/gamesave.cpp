@@ -134,7 +134,9 @@ int32_t beginslot(int32_t mode, int32_t slot, SlotWrite *w) {
     SlotDirectory *dir = SAVE_Directory(mode, &result);
     if (!dir) return result;
     if (!SAVE_HasFreeSpaceIn(mode == SAVE_REPLAY ? ReplayFolder : SaveFolder)) return SAVE_EDISK;
-    // A save that its own load would refuse is not reported as saved.
+    // A save that its own load would refuse is not reported as saved; the
+    // front end's state goes into the area first, as the save will write it.
+    if (mode != SAVE_REPLAY && SAVE_FeState) memcpy(Nvram->festate, SAVE_FeState, FESTATE_BYTES);
     if (mode != SAVE_REPLAY && !NVRAM_Check(Nvram)) return SAVE_EBADFILE;
     *w = {mode, dir, slot, dir->slots[slot], dir->last};
     return SAVE_OK;

@@ -129,9 +129,9 @@ TEST_F(Entry, MissingStoreAndDamagedFilesAreNamed) {
     EXPECT_TRUE(says(damaged, "the stand-in picture has no cube")) << damaged.output;
 }
 
-// Every start-up step in order, the mode loop's front end, attract clip and
-// demo game, and the end through the quit (the headless window closes
-// after one attract sequence).
+// Every start-up step in order, the mode loop's front end, the main menu's
+// stand-in asking for the demo game, the demo game, and the end through the
+// quit (the headless window closes on the front end's second entry).
 TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     // The software 3D driver in the install, as `make run` puts it there:
     // the display runs through it.
@@ -143,7 +143,7 @@ TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     const char *steps[] = {"install folder", "language English", "machine accepted", "3D driver softtriz (kind 4)",
                            "display 640x480x16 (headless), through the 3D driver's page flip", "players",
                            "entering the mode loop", "draws the cube and 3D text into its page",
-                           "front end entered in mode 0 (visit 1)", "attract clip 0 played",
+                           "front end entered in mode 0 (visit 1)", "main menu (stand-in): idle, the demo game next",
                            "demo game played", "front end entered in mode 3 (visit 2)", "quit requested"};
     size_t at = 0;
     for (const char *step : steps) {

@@ -146,7 +146,8 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // User folders, the text tables in both languages from the text sources, the
 // player file from the seed, the line-up files made from it, an empty top
 // ten, the schedule files, the motion set, the shape files from the PNG
-// sources in the "art" folder beside the text sources, the 33 ballpark
+// sources in the "art" folder beside the text sources, the page layouts of
+// the "layouts" folder beside them ("zlayout.big"), the 33 ballpark
 // archives (Art/Grodex/Stadium), and the program's key in the registry store.
 // False with a message at the first step that fails.
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error);
@@ -264,3 +265,23 @@ std::vector<ToolEntry> GEN_SoundFiles();
 // The samples of a menu tune (0: "ZXMENU.ASF", 1: "ZXMENU2.ASF") before they
 // are packed into the stream: 22,050 Hz mono.
 std::vector<int16_t> GEN_MenuTune(int32_t track);
+
+// ---- page layouts ----
+
+// A layout source (".fel" in tools/layouts) with the tool's own directives
+// expanded ("@define NAME VALUE", "$NAME", "@include FILE" indented by the
+// blanks before it) and CR LF line ends, as the game reads it.
+bool GEN_ExpandLayout(const std::string &path, std::string &text, std::string &error);
+// Checks a layout's text with the game's own parser and its page-start
+// limit; false with the game's refusal.
+bool GEN_CheckLayout(const std::string &name, const std::string &text, std::string &error);
+// "zlayout.big": every ".fel" of the folder expanded, checked, packed and
+// named after the layout up to its first "." with ".qfe". The entry names
+// are added to names when given.
+bool GEN_CompileLayouts(const std::string &folder, ToolBytes &archive, std::vector<std::string> *names,
+                        std::string &error);
+// The text of a layout (by its name or entry name) from a compiled archive.
+bool GEN_LayoutText(const ToolBytes &archive, const std::string &layout, std::string &text, std::string &error);
+// The element tree the game builds from a layout's text, as FEL_DumpTree
+// gives it.
+bool GEN_DumpLayout(const std::string &name, const std::string &text, std::string &dump, std::string &error);

@@ -81,6 +81,13 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     }
     if (!GEN_BuildShapeFiles(sources + "/../art", data, error))
         return false;
+    ToolBytes layouts;
+    if (!GEN_CompileLayouts(sources + "/../layouts", layouts, nullptr, error))
+        return false;
+    if (!TOOL_WriteFile((data + "/zlayout.big").c_str(), layouts)) {
+        error = "cannot write " + data + "/zlayout.big";
+        return false;
+    }
     for (const ToolEntry &park : GEN_StadiumArchives()) {
         std::string out = stadiums + "/" + park.name;
         if (!TOOL_WriteFile(out.c_str(), park.data)) {
