@@ -397,15 +397,16 @@ void CAMERA_RequestAgain(int32_t cam, int32_t delay) {
 
 int32_t CAMERA_RequestStep(int32_t n) {
     CameraState &c = Camera;
-    if (c.requestdelay) {
-        c.requestdelay -= n;
-        if (c.requestdelay <= 0) {
-            c.requestdelay = 0;
-            c.currentnamed = c.requestednamed;
-            if (GameSetupBlock.cameracut) c.changed = 1;
-            if (c.currentnamed == 0) c.source = 0;
+    if (c.requestdelay) c.requestdelay -= n;
+    if (c.requestdelay <= 0) {
+        c.requestdelay = 0;
+        if (c.currentnamed != c.requestednamed && GameSetupBlock.cameracut) {
+            // The new camera cuts in: no blend from the one it replaces.
+            c.changed = 1;
+            c.currentdef = -1;
+            c.blendactive = 0;
+            c.blendweight = 0;
         }
-    } else {
         c.currentnamed = c.requestednamed;
         if (c.currentnamed == 0) c.source = 0;
     }

@@ -647,7 +647,8 @@ void CAMERA_Run(int32_t number, int32_t n) {
         CAMERA_EvaluateDef(def, &b, n);
         evaluateinto(c.currentdef, &a, n);
         CAMERA_Blend(&b, &a, &result, c.blendweight);
-        int64_t stepby = mul64(int64_t(n) * rate, 0xCCC);
+        // n x rate whole ticks at 0.05 of the way each: 20 ticks at rate 1.
+        int64_t stepby = int64_t(n) * rate * 0xCCC;
         c.blendweight = wrap(int64_t(c.blendweight) + (stepby < 1 ? 1 : stepby > ONE ? ONE : stepby));
         if (c.blendweight >= ONE) {
             c.blendactive = 0;
