@@ -492,7 +492,10 @@ struct GameState {
     ContestBlock contestblock;
     uint8_t eventlog[4096];
     uint16_t eventloglength;
-    uint8_t tail[16];
+    uint8_t tail[13];
+    uint8_t cameraarmed;        // the camera's delayed action waits (after contact or a called strike)
+    int8_t cameracounter;       // its ticks left
+    uint8_t camerarestart;
     ActorPlayState actorplay;
     uint32_t previousbatter;    // offset of the batter before this one in the half-inning
     uint32_t playedrunner;      // offset of the runner the fielders went after on this pitch, 0 none

@@ -522,6 +522,8 @@ void CAMERA_InstallServices() {
     s.camerasetmode = CAMERA_SetMode;
     s.lens = lens;
     s.camerarequest = CAMERA_Request;
+    s.camerarequestagain = CAMERA_RequestAgain;
+    s.cameracurrent = CAMERA_Current;
     s.cameraforthrow = CAMERA_ForThrow;
     GAME_MergeServices(&s);
 }

@@ -5,6 +5,7 @@
 // in 64 bits and rounded to the nearest unit, and sums that may wrap go
 // through uint32_t, so a wild definition gives a wild picture, never
 // undefined behaviour.
+#include <cstdint>
 #include <cstring>
 
 #include "ballgame/actors.h"
@@ -364,15 +365,17 @@ void CAMERA_EyeTarget(const CameraDef *def, int32_t out[3]) {
     case 10: {   // the rail
         int32_t len = len3(v);
         int64_t u[3] = {0, 0, 0};
-        if (len) for (int32_t i = 0; i < 3; ++i) u[i] = int64_t(v[i]) * ONE / len;
-        int64_t q = mul64(mul64(u[0], d[0]) + mul64(u[2], d[2]), k[0]);
+        // A unit vector's components stay within one, whatever a wrapped length says.
+        if (len) for (int32_t i = 0; i < 3; ++i) u[i] = clamp64(int64_t(v[i]) * ONE / len, -ONE, ONE);
+        int64_t q = mul64(wrap(mul64(u[0], d[0]) + mul64(u[2], d[2])), k[0]);
         for (int32_t i = 0; i < 3; ++i) out[i] = wrap(a[i] + mul64(q, u[i]));
         break;
     }
     case 11: {   // the approach
         int32_t dx = sub(v[0], a[0]), dz = sub(v[2], a[2]);
         int32_t len = len2(dx, dz);
-        int64_t f = len ? (int64_t(k[0] >> 8) * ONE) / len : 0;
+        // The anchor at the value point leaves the eye at the anchor.
+        int64_t f = len ? clamp64((int64_t(k[0] >> 8) * ONE) / len, -(1 << 30), 1 << 30) : 0;
         out[0] = wrap(a[0] + mul64(dx, f));
         out[2] = wrap(a[2] + mul64(dz, f));
         break;
@@ -513,11 +516,11 @@ void CAMERA_LimitEye(const CameraDef *def, ViewBlock *view) {
     if (z > def->eyegreatestz) z = def->eyegreatestz;
     int64_t a = x - def->limitcx, b = z - def->limitcz, r = def->limitradius, rr = r * r;
     if (a < 0) {
-        int64_t m = rr / (2 * a);
+        int64_t m = clamp64(rr / (2 * a), INT32_MIN, INT32_MAX);
         if (b < m) b = m;
     }
     if (b > 0) {
-        int64_t m = rr / (2 * b);
+        int64_t m = clamp64(rr / (2 * b), INT32_MIN, INT32_MAX);
         if (a > m) a = m;
     }
     int64_t u = mul64(b - a, 46340), w = mul64(a + b, 46340);
@@ -648,7 +651,7 @@ void CAMERA_Run(int32_t number, int32_t n) {
         evaluateinto(c.currentdef, &a, n);
         CAMERA_Blend(&b, &a, &result, c.blendweight);
         // n x rate whole ticks at 0.05 of the way each: 20 ticks at rate 1.
-        int64_t stepby = int64_t(n) * rate * 0xCCC;
+        int64_t stepby = int64_t(n) * (rate < ONE ? rate : ONE) * 0xCCC;
         c.blendweight = wrap(int64_t(c.blendweight) + (stepby < 1 ? 1 : stepby > ONE ? ONE : stepby));
         if (c.blendweight >= ONE) {
             c.blendactive = 0;
