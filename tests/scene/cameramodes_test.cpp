@@ -329,3 +329,24 @@ TEST_F(CameraRequests, SetParamsTunesTheCurrentNamedCamera) {
     EXPECT_EQ(CameraDefs.current.angaccmax[1], 9 << 16);
     EXPECT_STREQ(CameraDefs.current.name, "CloseHome");
 }
+
+TEST_F(CameraModes, TheDispatcherRunsARequestedCameraFirstUnlessAMenuIsOpen) {
+    Camera.mode = CAMMODE_ATBAT;
+    CAMERA_Request(5, 0);
+    CAMERA_Select(1);
+    EXPECT_EQ(CameraDefs.currentnumber, files.number("Close1st")) << "the request before the mode";
+    // An in-game menu holds the request back and the mode camera shows.
+    GameArea.status.menuopen = 1;
+    CAMERA_Select(1);
+    EXPECT_EQ(CameraDefs.currentnumber, files.number("AtBatCatcher"));
+    // Unless the replay being shown lets it through.
+    CameraReplayState = [] { return 7; };
+    CAMERA_Select(1);
+    EXPECT_EQ(CameraDefs.currentnumber, files.number("Close1st"));
+    CameraReplayState = [] { return 0; };
+    GameArea.status.menuopen = 0;
+    // Camera 0 hands the camera back to the mode.
+    CAMERA_Request(0, 0);
+    CAMERA_Select(1);
+    EXPECT_EQ(CameraDefs.currentnumber, files.number("AtBatCatcher"));
+}
