@@ -526,6 +526,7 @@ void HRD_Contact() {
     ContestState &c = cs();
     Services.replaydirmark(-20);
     c.outflag = 1;
+    a.status.atbatview = 0;
     // Launched from the ball's place folded into fair territory.
     int32_t *p = a.ball.pos;
     if (p[2] < 0) {

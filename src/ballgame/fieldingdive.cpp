@@ -264,6 +264,9 @@ void FIELD_HumanFielders() {
         if (!c || (f->anim.animFlags & ANIMF_FROZEN) || f == target || f == thrower) continue;
         uint32_t held = c->held;
         if (inplay) {
+            // A loose ball the camera is not following brings the mode cameras back.
+            int32_t camera = Services.cameracurrent();
+            if (!FIELD_Holder() && camera != 0 && camera != 20) Services.camerarequestagain(0, 0);
             if (held & HELD_BASE) {
                 int32_t b = basefordirection(c->direction);
                 if (b >= 1 && !ACTOR_NearBase(f->anim.pos, b)) MOVE_To(f, f->anim.pos, ACTOR_BaseSpot(b), MOVEK_BASE);
@@ -302,7 +305,7 @@ void FIELD_HumanFielders() {
             }
             continue;
         }
-        if (f == FIELD_Holder()) Services.camerarequest(0, 30);
+        if (f == FIELD_Holder() && Services.cameracurrent() != 0) Services.camerarequestagain(0, 30);
         if (!(held & HELD_BASE)) {
             FieldActor *r = nearestunsafe(f);
             f->flagsB &= ~ACTB_TAGPOSTURE;

@@ -445,7 +445,7 @@ int32_t FIELDER_ChaseRunner(FieldActor *holder, const int32_t aim[3]) {
         int32_t t1 = FIELDER_CoverThrowTicks(holder, target, 0), t2 = FIELD_RunnerTicksToBase(r, target);
         int32_t m = advancing ? 30 : 0;
         if ((infield && (t2 - m > t1 + 20 || t2 < 3 || s == 0)) || t == 14) {
-            Services.camerarequest(0, 60);
+            Services.camerarequestagain(0, 60);
             holder->flagsB |= ACTB_TAGPOSTURE;
             MOVE_To(holder, holder->anim.pos, r->anim.pos, t == 14 ? 14 : t);
             return 1;

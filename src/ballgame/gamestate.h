@@ -217,7 +217,7 @@ struct GameStatus {
     uint8_t playercount[GAME_SIDES];
     uint8_t pitchermap[GAME_SIDES][GAME_ROSTER];   // roster slot to pitcher slot 0..17
     uint8_t zone88;
-    uint8_t spare1;
+    uint8_t atbatview;           // the at-bat camera shows: set before each pitch, cleared as the ball is played
     int16_t zone[6];
     uint16_t pitchcount[GAME_SIDES];
     uint8_t nextpitch, lastpitch;
@@ -243,7 +243,7 @@ struct GameStatus {
     uint8_t pitchingchange;
     uint8_t savepitcher;
     uint8_t ballpark;                    // 0..32
-    uint8_t spare2;
+    uint8_t director;                    // the replay director films the whole game (a demo game)
     int32_t runs[GAME_SIDES];            // runs totals
     uint8_t ballphysics;                 // set: the ball flies (pitch, batted ball); clear: it is played
     uint8_t playflags[2];                // the play machine's two flags, cleared as a game starts
@@ -280,7 +280,7 @@ struct GameStatus {
     uint8_t leadsettings;                // runners' lead settings of first..third, 2 bits a base (0..2)
     uint8_t runsettings;                 // their running settings, likewise
     uint8_t platebatter;                 // 1 + actor number of the batter whose at-bat the runners last set up
-    uint8_t runspare;
+    uint8_t opening;                     // the opening sequence of a normal game runs; over at the first half-inning
     // Bytes of the ball in play and the end of a play (playend.h). The
     // counters are of logic ticks and stop at their top; two-byte values are
     // kept low byte first, the room being at an odd offset.
@@ -492,7 +492,10 @@ struct GameState {
     ContestBlock contestblock;
     uint8_t eventlog[4096];
     uint16_t eventloglength;
-    uint8_t tail[16];
+    uint8_t tail[13];
+    uint8_t cameraarmed;        // the camera's delayed action waits (after contact or a called strike)
+    int8_t cameracounter;       // its ticks left
+    uint8_t camerarestart;
     ActorPlayState actorplay;
     uint32_t previousbatter;    // offset of the batter before this one in the half-inning
     uint32_t playedrunner;      // offset of the runner the fielders went after on this pitch, 0 none

@@ -12,6 +12,7 @@
 #include "ballgame/park.h"
 #include "stadium/stadium.h"
 #include "ballgame/batting.h"
+#include "ballgame/cameradelay.h"
 #include "ballgame/contest.h"
 #include "ballgame/fielding.h"
 #include "ballgame/gamestats.h"
@@ -358,7 +359,11 @@ int32_t GAME_InitState() {
     FIELD_InitCatchTimers();
     Services.replaycreate();
     Services.overlayresetlist();
-    g.tail[15] = 0;   // the camera-restart byte
+    g.camerarestart = 0;
+    // The camera's start marks the game state on every road, drawn or not.
+    if (g.status.demo) g.status.director = 1;
+    else if (!g.status.contest) g.status.opening = 1;
+    g.cameraarmed = 0, g.cameracounter = 0;
     if (!Services.snapshotwaiting() && !Services.replaywaiting()) Services.camerastart();
     SOUND_SetBallpark(Services.stadiumnumber());
     RecordTail = -1;
@@ -476,7 +481,7 @@ bool GAME_LogicTick() {
     }
     Services.replaydirautotrigger();
     GAME_Tick();
-    Services.cameradelaytick();
+    CAMERA_DelayTick();
     if (s.replayviewing) {
         if (--Announcer < 0) {
             SOUND_PlayAnnouncer();

@@ -13,6 +13,7 @@
 #include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
 #include "ballgame/fielding.h"
+#include "ballgame/cameradelay.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/manager.h"
@@ -221,6 +222,7 @@ void PLAY_Contact() {
     Services.overlayhideallbutcall();
     s.firstcontrol = 0;
     g.previousbatter = g.roles.batter;
+    CAMERA_ArmDelay();
 }
 
 // ---- the states ----
@@ -241,6 +243,7 @@ void PLAY_PrePitch() {
     BALL_GiveTo(role(g.roles.pitcher));
     g.status.ballphysics = 0;
     g.status.pitchwait = 0;
+    g.status.atbatview = 1;
     STATS_ForgetSplits();
     PLAY_Go(PS_PITCHSELECT);
 }
@@ -439,6 +442,7 @@ void PLAY_CallStrike() {
     GameStatus &s = g.status;
     Services.replaydirmark(-17);
     s.strikecalled = 1;
+    CAMERA_ArmDelay();
     PLAY_ShowPitchSpeed();
     if (g.timing.tickCommand == 2) {
         s.strikes = 2;

@@ -151,13 +151,13 @@ int32_t PITCHER_ReceiveBall() {
         return 0;
     }
     if (h) {
-        Services.camerarequest(0, 0);
+        Services.camerarequest(0, 120);   // another fielder holds it
         BALL_ClearMotion();
         BALL_GiveTo(p);
         Services.inputattachfielding(p);
         return 1;
     }
-    Services.camerarequest(0, 0);
+    Services.camerarequest(0, 180);   // nobody holds it
     if (!g.thrower) {
         BALL_ClearMotion();
         BALL_GiveTo(p);

@@ -296,7 +296,8 @@ void PLAY_HalfInningStart() {
     GameStatus &s = st();
     s.playflags[PLAYFLAG_PLAYOVERTICKS] = 0;
     PLAY_ClearPlayCounters();
-    a.tail[15] = 0;   // the camera-restart byte
+    a.camerarestart = 0;
+    s.opening = 0;   // the opening sequence ends with the first half-inning
     s.halfinning = 1;
     int32_t field = fieldingside();
     FieldActor *mound = sideactor(field, 1);

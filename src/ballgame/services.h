@@ -85,7 +85,6 @@ struct GameServices {
     void (*drawframe)();
     void (*camerastart)();
     void (*camerashutdown)();
-    void (*cameradelaytick)();
     void (*camerachoose)(int32_t ticks);
     void (*cameratogglefree)();
     void (*camerasetview)(int32_t view, int32_t side);
@@ -113,7 +112,9 @@ struct GameServices {
     // what the actors' events and calls show (drawing only; they change no game state)
     void (*overlaytext)(int32_t overlay, const char *text);   // overlay hidden and shown again with text
     void (*particlestart)(int32_t kind, const int32_t at[3], int32_t heading);
-    void (*camerarequest)(int32_t camera, int32_t priority);
+    void (*camerarequest)(int32_t camera, int32_t delay);         // delay in logic ticks
+    void (*camerarequestagain)(int32_t camera, int32_t delay);    // the same, allowing a shorter delay
+    int32_t (*cameracurrent)();             // the named camera in use; only to decide whether to ask for one
     void (*cameraforthrow)(FieldActor *thrower, FieldActor *target);
     void (*startcue)(AnimHead *head, int32_t set, int32_t script);   // head-morph cue
     void (*releasecontroller)(FieldActor *actor);   // he left the field

@@ -68,7 +68,10 @@ struct GameSetup {
     uint8_t draftorderset;       // 0x175: the draft order holds a chosen order
     uint8_t draftapplied[2];     // 0x176: set when a draft's picks became the rosters
     uint8_t inningskept;         // 0x178: the innings option the front end's screens go back to
-    uint8_t rest[7560 - 0x179];
+    uint8_t atbatcamera;         // 0x179: the at-bat camera's view choice 0..11
+    uint8_t fieldcamera;         // 0x17a: the fielding camera's view choice 0..11
+    uint8_t cameracut;           // 0x17b: a requested camera cuts in instead of blending
+    uint8_t rest[7560 - 0x17c];
 };
 static_assert(sizeof(GameSetup) == 7560);
 static_assert(offsetof(GameSetup, cameraview) == 0x04 && offsetof(GameSetup, musicvolume) == 0x08);
@@ -84,6 +87,8 @@ static_assert(offsetof(GameSetup, leaders) == 0x70 && offsetof(GameSetup, startm
 static_assert(offsetof(GameSetup, resolution) == 0x138 && offsetof(GameSetup, reswidth) == 0x13c);
 static_assert(offsetof(GameSetup, graphics) == 0x148 && offsetof(GameSetup, inningsoption) == 0x170);
 static_assert(offsetof(GameSetup, salarycap) == 0x173 && offsetof(GameSetup, draftapplied) == 0x176);
+static_assert(offsetof(GameSetup, inningskept) == 0x178 && offsetof(GameSetup, atbatcamera) == 0x179 &&
+              offsetof(GameSetup, cameracut) == 0x17b);
 
 enum : uint8_t {
     GAMETYPE_EXHIBITION = 0, GAMETYPE_SEASON = 1, GAMETYPE_PLAYOFF = 2, GAMETYPE_ALLSTAR = 4,

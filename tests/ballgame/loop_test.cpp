@@ -104,7 +104,6 @@ TEST_F(GameLoopTest, OneTickInOrder) {
     GameServices s = {};
     s.pollall = [] { Calls.push_back("poll"); };
     s.replaydirautotrigger = [] { Calls.push_back("autotrigger"); };
-    s.cameradelaytick = [] { Calls.push_back("cameradelay"); };
     s.particlestep = [] { Calls.push_back("particles"); };
     s.overlaytick = [] { Calls.push_back("overlays"); };
     s.assigncontrollers = [] { Calls.push_back("assign"); };
@@ -115,17 +114,26 @@ TEST_F(GameLoopTest, OneTickInOrder) {
     PlayStates[0] = [] { Calls.push_back("state"); };
     Calls.clear();
     GameArea.status.phase = 7;
+    // The camera's delay, armed with its count run out, ends after the state.
+    auto arm = [] {
+        GameArea.cameraarmed = 1, GameArea.cameracounter = 0, GameArea.status.atbatview = 1;
+    };
+    arm();
     GAME_LogicTick();
-    std::vector<std::string> want = {"poll", "autotrigger", "cameradelay", "particles", "state",
+    std::vector<std::string> want = {"poll", "autotrigger", "particles", "state",
                                      "overlays", "assign", "record", "menu"};
     EXPECT_EQ(Calls, want);
+    EXPECT_EQ(GameArea.status.atbatview, 0);
+    EXPECT_EQ(GameArea.cameraarmed, 0);
+    arm();
     // With a menu open no game logic runs, and the menu clock runs.
     Calls.clear();
     GameArea.status.menuopen = 1;
     GameArea.timing.frameTicks = 1;
     GAME_LogicTick();
-    want = {"poll", "autotrigger", "cameradelay", "replaymenu", "menu"};
+    want = {"poll", "autotrigger", "replaymenu", "menu"};
     EXPECT_EQ(Calls, want);
+    EXPECT_EQ(GameArea.status.atbatview, 0) << "the delay runs with a menu open too";
     EXPECT_EQ(GameArea.timing.menuClock, 1u);
     GameArea.status.menuopen = 0;
     // Replay recording: every tick of phases 7..0x14, then 3 more.

@@ -34,6 +34,7 @@
 #include "data/playerdb.h"
 #include "lineup/setup.h"
 #include "saves/savegame.h"
+#include "scene/camera.h"
 #include "gamerun.h"
 #include "support/motionset.h"
 #include "support/testpaths.h"
@@ -251,6 +252,55 @@ TEST_F(WholeGame, GoldenBoxScore) {
     std::stringstream golden;
     golden << in.rdbuf();
     EXPECT_EQ(text, golden.str()) << "VELMORA_UPDATE_GOLDEN=1 rewrites " << path;
+}
+
+// The camera reads the game and never writes it: the golden game played with
+// the camera's service entries installed and its frame step run after every
+// tick gives the same box score and leaves the same game area as the
+// headless table does.
+TEST_F(WholeGame, TheCameraChangesNoGame) {
+    for (const ToolEntry &f : GEN_CameraFiles()) set.folder.write(f.name, f.data);
+    ASSERT_TRUE(startgame({3, 20}, 7));
+    playon();
+    std::vector<uint8_t> headless(sizeof GameArea);
+    memcpy(headless.data(), &GameArea, sizeof GameArea);
+    std::string headlessbox = BOXSCORE_Text();
+    GAME_End(0);
+
+    SETUP_StartCpuExhibition(3, 20);
+    GameArea.status.tielimit = TIELIMIT;
+    seedgame(7);
+    CAMERA_InitGame();
+    ASSERT_GT(CAMERA_DefCount(), 0);
+    CAMERA_InstallServices();
+    ASSERT_TRUE(GAME_Begin(0, 0));
+    GameArea.timing.frameTicks = 1;
+    int32_t cameras = 0, requested = 0;
+    for (uint32_t ticks = 0; ticks < TICKLIMIT && GameArea.status.runstate == 1; ++ticks) {
+        GAME_LogicTick();
+        CAMERA_FrameStep(1);
+        cameras += Camera.mode == CAMMODE_LIVE;
+        requested += CAMERA_IsRequested();
+    }
+    EXPECT_GT(cameras, 0) << "the live-ball cameras ran";
+    EXPECT_GT(requested, 0) << "named cameras were asked for";
+    EXPECT_EQ(BOXSCORE_Text(), headlessbox);
+    // The players' records are the box score's, compared above; their split
+    // rows come out differently in a process's second game whether or not
+    // the camera runs, so the rest of the area is compared byte for byte.
+    std::vector<uint8_t> drawn(sizeof GameArea);
+    memcpy(drawn.data(), &GameArea, sizeof GameArea);
+    for (std::vector<uint8_t> *area : {&headless, &drawn}) {
+        GameState *g = reinterpret_cast<GameState *>(area->data());
+        memset(&g->batting, 0, sizeof g->batting);
+        memset(&g->pitching, 0, sizeof g->pitching);
+    }
+    size_t first = 0;
+    while (first < drawn.size() && drawn[first] == headless[first]) ++first;
+    EXPECT_EQ(first, drawn.size()) << "the first byte that differs";
+    GAME_End(0);
+    CAMERA_Shutdown();
+    GAME_SetServices(nullptr);
 }
 
 // The in-progress save taken between pitches in the middle of a game and

@@ -187,6 +187,16 @@ std::vector<ToolEntry> GEN_ManagerTables();
 
 // ---- ballparks ----
 
+// ---- cameras (tools/lib/cameras.cpp) ----
+struct CameraDef;
+// Every definition of the default set: the 89 named cameras in number order,
+// "BehindPlate", "RevSpec1", the seven zone cameras and the phase cameras.
+std::vector<CameraDef> GEN_CameraDefs();
+// A definition file of the records, in order.
+ToolBytes GEN_CameraDefFile(const std::vector<CameraDef> &defs);
+// "zgamecam.def", "zgamecam.pha" and "zderbcam.pha" for the install's Data folder.
+std::vector<ToolEntry> GEN_CameraFiles();
+
 // The generated park of a stadium index 0..32, its dimensions from the park
 // table (tools/lib/parktable.cpp): the object file, the light bank, and the
 // archive "x" + code + ".viv" holding both in the three light variants with

@@ -72,6 +72,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     for (ToolEntry &e : GEN_AllScheduleFiles()) files.push_back(std::move(e));
     for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
     for (ToolEntry &table : GEN_ManagerTables()) files.push_back(std::move(table));
+    for (ToolEntry &camera : GEN_CameraFiles()) files.push_back(std::move(camera));
     for (const ToolEntry &f : files) {
         std::string out = data + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {
