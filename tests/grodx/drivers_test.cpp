@@ -100,6 +100,9 @@ const FormatCase FormatCases[] = {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Roads, Rasteriser, testing::Values("softtri", "dx6"));
+// What only the accelerator road has.
+struct AccelRoad : Rasteriser {};
+INSTANTIATE_TEST_SUITE_P(Accelerator, AccelRoad, testing::Values("dx6"));
 
 // Each format uploaded through the dynamic textures lands texel for pixel,
 // its first texel at the quad's corner, keyed exactly where its alpha is 0.
@@ -277,8 +280,7 @@ TEST_P(Rasteriser, FlatShadingTakesTheFirstVertex) {
 // The accelerator road's depth buffer: two crossing quads give one picture
 // in either order; state 4 at 1 keeps the first of two at one depth, and
 // state 2 lets what lies on a surface through; state 9 tests without writing.
-TEST_P(Rasteriser, DepthStatesOrderThePicture) {
-    if (!accel()) GTEST_SKIP() << "the software road has no depth buffer";
+TEST_P(AccelRoad, DepthStatesOrderThePicture) {
     startpage(320, 240);
     auto &t = GrodexDriverTable;
     ASSERT_EQ(t.setstate(GRODEX_STATE_DEPTH, 1), 1);
@@ -324,8 +326,7 @@ TEST_P(Rasteriser, DepthStatesOrderThePicture) {
 
 // Bilinear filtering blends the four nearest texels; clamping keeps the
 // edge texel past the texture's side where wrapping brings back the other.
-TEST_P(Rasteriser, FilteringAndAddressing) {
-    if (!accel()) GTEST_SKIP() << "the software road filters by nearest texel only";
+TEST_P(AccelRoad, FilteringAndAddressing) {
     startpage();
     auto &t = GrodexDriverTable;
     const uint32_t texels[4] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};   // black | white
@@ -357,8 +358,7 @@ TEST_P(Rasteriser, FilteringAndAddressing) {
 // Mip levels the driver builds from level 0: a 4 x 2 texture halves to 2 x 1
 // and 1 x 1, each texel the mean of those above it; drawn smaller, the level
 // of about one texel a pixel shows. A receding ground plane against its picture.
-TEST_P(Rasteriser, MipLevelsAndARecedingPlane) {
-    if (!accel()) GTEST_SKIP() << "the software road draws level 0 only";
+TEST_P(AccelRoad, MipLevelsAndARecedingPlane) {
     startpage(320, 240);
     auto &t = GrodexDriverTable;
     // Red, green, blue, white over black, black, black, white.
@@ -395,4 +395,29 @@ TEST_P(Rasteriser, MipLevelsAndARecedingPlane) {
     t.setstate(GRODEX_STATE_FILTER, 0);
     t.setstate(GRODEX_STATE_MIPMAP, 0);
     EXPECT_TRUE(matchesgolden("raster-mips-dx6"));
+}
+
+// A failed comparison leaves the picture drawn and, beside it, the pixels
+// that differ marked in magenta over the expected picture faded.
+struct GoldenHelper : Rasteriser {};
+INSTANTIATE_TEST_SUITE_P(Software, GoldenHelper, testing::Values("softtri"));
+TEST_P(GoldenHelper, FailedComparisonWritesADiffImage) {
+    startpage(320, 240);
+    const std::string folder = testbuilddir() + "/golden-actual/";
+    std::filesystem::remove(folder + "raster-double-softtri.png");
+    std::filesystem::remove(folder + "raster-double-softtri-diff.png");
+    ::testing::AssertionResult result = matchesgolden("raster-double-softtri");   // drawn: all black
+    ASSERT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("-diff.png"), std::string::npos) << result.message();
+    ToolImage drawn, diff;
+    std::string error;
+    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double-softtri.png", &drawn, error)) << error;
+    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double-softtri-diff.png", &diff, error)) << error;
+    ASSERT_EQ(diff.width, 320);
+    ASSERT_EQ(diff.height, 240);
+    EXPECT_EQ(drawn.argb[0], 0u);   // black reads back as no colour
+    EXPECT_EQ(diff.argb[0], 0xFFFF00FFu);              // white expected at the top row
+    EXPECT_EQ(diff.argb[150 * 320 + 100], 0xFF000000u);   // black in both
+    std::filesystem::remove(folder + "raster-double-softtri.png");
+    std::filesystem::remove(folder + "raster-double-softtri-diff.png");
 }
