@@ -236,6 +236,23 @@ int32_t fxinitgraphics(int32_t width, int32_t height, int32_t depth) {
     return 1;
 }
 
+int32_t hal_modechanged() {
+    if (GraphicsState.load() != GRAPHICS_UP || !GrodexDriverTable.lockwindow)
+        return 1;
+    // The windows' old pixels and tables belong to pages the driver has replaced.
+    hal_selectwindow(nullptr);
+    clearcurrentwindow();
+    hal_setupwindow(1, nullptr, &DisplayWindowRecord);
+    if (DisplayPages > 1)
+        hal_setupwindow(2, nullptr, &LibraryWindowRecord);
+    DisplayWidth = DisplayWindowRecord.width;
+    DisplayHeight = DisplayWindowRecord.height;
+    DisplayDepth = DisplayWindowRecord.bpp;
+    if (DisplayWindowRecord.width > 0 && DisplayWindowRecord.height > 0)
+        return openscreen(DisplayWindowRecord.width, DisplayWindowRecord.height) ? 1 : 0;
+    return 1;
+}
+
 void hal_setupwindow(int32_t n, void *surface, Window *w) {
     // Video windows over display surfaces: the driver's pages are all there is.
     if (n == 0 || n == 255 || !w)
