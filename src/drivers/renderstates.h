@@ -43,8 +43,8 @@ inline constexpr GrodexStateMeaning GrodexStateTable[] = {
      "0: a triangle takes its first vertex's colour all over; 1: colours blend between the vertices (the sky's "
      "gradient)"},
     {GRODEX_STATE_DEPTH, 0, {0, 1},
-     "1: the depth buffer tests every pixel and keeps the nearest (clearwindow empties it); the software road has "
-     "none"},
+     "1: the depth buffer tests every pixel and keeps the nearest (clearwindow and the page flip empty it); the "
+     "software road has none"},
     {GRODEX_STATE_FILTER, 0, {0, 1}, "0: the nearest texel; 1: bilinear between the four nearest"},
     {GRODEX_STATE_DEPTHMASK, 0, {1, 1}, "1: depth is tested but not written (see-through layers)"},
     {GRODEX_STATE_ADDRESS, 0, {0, 1}, "0: texture coordinates wrap; 1: they clamp to the edge texels"},

@@ -625,6 +625,8 @@ EXPORT void GRODEX_flushwindow() {
 // The shown page has no screen of its own: the library presents it.
 EXPORT void GRODEX_pageflip() {
     std::copy(D.pages[2].store.begin(), D.pages[2].store.end(), D.pages[1].store.begin());
+    // A frame drawn over the last (a sky, no clear) starts with no depth.
+    if (Accel) std::fill(D.depth.begin(), D.depth.end(), 0.0f);
     if (D.callbacks && D.callbacks->notify) D.callbacks->notify(GRODEX_NOTIFY_PRESENT, 1);
 }
 EXPORT void GRODEX_sync(int32_t) {}

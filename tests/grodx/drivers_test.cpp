@@ -300,6 +300,14 @@ TEST_P(AccelRoad, DepthStatesOrderThePicture) {
     leaning();
     t.readrect(0, 0, 320, 240, second.data());
     EXPECT_EQ(first, second);
+    // The next frame, drawn without a clear, starts with no depth.
+    t.pageflip();
+    quad(100, 80, 180, 120, 0xFF00FF00, 1.5f);
+    EXPECT_EQ(pixel(110, 100), 0x07E0);
+    t.readrect(0, 0, 320, 240, second.data());
+    t.clearwindow();
+    leaning();
+    flat();
     EXPECT_EQ(pixel(110, 100), 0xF800);   // red nearer on its left
     EXPECT_EQ(pixel(230, 100), 0x001F);   // blue nearer on the right
     EXPECT_TRUE(matchesgolden("raster-depth-dx6"));
