@@ -6,10 +6,12 @@
 // shape header the display reads, window 1 the shown page and window 2 the
 // one drawn into; triangles, quads, meshes and lines rasterised with
 // perspective-correct texels of 1-5-5-5, 5-6-5, ARGB or alpha-intensity
-// textures, modulated by the interpolated vertex colour
-// (exact at every pixel; unshaded spans exact at every 16th pixel and affine
-// in 16.16 between); texels of alpha 0 are left out unless blending says
-// otherwise. Texture sides are powers of two up to 1024.
+// textures, modulated by the interpolated vertex colour. Plain textured
+// spans (nearest texel, no blending, no depth) take texture coordinates
+// exact at every 16th pixel and affine in 16.16 between, and a lit span's
+// colour in 16.16 from its clamped ends, sixteen pixels at a time in SSE2;
+// every other span is exact at every pixel. Texels of alpha 0 are left out
+// unless blending says otherwise. Texture sides are powers of two up to 1024.
 // The page flip copies the drawing page to the shown one and asks the
 // library (notify 3) to present the shown page through the display layer.
 #include <emmintrin.h>
@@ -178,9 +180,74 @@ inline uint16_t texelat(const TexRow &t, uint32_t u, uint32_t v) {
 }
 
 // A sub-span of n pixels from (u, v) in steps (du, dv), transparent texels left out.
-inline void texrun(uint16_t *out, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexRow &t) {
-    for (int32_t i = 0; i < n; ++i, u += du, v += dv)
-        if (uint16_t texel = texelat(t, u, v)) out[i] = texel;
+// The vertex colour along a shaded row in 16.16, stepped per pixel; its
+// ends are clamped to 0..255, so every pixel between stays in range. Texels
+// are scaled by 0..256 per channel, rounded.
+struct Shade {
+    int32_t c[3], d[3];   // red, green, blue
+    inline uint16_t apply(uint32_t texel) const {
+        auto scale = [](int32_t x) { return static_cast<uint32_t>((x >> 16) + (x >> 23)); };
+        uint32_t r = ((texel >> 11) * scale(c[0]) + 128) >> 8;
+        uint32_t g = (((texel >> 5) & 63) * scale(c[1]) + 128) >> 8;
+        uint32_t b = ((texel & 31) * scale(c[2]) + 128) >> 8;
+        return static_cast<uint16_t>(r << 11 | g << 5 | b);
+    }
+    inline void step() {
+        c[0] += d[0], c[1] += d[1], c[2] += d[2];
+    }
+};
+Shade shadeof(const float start[3], const float slope[3], int32_t n) {
+    Shade s{};
+    for (int k = 0; k < 3; ++k) {
+        float a = std::clamp(start[k], 0.0f, 255.0f);
+        float b = std::clamp(start[k] + slope[k] * static_cast<float>(n - 1), 0.0f, 255.0f);
+        s.c[k] = static_cast<int32_t>(a * 65536.0f);
+        s.d[k] = n > 1 ? static_cast<int32_t>((b - a) * 65536.0f / static_cast<float>(n - 1)) : 0;
+    }
+    return s;
+}
+
+// Stores one texel: as it is, or scaled by the shade, which steps either way.
+template <bool Shaded> inline void put(uint16_t *out, uint16_t texel, Shade *shade) {
+    if constexpr (Shaded) {
+        if (texel) *out = shade->apply(texel);
+        shade->step();
+    } else {
+        if (texel) *out = texel;
+    }
+}
+
+// Sixteen texels scaled as Shade::apply scales them, eight lanes at a time,
+// the transparent ones (0) leaving the page's pixels; the shade steps past them.
+inline void shade16(uint16_t *out, const uint16_t *texels, Shade *shade) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (int half8 = 0; half8 < 2; ++half8) {
+        __m128i m[3];
+        for (int k = 0; k < 3; ++k) {
+            int32_t c = shade->c[k], d = shade->d[k];
+            __m128i lo = _mm_setr_epi32(c, c + d, c + 2 * d, c + 3 * d);
+            __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4 * d));
+            auto scale = [](__m128i x) { return _mm_add_epi32(_mm_srai_epi32(x, 16), _mm_srai_epi32(x, 23)); };
+            m[k] = _mm_packs_epi32(scale(lo), scale(hi));
+            shade->c[k] = c + 8 * d;
+        }
+        __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(texels + 8 * half8));
+        __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 11), m[0]), half), 8);
+        __m128i g = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(t, 5), _mm_set1_epi16(63)), m[1]), half), 8);
+        __m128i b = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi16(31)), m[2]), half), 8);
+        __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        __m128i keyed = _mm_cmpeq_epi16(t, zero);
+        __m128i *at = reinterpret_cast<__m128i *>(out + 8 * half8);
+        __m128i under = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keyed, under), _mm_andnot_si128(keyed, pixel)));
+    }
+}
+
+template <bool Shaded>
+inline void texrun(uint16_t *out, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexRow &t,
+                   Shade *shade) {
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv) put<Shaded>(out + i, texelat(t, u, v), shade);
 }
 
 // The coordinates at the end of the next sub-span of n pixels, and the steps
@@ -213,7 +280,8 @@ inline void subspanstep(SubSpan &s, int32_t n, const TexRow &t, uint32_t *du, ui
 // one's texels are fetched; the texel indices of a whole sub-span four lanes
 // at a time in SSE2, then plain loads (faster here than the machine's
 // gathers) and stores of the opaque ones.
-void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t) {
+template <bool Shaded>
+void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const TexRow &t, Shade *shade = nullptr) {
     const __m128i umask = _mm_set1_epi32(static_cast<int32_t>(t.umask));
     const __m128i vmask = _mm_set1_epi32(static_cast<int32_t>(t.vmask));
     const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(t.shift));
@@ -226,7 +294,7 @@ void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const Te
         uint32_t nu = static_cast<uint32_t>(s.u), nv = static_cast<uint32_t>(s.v), ndu = 0, ndv = 0;
         if (next > 0) subspanstep(s, next, t, &ndu, &ndv);
         if (n < 16) {
-            texrun(row + x, n, u, v, du, dv, t);
+            texrun<Shaded>(row + x, n, u, v, du, dv, t, shade);
             break;
         }
         __m128i uu = _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(u + du),
@@ -243,8 +311,13 @@ void texrow(uint16_t *row, int32_t count, float cq, float cu, float cv, const Te
             vv = _mm_add_epi32(vv, dv4);
         }
         uint16_t *out = row + x;
-        for (int i = 0; i < 16; ++i)
-            if (uint16_t texel = t.texels[index[i]]) out[i] = texel;
+        if constexpr (Shaded) {
+            alignas(16) uint16_t texels[16];
+            for (int i = 0; i < 16; ++i) texels[i] = t.texels[index[i]];
+            shade16(out, texels, shade);
+        } else {
+            for (int i = 0; i < 16; ++i) put<Shaded>(out + i, t.texels[index[i]], shade);
+        }
         x += 16;
         n = next, u = nu, v = nv, du = ndu, dv = ndv;
     }
@@ -434,12 +507,19 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
             continue;
         }
         float fx = static_cast<float>(x0) + 0.5f;
-        if (tex && white && plain) {
+        if (tex && plain) {
             const TexRow t{tex->pixels.data(), static_cast<uint32_t>(tex->width - 1),
                            static_cast<uint32_t>(tex->height - 1), static_cast<uint32_t>(tex->shift),
                            static_cast<float>(tex->width) * 65536.0f, static_cast<float>(tex->height) * 65536.0f,
                            pq.a, pu.a, pv.a};
-            texrow(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
+            if (white) {
+                texrow<false>(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t);
+            } else {
+                const float start[3] = {pc[1].at(fx, fy), pc[2].at(fx, fy), pc[3].at(fx, fy)};
+                const float slope[3] = {pc[1].a, pc[2].a, pc[3].a};
+                Shade shade = shadeof(start, slope, x1 - x0);
+                texrow<true>(row + x0, x1 - x0, pq.at(fx, fy), pu.at(fx, fy), pv.at(fx, fy), t, &shade);
+            }
             continue;
         }
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy), cd = pd.at(fx, fy);
