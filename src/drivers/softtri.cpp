@@ -444,6 +444,65 @@ inline uint16_t blendpixel(uint16_t under, uint32_t src, uint32_t alpha, int64_t
     return to565(out);
 }
 
+// Two texels mixed by w of 256, red and blue in one word, alpha and green in
+// another, rounded.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t rb = (((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    uint32_t ag = ((((a >> 8) & 0xFF00FF) * (256 - w) + ((b >> 8) & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    return rb | ag << 8;
+}
+
+// The accelerator road's textured row with depth or bilinear filtering (no
+// mip levels, wrapping, solid drawing): coordinates stepped as the plain
+// spans step them, in 16.16 texels, the colour in 16.16 from its clamped
+// ends, depth from the 1 / z plane.
+struct AccelRow {
+    const Texture *tex;
+    TexRow t;
+    bool bilinear, white;
+    float *zrow;           // null: no depth test
+    float zstep, bias;
+    bool nearer, keepdepth;
+};
+void accelrow(uint16_t *row, int32_t x0, int32_t count, float cq, float cu, float cv, float cd, Shade shade,
+              const AccelRow &a) {
+    const TexRow &t = a.t;
+    const uint32_t *texels = a.tex->texels.data();
+    SubSpan s = subspanstart(cq, cu, cv, t);
+    for (int32_t x = 0; x < count;) {
+        int32_t n = std::min(16, count - x);
+        uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v), du, dv;
+        subspanstep(s, n, t, &du, &dv);
+        for (int32_t i = 0; i < n; ++i, ++x, u += du, v += dv, cd += a.zstep) {
+            uint32_t texel;
+            if (a.bilinear) {
+                uint32_t fu = u - 32768, fv = v - 32768;
+                uint32_t xa = (fu >> 16) & t.umask, xb = (xa + 1) & t.umask;
+                uint32_t ya = ((fv >> 16) & t.vmask) << t.shift, yb = ((((fv >> 16) + 1) & t.vmask) << t.shift);
+                uint32_t wx = (fu >> 8) & 255, wy = (fv >> 8) & 255;
+                texel = lerp(lerp(texels[ya | xa], texels[ya | xb], wx), lerp(texels[yb | xa], texels[yb | xb], wx), wy);
+            } else {
+                texel = texels[(((v >> 16) & t.vmask) << t.shift) | ((u >> 16) & t.umask)];
+            }
+            if (!(texel >> 24)) {
+                shade.step();
+                continue;
+            }
+            if (a.zrow) {
+                float z = cd * a.bias, &held = a.zrow[x0 + x];
+                if (a.nearer ? !(z > held) : !(z >= held)) {
+                    shade.step();
+                    continue;
+                }
+                if (!a.keepdepth) held = z;
+            }
+            uint16_t pixel = to565(texel);
+            row[x0 + x] = a.white ? pixel : shade.apply(pixel ? pixel : 0x0020);
+            shade.step();
+        }
+    }
+}
+
 void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
     const MeshVertex *v[3] = {a, b, c};
     float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
@@ -525,6 +584,17 @@ void triangle(const MeshVertex *a, const MeshVertex *b, const MeshVertex *c) {
         float cq = pq.at(fx, fy), cu = pu.at(fx, fy), cv = pv.at(fx, fy), cd = pd.at(fx, fy);
         float cc[4] = {pc[0].at(fx, fy), pc[1].at(fx, fy), pc[2].at(fx, fy), pc[3].at(fx, fy)};
         float *zrow = depth ? D.depth.data() + static_cast<size_t>(y) * D.width : nullptr;
+        if (Accel && tex && !mipped && !clamp && !blending) {
+            const AccelRow ar{tex,
+                              {tex->pixels.data(), static_cast<uint32_t>(tex->width - 1),
+                               static_cast<uint32_t>(tex->height - 1), static_cast<uint32_t>(tex->shift),
+                               static_cast<float>(tex->width) * 65536.0f, static_cast<float>(tex->height) * 65536.0f,
+                               pq.a, pu.a, pv.a},
+                              bilinear, white, zrow ? zrow : nullptr, pd.a, bias, nearer, keepdepth};
+            const float start[3] = {cc[1], cc[2], cc[3]}, slope[3] = {pc[1].a, pc[2].a, pc[3].a};
+            accelrow(row, x0, x1 - x0, cq, cu, cv, cd, shadeof(start, slope, x1 - x0), ar);
+            continue;
+        }
         const bool lanes = tex && !bilinear && !mipped && !clamp;
         // Texel indices four pixels at a time: the same sums, divisions and
         // products as one pixel at a time (SSE2 rounds each lane as the scalar

@@ -312,6 +312,26 @@ TEST_P(AccelRoad, DepthStatesOrderThePicture) {
     EXPECT_EQ(pixel(230, 100), 0x001F);   // blue nearer on the right
     EXPECT_TRUE(matchesgolden("raster-depth-dx6"));
 
+    // The same with both quads textured, lit and filtered.
+    const uint32_t texels[4] = {0xFFFFFFFF, 0xFFFF8080, 0xFF80FF80, 0xFF8080FF};
+    GrodexValue texture = t.talloc(2, 2, GRODEX_TEX_8888, 0, 0);
+    t.tupdate(texture, texels, nullptr);
+    t.settexture(texture);
+    ASSERT_EQ(t.setstate(GRODEX_STATE_FILTER, 1), 1);
+    t.clearwindow();
+    leaning();
+    flat();
+    t.readrect(0, 0, 320, 240, first.data());
+    t.clearwindow();
+    flat();
+    leaning();
+    t.readrect(0, 0, 320, 240, second.data());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(pixel(110, 100) & 0x07FF, 0u);   // the red-lit quad in front
+    EXPECT_EQ(pixel(230, 100) & 0xFFE0, 0u);   // the blue-lit one
+    t.setstate(GRODEX_STATE_FILTER, 0);
+    t.settexture(0);
+
     struct Case {
         int32_t func, surface, mask;
         uint16_t second, third;   // after a green quad at the blue one's depth, then a grey one there unbiased
