@@ -107,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Accelerator, AccelRoad, testing::Values("dx6"));
 // Each format uploaded through the dynamic textures lands texel for pixel,
 // its first texel at the quad's corner, keyed exactly where its alpha is 0.
 TEST_P(Rasteriser, EveryGameFormatReachesThePage) {
-    startpage();
+    startpage(320, 240);
     auto &t = GrodexDriverTable;
+    int32_t left = 10 - 40;
     for (const FormatCase &c : FormatCases) {
+        left += 40;
         SCOPED_TRACE(std::string(DTEX_formatname(c.format)) + (c.candidates[0] ? " forced" : ""));
         if (c.candidates[0]) DTEX_setformatlist(c.format, c.candidates);
         std::vector<uint8_t> image(16 * 16 * 4);
@@ -120,12 +122,12 @@ TEST_P(Rasteriser, EveryGameFormatReachesThePage) {
         EXPECT_NE(DynTextureTypes[texture->type].format, 0);
         DTEX_update(texture, image.data(), nullptr);
         std::vector<uint16_t> under(32 * 32, Under);
-        t.writerect(100, 100, 32, 32, under.data());
+        t.writerect(left, 100, 32, 32, under.data());
         ASSERT_EQ(DTEX_settexture(texture), 1);
-        quad(108, 108, 16, 16);
+        quad(float(left + 8), 108, 16, 16);
         DTEX_settexture(nullptr);
         std::vector<uint16_t> out(32 * 32);
-        t.readrect(100, 100, 32, 32, out.data());
+        t.readrect(left, 100, 32, 32, out.data());
         int32_t wrong = 0;
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x) {
@@ -143,6 +145,7 @@ TEST_P(Rasteriser, EveryGameFormatReachesThePage) {
             DTEX_setformatlist(c.format, c.format == TEXTURE_ARGB_1555 ? back1555 : backai);
         }
     }
+    EXPECT_TRUE(matchesgolden("raster-formats"));   // one picture for both roads
 }
 
 // Values a road takes and refuses; a refused value leaves the state as it was.
@@ -221,7 +224,7 @@ TEST_P(Rasteriser, BlendingByAlpha) {
     t.settexture(0);
     t.setstate(GRODEX_STATE_BLEND, 0);
     EXPECT_EQ(pixel(16, 131), 0x8C51);   // 0x88 of white over black
-    EXPECT_TRUE(matchesgolden(std::string("raster-blend-") + GetParam()));
+    EXPECT_TRUE(matchesgolden("raster-blend"));
 }
 
 // State 708: a frame drawn into the top half is doubled over the page once
@@ -251,7 +254,7 @@ TEST_P(Rasteriser, LineDoublingOfAHalfHeightFrame) {
         EXPECT_EQ(pixel(5, 238), 0x001F) << c.mode;
         EXPECT_EQ(pixel(305, 239), c.mode == 1 ? 0x07E0 : c.mode == 2 ? 0x03E0 : 0) << c.mode;
         EXPECT_EQ(pixel(305, 200), 0x07E0) << c.mode;
-        if (c.mode == 2) EXPECT_TRUE(matchesgolden(std::string("raster-double-") + GetParam()));
+        if (c.mode == 2) EXPECT_TRUE(matchesgolden("raster-double"));
     }
     ASSERT_EQ(t.setstate(GRODEX_STATE_LINEDOUBLE, 0), 1);
     t.clip(0, 0, 320, 240);
@@ -432,20 +435,20 @@ INSTANTIATE_TEST_SUITE_P(Software, GoldenHelper, testing::Values("softtri"));
 TEST_P(GoldenHelper, FailedComparisonWritesADiffImage) {
     startpage(320, 240);
     const std::string folder = testbuilddir() + "/golden-actual/";
-    std::filesystem::remove(folder + "raster-double-softtri.png");
-    std::filesystem::remove(folder + "raster-double-softtri-diff.png");
-    ::testing::AssertionResult result = matchesgolden("raster-double-softtri");   // drawn: all black
+    std::filesystem::remove(folder + "raster-double.png");
+    std::filesystem::remove(folder + "raster-double-diff.png");
+    ::testing::AssertionResult result = matchesgolden("raster-double");   // drawn: all black
     ASSERT_FALSE(result);
     EXPECT_NE(std::string(result.message()).find("-diff.png"), std::string::npos) << result.message();
     ToolImage drawn, diff;
     std::string error;
-    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double-softtri.png", &drawn, error)) << error;
-    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double-softtri-diff.png", &diff, error)) << error;
+    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double.png", &drawn, error)) << error;
+    ASSERT_TRUE(TOOL_ReadPng(folder + "raster-double-diff.png", &diff, error)) << error;
     ASSERT_EQ(diff.width, 320);
     ASSERT_EQ(diff.height, 240);
     EXPECT_EQ(drawn.argb[0], 0u);   // black reads back as no colour
     EXPECT_EQ(diff.argb[0], 0xFFFF00FFu);              // white expected at the top row
     EXPECT_EQ(diff.argb[150 * 320 + 100], 0xFF000000u);   // black in both
-    std::filesystem::remove(folder + "raster-double-softtri.png");
-    std::filesystem::remove(folder + "raster-double-softtri-diff.png");
+    std::filesystem::remove(folder + "raster-double.png");
+    std::filesystem::remove(folder + "raster-double-diff.png");
 }
