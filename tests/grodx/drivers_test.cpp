@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_support.h"
 #include "cmn/memory.h"
 #include "drivers/renderstates.h"
 #include "grodx/dyntexture.h"
@@ -23,24 +24,10 @@
 namespace {
 
 struct Rasteriser : testing::TestWithParam<const char *> {
-    void SetUp() override {
-        initdefaultmem();
-        initthreads();
-        ASSERT_TRUE(plat_selectwindowbackend("headless"));
-        GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
-        ASSERT_EQ(GRODEX_setdriver((std::string("!") + GetParam()).c_str()), 1);
-        ASSERT_EQ(inithal(), 1);
-        DisplayFlags = 20;
-        DisplayPages = 2;
-    }
+    void SetUp() override { startrasteriser(GetParam()); }
     void TearDown() override {
         DTEX_freeall();
-        restoregraphics();
-        restorehal();
-        GRODEX_closedll();
-        DisplayFlags = 0;
-        EXPECT_EQ(validatememory(), 1);
-        deinitmem();
+        stoprasteriser();
     }
     bool accel() const { return std::string(GetParam()) == "dx6"; }
     // The drawing page, cleared to the clear colour.
@@ -294,23 +281,25 @@ TEST_P(AccelRoad, DepthStatesOrderThePicture) {
         GrodexDriverTable.drawquad(&a, &b, &c, &d);
     };
     auto flat = [] { quad(100, 80, 180, 120, 0xFF0000FF, 2.0f); };
-    std::vector<uint16_t> first(320 * 240), second(320 * 240);
-    leaning();
-    flat();
-    t.readrect(0, 0, 320, 240, first.data());
-    t.clearwindow();
-    flat();
-    leaning();
-    t.readrect(0, 0, 320, 240, second.data());
-    EXPECT_EQ(first, second);
+    // Both orders on a cleared page give one picture; the second stays drawn.
+    auto eitherorder = [&] {
+        std::vector<uint16_t> first(320 * 240), second(320 * 240);
+        t.clearwindow();
+        leaning();
+        flat();
+        t.readrect(0, 0, 320, 240, first.data());
+        t.clearwindow();
+        flat();
+        leaning();
+        t.readrect(0, 0, 320, 240, second.data());
+        return first == second;
+    };
+    EXPECT_TRUE(eitherorder());
     // The next frame, drawn without a clear, starts with no depth.
     t.pageflip();
     quad(100, 80, 180, 120, 0xFF00FF00, 1.5f);
     EXPECT_EQ(pixel(110, 100), 0x07E0);
-    t.readrect(0, 0, 320, 240, second.data());
-    t.clearwindow();
-    leaning();
-    flat();
+    EXPECT_TRUE(eitherorder());
     EXPECT_EQ(pixel(110, 100), 0xF800);   // red nearer on its left
     EXPECT_EQ(pixel(230, 100), 0x001F);   // blue nearer on the right
     EXPECT_TRUE(matchesgolden("raster-depth-dx6"));
@@ -321,15 +310,7 @@ TEST_P(AccelRoad, DepthStatesOrderThePicture) {
     t.tupdate(texture, texels, nullptr);
     t.settexture(texture);
     ASSERT_EQ(t.setstate(GRODEX_STATE_FILTER, 1), 1);
-    t.clearwindow();
-    leaning();
-    flat();
-    t.readrect(0, 0, 320, 240, first.data());
-    t.clearwindow();
-    flat();
-    leaning();
-    t.readrect(0, 0, 320, 240, second.data());
-    EXPECT_EQ(first, second);
+    EXPECT_TRUE(eitherorder());
     EXPECT_EQ(pixel(110, 100) & 0x07FF, 0u);   // the red-lit quad in front
     EXPECT_EQ(pixel(230, 100) & 0xFFE0, 0u);   // the blue-lit one
     t.setstate(GRODEX_STATE_FILTER, 0);
