@@ -452,6 +452,25 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
     return rb | ag << 8;
 }
 
+// lerp(lerp(a, b, wx), lerp(c, d, wx), wy) in SSE2, the same roundings.
+inline uint32_t bilinear4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+    // a b over c d, each texel widened to four 16-bit channels: a and c in
+    // the low half, b and d in the high.
+    __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(uint64_t(b) << 32 | a)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(uint64_t(d) << 32 | c)), zero);
+    auto mix = [&](__m128i l, __m128i r, uint32_t w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(l, _mm_set1_epi16(int16_t(256 - w))),
+                                                          _mm_mullo_epi16(r, _mm_set1_epi16(int16_t(w)))),
+                                            round),
+                              8);
+    };
+    // Across first (a with b, c with d), then down, as lerp does.
+    __m128i across = mix(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom), wx);
+    __m128i down = mix(across, _mm_srli_si128(across, 8), wy);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+}
+
 // The accelerator road's textured row with depth or bilinear filtering (no
 // mip levels, wrapping, solid drawing): coordinates stepped as the plain
 // spans step them, in 16.16 texels, the colour in 16.16 from its clamped
@@ -480,7 +499,7 @@ void accelrow(uint16_t *row, int32_t x0, int32_t count, float cq, float cu, floa
                 uint32_t xa = (fu >> 16) & t.umask, xb = (xa + 1) & t.umask;
                 uint32_t ya = ((fv >> 16) & t.vmask) << t.shift, yb = ((((fv >> 16) + 1) & t.vmask) << t.shift);
                 uint32_t wx = (fu >> 8) & 255, wy = (fv >> 8) & 255;
-                texel = lerp(lerp(texels[ya | xa], texels[ya | xb], wx), lerp(texels[yb | xa], texels[yb | xb], wx), wy);
+                texel = bilinear4(texels[ya | xa], texels[ya | xb], texels[yb | xa], texels[yb | xb], wx, wy);
             } else {
                 texel = texels[(((v >> 16) & t.vmask) << t.shift) | ((u >> 16) & t.umask)];
             }
