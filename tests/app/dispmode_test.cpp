@@ -72,7 +72,9 @@ struct GameModes : testing::TestWithParam<Road> {
         initthreads();
         const char *backend = onserver() ? "sdl" : "headless";
         ASSERT_TRUE(plat_selectwindowbackend(backend));
-        if (onserver()) ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
+        if (onserver()) {
+            ASSERT_TRUE(plat_selectdisplaybackend("sdl"));
+        }
         GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
         ASSERT_EQ(GRODEX_setdriver((std::string("!") + GetParam().driver).c_str()), 1);
         DisplayWidth = 640, DisplayHeight = 480;

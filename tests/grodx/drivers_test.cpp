@@ -241,7 +241,9 @@ TEST_P(Rasteriser, LineDoublingOfAHalfHeightFrame) {
         EXPECT_EQ(pixel(5, 238), 0x001F) << c.mode;
         EXPECT_EQ(pixel(305, 239), c.mode == 1 ? 0x07E0 : c.mode == 2 ? 0x03E0 : 0) << c.mode;
         EXPECT_EQ(pixel(305, 200), 0x07E0) << c.mode;
-        if (c.mode == 2) EXPECT_TRUE(matchesgolden("raster-double"));
+        if (c.mode == 2) {
+            EXPECT_TRUE(matchesgolden("raster-double"));
+        }
     }
     ASSERT_EQ(t.setstate(GRODEX_STATE_LINEDOUBLE, 0), 1);
     t.clip(0, 0, 320, 240);
