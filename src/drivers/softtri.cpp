@@ -76,6 +76,7 @@ struct Driver {
     int32_t cull = 0;
     bool halfdrawn = false;     // drawn since the last doubling of a half-height frame
     bool started = false;
+    bool statesset = false;
     int64_t states[sizeof GrodexStateTable / sizeof GrodexStateTable[0]];
 } D;
 
@@ -708,10 +709,12 @@ EXPORT GrodexAbout *GRODEX_about() {
     return &About;
 }
 EXPORT int32_t GRODEX_is() { return 1; }
+// The render states hold from the first start on, across restarts (a mode
+// change restarts the driver), as the library's state cache expects.
 EXPORT int32_t GRODEX_init() {
     if (!D.pages[1].pixels) setpages(640, 480);
-    if (!D.started) resetstates();
-    D.started = true;
+    if (!D.statesset) resetstates();
+    D.statesset = D.started = true;
     return 1;
 }
 EXPORT void GRODEX_restore() {
@@ -805,6 +808,8 @@ EXPORT void GRODEX_clip(int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 EXPORT GrodexLock *GRODEX_lockwindow() {
     if (D.window < 1 || D.window > 2 || !D.pages[D.window].pixels) return nullptr;
+    // The library may draw a half-height frame's 2D parts through the lock.
+    if (state(GRODEX_STATE_LINEDOUBLE)) D.halfdrawn = true;
     if (D.callbacks) D.callbacks->lock(1);
     return &D.pages[D.window].lock;
 }
@@ -850,6 +855,7 @@ EXPORT void GRODEX_drawlinestrip(int32_t n, const MeshVertex *v) {
     for (int32_t i = 0; i < n; ++i) line(&v[i], &v[i + 1]);
 }
 EXPORT void GRODEX_drawpoint(const MeshVertex *v) {
+    if (state(GRODEX_STATE_LINEDOUBLE)) D.halfdrawn = true;
     int32_t x = static_cast<int32_t>(std::floor(v->x)), y = static_cast<int32_t>(std::floor(v->y));
     if (x >= D.clip[0] && x < D.clip[2] && y >= D.clip[1] && y < D.clip[3])
         target().pixels[static_cast<size_t>(y) * D.width + x] = to565(v->colour);

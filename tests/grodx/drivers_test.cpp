@@ -251,6 +251,31 @@ TEST_P(Rasteriser, LineDoublingOfAHalfHeightFrame) {
     t.flushwindow();
     EXPECT_EQ(pixel(5, 0), 0x07E0);
     EXPECT_EQ(pixel(5, 1), 0);   // the last mode's black copy row stays
+
+    // A half-height frame drawn by the library alone, through the lock, is doubled too.
+    ASSERT_EQ(t.setstate(GRODEX_STATE_LINEDOUBLE, 1), 1);
+    ASSERT_EQ(setcurrentwindow(&LibraryWindowRecord), 1);
+    setclip(0, 0, 320, 1);
+    fillclip(0x001F);
+    clearcurrentwindow();
+    t.window(2);
+    t.flushwindow();
+    EXPECT_EQ(pixel(5, 1), 0x001F);
+    t.setstate(GRODEX_STATE_LINEDOUBLE, 0);
+}
+
+// States hold across a restart of the driver (a mode change restarts it),
+// so the library's cache of them stays true.
+TEST_P(Rasteriser, StatesHoldAcrossARestart) {
+    startpage(320, 240);
+    auto &t = GrodexDriverTable;
+    ASSERT_EQ(t.setstate(GRODEX_STATE_CLEARCOLOUR, GrodexValue(0xFF0000FFu)), 1);
+    stophal(0);
+    ASSERT_EQ(starthal(1), 1);
+    t.window(2);
+    t.clearwindow();
+    EXPECT_EQ(pixel(10, 10), 0x001F);
+    t.setstate(GRODEX_STATE_CLEARCOLOUR, 0);
 }
 
 // State 5 at 0 gives a triangle its first vertex's colour all over.
