@@ -243,7 +243,8 @@ int32_t fxinitgraphics(int32_t width, int32_t height, int32_t depth) {
 }
 
 int32_t hal_modechanged() {
-    if (GraphicsState.load() != GRAPHICS_UP || !GrodexDriverTable.lockwindow)
+    // Only a display that runs through the driver's pages follows them.
+    if (GraphicsState.load() != GRAPHICS_UP || !HalHooks.initgraphics || !GrodexDriverTable.lockwindow)
         return 1;
     // The windows' old pixels and tables belong to pages the driver has replaced.
     hal_selectwindow(nullptr);

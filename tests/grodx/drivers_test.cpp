@@ -460,3 +460,28 @@ TEST_P(GoldenHelper, FailedComparisonWritesADiffImage) {
     std::filesystem::remove(folder + "raster-double.png");
     std::filesystem::remove(folder + "raster-double-diff.png");
 }
+
+// A mode change of a driver that does not run the display (the library's
+// own surfaces show it) leaves the library's windows alone.
+TEST(ModeChange, LeavesTheLibrarysOwnDisplayAlone) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("headless"));
+    GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
+    ASSERT_EQ(GRODEX_setdriver("!softtri"), 1);
+    ASSERT_EQ(starthal(1), 1);
+    DisplayFlags = 20;
+    DisplayPages = 2;
+    ASSERT_EQ(initgraphics(640, 480, 16), 1);
+    const uint8_t *shape = DisplayWindowRecord.shape;
+    GrodexDriverTable.setvideomode(2, 2, 0);   // the driver's 800 x 600
+    EXPECT_EQ(hal_modechanged(), 1);
+    EXPECT_EQ(DisplayWindowRecord.shape, shape);
+    EXPECT_EQ(DisplayWindowRecord.width, 640);
+    EXPECT_EQ(DisplayWidth.load(), 640);
+    restoregraphics();
+    stophal(1);
+    GRODEX_closedll();
+    DisplayFlags = 0;
+    deinitmem();
+}
