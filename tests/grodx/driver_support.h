@@ -55,17 +55,21 @@ struct RecordingDriver : testing::Test {
 };
 
 // A rasteriser's build ("softtri", "dx6") loaded from the driver folder,
-// ignoring $GRODEX_DRIVERNAME, ready to run the display in a window of two
-// pages; and everything it took given back, the memory checked.
-inline void startrasteriser(const char *name) {
+// ignoring $GRODEX_DRIVERNAME, for a display in a window of two pages; then
+// ready to run that display; and everything it took given back, the memory
+// checked.
+inline void loadrasteriser(const char *name) {
     initdefaultmem();
     initthreads();
     ASSERT_TRUE(plat_selectwindowbackend("headless"));
     GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
     ASSERT_EQ(GRODEX_setdriver((std::string("!") + name).c_str()), 1);
-    ASSERT_EQ(inithal(), 1);
     DisplayFlags = 20;
     DisplayPages = 2;
+}
+inline void startrasteriser(const char *name) {
+    loadrasteriser(name);
+    ASSERT_EQ(inithal(), 1);
 }
 inline void stoprasteriser() {
     restoregraphics();

@@ -464,14 +464,8 @@ TEST_P(GoldenHelper, FailedComparisonWritesADiffImage) {
 // A mode change of a driver that does not run the display (the library's
 // own surfaces show it) leaves the library's windows alone.
 TEST(ModeChange, LeavesTheLibrarysOwnDisplayAlone) {
-    initdefaultmem();
-    initthreads();
-    ASSERT_TRUE(plat_selectwindowbackend("headless"));
-    GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
-    ASSERT_EQ(GRODEX_setdriver("!softtri"), 1);
+    loadrasteriser("softtri");
     ASSERT_EQ(starthal(1), 1);
-    DisplayFlags = 20;
-    DisplayPages = 2;
     ASSERT_EQ(initgraphics(640, 480, 16), 1);
     const uint8_t *shape = DisplayWindowRecord.shape;
     GrodexDriverTable.setvideomode(2, 2, 0);   // the driver's 800 x 600
