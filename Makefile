@@ -24,7 +24,7 @@ run: release
 # a simulated season with its standings and totals, make sim ARGS='season --seed 7'
 sim: release
 	VELMORA_REGISTRY=$(CURDIR)/build/release/install.registry build/release/tools/velmora-data install $(CURDIR)/build/release/install tools/text
-	cp build/release/src/drivers/libkxcsnd.so build/release/src/drivers/libsofttriz.so build/release/install/
+	cp build/release/src/drivers/libkxcsnd.so build/release/src/drivers/libsofttriz.so build/release/src/drivers/libdx6z.so build/release/install/
 	build/release/tools/velmora-sim $(ARGS)
 
 # A generated scale through the sound library and its driver on the sound device.

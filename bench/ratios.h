@@ -21,7 +21,9 @@ struct RatioPair {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<RatioPair> pairs) : pairs_(std::move(pairs)) {}
+    // wall: compare wall time throughout (a peer that draws on a thread of
+    // its own spends CPU time where the calling thread's clock misses it).
+    explicit RatioReporter(std::vector<RatioPair> pairs, bool wall = false) : pairs_(std::move(pairs)), wall_(wall) {}
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -32,7 +34,7 @@ public:
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
                 continue;
             std::string name = r.run_type == Run::RT_Aggregate ? r.run_name.str() : r.benchmark_name();
-            times_[name] = r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+            times_[name] = wall_ || r.threads > 1 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
             auto ratio = r.counters.find("ratio");
             if (ratio != r.counters.end())
                 ownratio(r.run_name.function_name + "/" + r.run_name.args, ratio->second.value);
@@ -65,6 +67,7 @@ private:
     }
 
     std::vector<RatioPair> pairs_;
+    bool wall_ = false;
     std::map<std::string, double> times_;
     std::vector<std::pair<std::string, double>> own_;
 };

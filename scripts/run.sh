@@ -14,6 +14,7 @@ rm -f "$VELMORA_REGISTRY"
 "$build/tools/velmora-data" install "$install" "$here/tools/text"
 # The sound driver library is loaded from the install folder.
 cp "$build/src/drivers/libkxcsnd.so" "$install/"
-# So is the software 3D driver.
-cp "$build/src/drivers/libsofttriz.so" "$install/"
+# So are the 3D drivers: the accelerator road the install names, and the
+# software road it falls back to (the README says how to choose).
+cp "$build/src/drivers/libdx6z.so" "$build/src/drivers/libsofttriz.so" "$install/"
 exec "$build/src/app/velmora"

@@ -269,6 +269,7 @@ int32_t DISPLAY_SetGameMode() {
     // A restarted driver has lost its textures: nothing is resident.
     DTEX_reset();
     setvideomode(m);
+    hal_modechanged();
     if (DriverKind == DRIVER_SOFTWARE)
         makesoftwarewindows();
     APP_HideCursor();
@@ -287,6 +288,7 @@ int32_t DISPLAY_SetFrontEndMode() {
     DTEX_reset();
     if (GrodexDriverTable.setvideomode)
         GrodexDriverTable.setvideomode(DisplayModeList.count ? m.mode : 1, 2, 0);
+    hal_modechanged();
     if (DriverKind == DRIVER_SOFTWARE) {
         clearcurrentwindow();
         removesoftwarewindows();
@@ -306,6 +308,7 @@ int32_t DISPLAY_SetMode(int32_t n) {
     DisplayWidth = m.width;
     DisplayHeight = m.height;
     setvideomode(m);
+    hal_modechanged();
     if (DriverKind == DRIVER_SOFTWARE)
         makesoftwarewindows();
     if (DisplayScene.renewbuffers) DisplayScene.renewbuffers();

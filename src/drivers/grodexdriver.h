@@ -136,5 +136,7 @@ template <class T> using GrodexEntry = T;
     X(window, void (*)(int32_t))                                                                            \
     X(writerect, void (*)(int32_t, int32_t, int32_t, int32_t, const void *))
 
-// Texture formats of talloc the software driver takes (texels as given).
-enum : int32_t { GRODEX_TEX_565 = 4, GRODEX_TEX_8888 = 6 };
+// Texture formats of talloc the rasteriser's drivers take (texels as given):
+// 1-5-5-5 keyed where the top bit is clear, 5-6-5 keyed at 0, ARGB and
+// alpha-intensity 4-4 (one byte a texel, alpha on top).
+enum : int32_t { GRODEX_TEX_1555 = 3, GRODEX_TEX_565 = 4, GRODEX_TEX_8888 = 6, GRODEX_TEX_AI44 = 8 };

@@ -375,6 +375,23 @@ void DTEX_convert(DynTexture *t, const void *texels, const void *palette) {
             for (int32_t n = 0; n < 4; ++n) v |= ((s >> (4 * n)) & 0xF) * 0x11 << (8 * n);
             memcpy(out32 + 4 * i, &v, 4);
         }
+    } else if ((from == TEXTURE_ARGB_1555 || from == TEXTURE_ALPHAINTENSITY_44) && to == TEXTURE_ARGB_8888) {
+        // A driver with neither the format nor 4-4-4-4 takes the full ARGB:
+        // 1-5-5-5 keeps its key (alpha 0 where the top bit is clear).
+        auto *out32 = reinterpret_cast<uint8_t *>(t->texels);
+        auto five = [](uint32_t v) { return (v << 3 | v >> 2) & 0xFF; };
+        for (int32_t i = 0; i < type.bytes / 4; ++i) {
+            uint32_t v;
+            if (from == TEXTURE_ARGB_1555) {
+                uint32_t s = src16(i);
+                v = (s & 0x8000 ? 0xFF000000u : 0) | five((s >> 10) & 31) << 16 | five((s >> 5) & 31) << 8 |
+                    five(s & 31);
+            } else {
+                uint32_t s = src8[i], l = (s & 0xF) * 0x11;
+                v = (s >> 4) * 0x11u << 24 | l << 16 | l << 8 | l;
+            }
+            memcpy(out32 + 4 * i, &v, 4);
+        }
     } else if (from == TEXTURE_ALPHAINTENSITY_44 && to == TEXTURE_ARGB_4444) {
         for (int32_t i = 0; i < count; ++i) {
             uint32_t s = src8[i], a = s >> 4, l = s & 0xF;

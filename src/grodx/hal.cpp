@@ -137,6 +137,21 @@ void presentwindow(int32_t n) {
     }
 }
 
+// The display and library windows over the driver's pages, the display
+// size theirs, and the screen for a driver that asks to be presented (a
+// page size the driver did not give leaves none): false when no screen
+// could be had.
+bool setuppages() {
+    hal_setupwindow(1, nullptr, &DisplayWindowRecord);
+    if (DisplayPages > 1)
+        hal_setupwindow(2, nullptr, &LibraryWindowRecord);
+    DisplayWidth = DisplayWindowRecord.width;
+    DisplayHeight = DisplayWindowRecord.height;
+    DisplayDepth = DisplayWindowRecord.bpp;
+    return DisplayWindowRecord.width <= 0 || DisplayWindowRecord.height <= 0 ||
+           openscreen(DisplayWindowRecord.width, DisplayWindowRecord.height);
+}
+
 void restoreatexit() {
     if (exitonmainthread())
         hal_restoregraphics();
@@ -220,20 +235,21 @@ int32_t fxinitgraphics(int32_t width, int32_t height, int32_t depth) {
         w->rows = w->columns = nullptr;
     }
     GraphicsState = GRAPHICS_UP;
-    hal_setupwindow(1, nullptr, &DisplayWindowRecord);
-    if (DisplayPages > 1)
-        hal_setupwindow(2, nullptr, &LibraryWindowRecord);
-    DisplayWidth = DisplayWindowRecord.width;
-    DisplayHeight = DisplayWindowRecord.height;
-    DisplayDepth = DisplayWindowRecord.bpp;
-    // The screen for a driver that asks to be presented; a page size the
-    // driver did not give leaves none.
-    if (DisplayWindowRecord.width > 0 && DisplayWindowRecord.height > 0 &&
-        !openscreen(DisplayWindowRecord.width, DisplayWindowRecord.height)) {
+    if (!setuppages()) {
         hal_restoregraphics();
         return 0;
     }
     return 1;
+}
+
+int32_t hal_modechanged() {
+    // Only a display that runs through the driver's pages follows them.
+    if (GraphicsState.load() != GRAPHICS_UP || !HalHooks.initgraphics || !GrodexDriverTable.lockwindow)
+        return 1;
+    // The windows' old pixels and tables belong to pages the driver has replaced.
+    hal_selectwindow(nullptr);
+    clearcurrentwindow();
+    return setuppages() ? 1 : 0;
 }
 
 void hal_setupwindow(int32_t n, void *surface, Window *w) {

@@ -28,5 +28,11 @@ void hal_setdisplaysize(int32_t width, int32_t height, int32_t depth);
 int32_t hal_findmode(int32_t width, int32_t height, int32_t depth, int32_t buffers, int32_t field);
 void hal_lockdisplay();
 void hal_unlockdisplay();
+// After the driver's mode changed while graphics is up: the display and
+// library windows over its new pages, their row tables at the new pitch,
+// the display size and the screen the pages are presented on. 1, or 0 when
+// no screen of the new size could be had. Nothing to do while graphics is
+// down or the display is the library's own.
+int32_t hal_modechanged();
 // The lock record held, or null.
 const GrodexLock *hal_heldlock();

@@ -157,6 +157,18 @@ TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     EXPECT_GT(std::stoi(r.output.substr(demo + 17)), 10800);
 }
 
+// With both drivers in the install, as `make run` puts them there, the
+// install's choice holds: the accelerator road runs the display.
+TEST_F(Entry, BothDriversInstalledTakeTheAcceleratorRoad) {
+    for (const char *driver : {"libsofttriz.so", "libdx6z.so"})
+        std::filesystem::copy_file(testbuilddir() + "/src/drivers/" + driver, root + "/install/" + driver);
+    Outcome r = run("VELMORA_WINDOW=headless");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(says(r, "3D driver dx6z (kind 5)")) << r.output;
+    EXPECT_TRUE(says(r, "through the 3D driver's page flip")) << r.output;
+    EXPECT_TRUE(says(r, "draws the cube and 3D text into its page")) << r.output;
+}
+
 namespace {
 
 // Starts a program with these settings (on top of the environment), its

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cmn/memory.h"
 #include "grodx/grodex.h"
+#include "grodx/hal.h"
 #include "plat/window.h"
+#include "win/display.h"
+#include "win/files.h"
 #include "win/mainwin.h"
 #include "win/threads.h"
 
@@ -49,3 +53,29 @@ struct RecordingDriver : testing::Test {
         unsetenv("GRODEX_DRIVERNAME");
     }
 };
+
+// A rasteriser's build ("softtri", "dx6") loaded from the driver folder,
+// ignoring $GRODEX_DRIVERNAME, for a display in a window of two pages; then
+// ready to run that display; and everything it took given back, the memory
+// checked.
+inline void loadrasteriser(const char *name) {
+    initdefaultmem();
+    initthreads();
+    ASSERT_TRUE(plat_selectwindowbackend("headless"));
+    GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
+    ASSERT_EQ(GRODEX_setdriver((std::string("!") + name).c_str()), 1);
+    DisplayFlags = 20;
+    DisplayPages = 2;
+}
+inline void startrasteriser(const char *name) {
+    loadrasteriser(name);
+    ASSERT_EQ(inithal(), 1);
+}
+inline void stoprasteriser() {
+    restoregraphics();
+    restorehal();
+    GRODEX_closedll();
+    DisplayFlags = 0;
+    EXPECT_EQ(validatememory(), 1);
+    deinitmem();
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "driver_support.h"
 #include "cmn/memory.h"
 #include "grodx/cube.h"
 #include "grodx/grodex.h"
@@ -20,24 +21,8 @@
 
 namespace {
 struct SoftDriver : testing::Test {
-    void SetUp() override {
-        initdefaultmem();
-        initthreads();
-        ASSERT_TRUE(plat_selectwindowbackend("headless"));
-        GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
-        ASSERT_EQ(GRODEX_setdriver("!softtri"), 1);
-        ASSERT_EQ(inithal(), 1);
-        DisplayFlags = 20;
-        DisplayPages = 2;
-    }
-    void TearDown() override {
-        restoregraphics();
-        restorehal();
-        GRODEX_closedll();
-        DisplayFlags = 0;
-        EXPECT_EQ(validatememory(), 1);
-        deinitmem();
-    }
+    void SetUp() override { startrasteriser("softtri"); }
+    void TearDown() override { stoprasteriser(); }
 };
 }  // namespace
 

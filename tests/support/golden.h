@@ -1,7 +1,8 @@
 // Golden images: a test draws into a memory window and compares it with a
 // small PNG kept in the repo, so a regression shows as a picture. With
 // VELMORA_UPDATE_GOLDEN set the reference is written instead; a mismatch
-// leaves the picture drawn in the build folder beside the reference's name.
+// leaves the picture drawn in the build folder beside the reference's name,
+// and beside it name-diff.png, the pixels that differ marked.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -42,6 +43,17 @@ inline ToolImage windowimage() {
     return image;
 }
 
+// Where two pictures of one size differ: opaque magenta on the pixels that
+// differ, the expected picture faded to a quarter elsewhere.
+inline ToolImage goldendiff(const ToolImage &drawn, const ToolImage &golden) {
+    ToolImage diff{drawn.width, drawn.height, std::vector<uint32_t>(drawn.argb.size())};
+    for (size_t i = 0; i < drawn.argb.size(); ++i) {
+        uint32_t g = golden.argb[i];
+        diff.argb[i] = drawn.argb[i] != g ? 0xFFFF00FFu : 0xFF000000u | ((g >> 2) & 0x3F3F3F);
+    }
+    return diff;
+}
+
 inline ::testing::AssertionResult matchesgolden(const std::string &name) {
     std::string path = testsourcedir() + "/tests/win/golden/" + name + ".png";
     ToolImage drawn = windowimage();
@@ -67,9 +79,10 @@ inline ::testing::AssertionResult matchesgolden(const std::string &name) {
     std::string actual = testbuilddir() + "/golden-actual/" + name + ".png";
     std::filesystem::create_directories(std::filesystem::path(actual).parent_path());
     TOOL_WritePng(actual, drawn);
+    TOOL_WritePng(testbuilddir() + "/golden-actual/" + name + "-diff.png", goldendiff(drawn, golden));
     char at[96];
     snprintf(at, sizeof at, "first at (%d, %d): %08x drawn, %08x expected", int(first % drawn.width),
              int(first / drawn.width), drawn.argb[first], golden.argb[first]);
     return ::testing::AssertionFailure() << name << ": " << differ << " pixels differ, " << at << "; drawn picture in "
-                                         << actual;
+                                         << actual << ", the difference in " << name << "-diff.png beside it";
 }

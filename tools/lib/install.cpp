@@ -30,7 +30,7 @@ GenValues GEN_DefaultInstallValues(const std::string &folder) {
         {"CD Drive", "s:D:\\"},
         {"Install Dir", "s:" + spelled},
         {"Language", "s:english"},
-        {"Grodex Driver", "s:softtri"},
+        {"Grodex Driver", "s:dx6"},   // the accelerator road (kind 5); softtri when it is missing
         {"3D Card", "s:software"},
     };
     for (const char *flag : {"Hardware", "Frontend", "Music", "Pa", "Photo", "Sfx", "Speech", "Video"})
