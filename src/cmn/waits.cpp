@@ -5,6 +5,7 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "plat/clock.h"
+#include "plat/threads.h"
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -14,7 +15,40 @@ std::atomic<uint32_t> g_timeout{0};
 std::atomic<uint32_t> g_lastcall{0};
 
 uint32_t nowticks() { return TimerTicks.load(relaxed); }
+
+std::atomic<StepRoutine> g_step{nullptr};
+std::atomic<uint32_t> g_stepthread{0};
 }  // namespace
+
+void setstepmode(StepRoutine step) {
+    g_stepthread.store(step ? plat_currentthreadid() : 0);
+    g_step.store(step);
+}
+
+int32_t stepmodeon() { return g_step.load() ? 1 : 0; }
+
+int32_t isstepthread() { return g_step.load() && g_stepthread.load() == plat_currentthreadid() ? 1 : 0; }
+
+void stepticks(uint32_t count) {
+    if (!isstepthread())
+        return;
+    StepRoutine step = g_step.load();
+    for (uint32_t i = 0; i < count; ++i)
+        step();
+}
+
+void waitpause() {
+    if (isstepthread()) {
+        stepticks(1);
+        return;
+    }
+    // Another thread in step mode sleeps on the real clock: the ticks it
+    // waits for come from the stepping thread, not from time.
+    if (stepmodeon())
+        plat_sleep(1);
+    else
+        plat_clocksleep(1);
+}
 
 uint32_t getmilliseconds() { return plat_milliseconds(); }
 uint32_t gettimerticks() { return nowticks(); }
@@ -57,14 +91,14 @@ int32_t waitticks(uint32_t ticks) {
             return int32_t(over);
         runsystemtasks(0);
         if (int64_t(tickswaited(wait)) < ticks)
-            plat_clocksleep(1);
+            waitpause();
     }
 }
 
 TickWait startwait() { return {nowticks(), plat_milliseconds()}; }
 
 int32_t tickswaited(const TickWait &wait) {
-    if (TIMERHZ.load(relaxed) > 0)
+    if (TIMERHZ.load(relaxed) > 0 || stepmodeon())
         return int32_t(nowticks() - wait.ticks);
     uint32_t ms = plat_milliseconds() - wait.ms;
     return int32_t(uint64_t(ms) * uint32_t(timerrate()) / 1000u);

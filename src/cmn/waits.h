@@ -22,3 +22,18 @@ struct TickWait {
 };
 TickWait startwait();
 int32_t tickswaited(const TickWait &wait);
+// One pause of a wait loop: a step on the stepping thread in step mode, else
+// a millisecond's sleep.
+void waitpause();
+
+// Step mode, the deterministic clock of network tests: while it is on the
+// ticks move only when the stepping thread (the one that switched it on)
+// calls the step routine, which advances TimerTicks and TaskTicks by one and
+// runs the timer's handlers on that thread. A wait on the stepping thread
+// steps; on any other thread it sleeps until the steps reach its deadline,
+// so two peers in one process share one sequence of ticks.
+using StepRoutine = void (*)();
+void setstepmode(StepRoutine step);   // null: off
+int32_t stepmodeon();
+int32_t isstepthread();               // 1 on the stepping thread while step mode is on
+void stepticks(uint32_t count);       // the stepping thread only; elsewhere nothing

@@ -3,6 +3,7 @@
 #include "cmn/abort.h"
 #include "cmn/mainthread.h"
 #include "cmn/ticks.h"
+#include "cmn/waits.h"
 
 LockRecord *SurfaceLock = nullptr;
 std::atomic<int32_t> SurfaceLockedFlag{0};
@@ -123,7 +124,27 @@ int32_t isthread(const ThreadRecord *record) {
     return id == plat_currentthreadid() ? 1 : 0;
 }
 
-void threadsleep(uint32_t ms) { plat_sleep(ms); }
+void threadsleep(uint32_t ms) {
+    if (!stepmodeon()) {
+        plat_sleep(ms);
+        return;
+    }
+    // In step mode a sleep is counted in the steps' ticks: the stepping
+    // thread takes them (at least one, so a yielding loop moves on), any
+    // other thread waits for them.
+    uint32_t ticks = uint32_t(uint64_t(ms) * uint32_t(timerrate()) / 1000u);
+    if (isstepthread()) {
+        stepticks(ticks ? ticks : 1);
+        return;
+    }
+    if (ticks == 0) {
+        plat_sleep(ms);
+        return;
+    }
+    uint32_t start = TimerTicks.load(std::memory_order_relaxed);
+    while (stepmodeon() && TimerTicks.load(std::memory_order_relaxed) - start < ticks)
+        plat_sleep(1);
+}
 
 void threadsleepticks(uint32_t ticks) {
     threadsleep(static_cast<uint32_t>(uint64_t(ticks) * 1000 / static_cast<uint32_t>(timerrate())));

@@ -437,6 +437,27 @@ void removelowtimer(TimerHandler handler) {
         stoplowtimer();
 }
 
+void timerstep() {
+    TimerTicks.fetch_add(1, relaxed);
+    TaskTicks.fetch_add(1, relaxed);
+    for (auto &slot : TimerHandlerTable)
+        if (TimerHandler handler = slot.load(relaxed))
+            handler();
+    LockRecord *lock = LowTimerLock.load();
+    if (!lock)
+        return;
+    enterlock(lock);
+    for (auto &slot : LowTimerTable) {
+        TimerHandler handler = slot.load(relaxed);
+        if (!handler)
+            break;
+        handler();
+    }
+    leavelock(lock);
+}
+
+void settimersteps(int32_t on) { setstepmode(on ? timerstep : nullptr); }
+
 void resetframerate() { g_meter = {0, TaskTicks.load(relaxed), 0, 0, {}}; }
 
 int32_t measureframerate() {
