@@ -9,6 +9,9 @@
 #include "win/threads.h"
 #include "win/timer.h"
 
+const ConnType *ConnPacketReliable = nullptr;
+const ConnType *ConnPacketUnreliable = nullptr;
+
 namespace {
 
 Queue g_active;     // every connection a type holds open

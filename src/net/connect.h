@@ -79,6 +79,12 @@ struct ConnPiece {
 using ConnFilterHook = int32_t (*)(NetConnection *connection, uintptr_t user, int32_t count, ConnPiece *pieces,
                                    ConnPass *pass);
 
+// The packet connection types, reliable and unreliable, that the device
+// constructors open on; filled in by the packet connections' module, null
+// until then (an open then answers 0).
+extern const ConnType *ConnPacketReliable;
+extern const ConnType *ConnPacketUnreliable;
+
 void CONN_init();
 int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketDevice *device, int32_t size,
                   uint32_t options);

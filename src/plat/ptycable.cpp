@@ -130,6 +130,30 @@ void run(PlatPtyCable *c) {
 
 }  // namespace
 
+int32_t plat_ptyopen(char *path, size_t size) {
+    int m = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m < 0)
+        return -1;
+    if (grantpt(m) != 0 || unlockpt(m) != 0 || ptsname_r(m, path, size) != 0) {
+        close(m);
+        return -1;
+    }
+    int s = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t;
+    bool raw = s >= 0 && tcgetattr(s, &t) == 0;
+    if (raw) {
+        cfmakeraw(&t);
+        raw = tcsetattr(s, TCSANOW, &t) == 0;
+    }
+    if (s >= 0)
+        close(s);
+    if (!raw) {
+        close(m);
+        return -1;
+    }
+    return m;
+}
+
 PlatPtyCable *plat_ptycableopen(const PlatPtyCableFaults *faults) {
     auto *c = new PlatPtyCable;
     if (faults)

@@ -26,3 +26,9 @@ void plat_ptycablecut(PlatPtyCable *cable);
 // sent, before any fault); answers the whole log's length.
 size_t plat_ptycablelog(PlatPtyCable *cable, int32_t from, uint8_t *out, size_t max);
 void plat_ptycableclose(PlatPtyCable *cable);
+
+// One pty pair for a device emulated on its master end: the master
+// (non-blocking), and the slave's path for a port to open; -1 on failure.
+// The slave starts raw. While no port has the slave open, the master
+// polls as hung up.
+int32_t plat_ptyopen(char *path, size_t size);

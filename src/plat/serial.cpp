@@ -77,6 +77,15 @@ int32_t plat_serialopen(const char *path) {
         close(fd);
         return -1;
     }
+    // Raw from the start, at the speed the line has: a line that echoes or
+    // edits what arrives would talk back to the far end before the first
+    // serialset.
+    termios2 t;
+    if (!getline2(fd, &t) || !plat_serialset(fd, 0, !(t.c_cflag & PARENB) ? 0 : (t.c_cflag & PARODD) ? 1 : 2,
+                                             t.c_cflag & CSTOPB ? 2 : 1, 8)) {
+        close(fd);
+        return -1;
+    }
     return fd;
 }
 

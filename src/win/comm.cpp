@@ -473,19 +473,31 @@ int32_t waitserialin(int32_t port, int32_t length, void *buffer, int32_t ticks) 
     return serialread(port, length, buffer);
 }
 
-void serialpurgein(int32_t port) {
-    if (SerialPort *p = lockport(port)) {
-        command(p, CMD_PURGEIN);
+namespace {
+// A purge is done when it returns: a byte written after it (a command whose
+// echo is awaited) can never be discarded by it. Bounded, should the thread
+// be held up.
+void purge(int32_t port, uint32_t bit) {
+    SerialPort *p = lockport(port);
+    if (!p)
+        return;
+    command(p, bit);
+    unlock();
+    for (int i = 0; i < 1000; ++i) {
+        p = lockport(port);
+        if (!p)
+            return;
+        bool done = !(p->command.load() & bit);
         unlock();
+        if (done)
+            return;
+        plat_sleep(1);
     }
 }
+}  // namespace
 
-void serialpurgeout(int32_t port) {
-    if (SerialPort *p = lockport(port)) {
-        command(p, CMD_PURGEOUT);
-        unlock();
-    }
-}
+void serialpurgein(int32_t port) { purge(port, CMD_PURGEIN); }
+void serialpurgeout(int32_t port) { purge(port, CMD_PURGEOUT); }
 
 void serialsetdtr(int32_t port) {
     if (SerialPort *p = lockport(port)) {
