@@ -372,7 +372,7 @@ int32_t deviceopen(NetConnection *connection, ConnNotify notify) {
     else
         modemanswer(port);
     for (;;) {
-        if (cancelled() || connection->waitabort(connection))
+        if (cancelled() || (connection->waitabort && connection->waitabort(connection)))
             break;
         if (isthread(THREAD_MAIN)) {
             if (int32_t(runsystemtasks(0)) < 0)

@@ -89,6 +89,11 @@ int32_t plat_serialopen(const char *path) {
     return fd;
 }
 
+int32_t plat_serialnonblocking(int32_t fd) {
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 ? 1 : 0;
+}
+
 void plat_serialclose(int32_t fd) {
     if (fd < 0)
         return;

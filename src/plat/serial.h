@@ -16,6 +16,9 @@ int32_t plat_serialpath(int32_t port, char *out, size_t size);
 // the device is missing or already open here or elsewhere.
 int32_t plat_serialopen(const char *path);
 void plat_serialclose(int32_t fd);
+// Makes a descriptor handed in from elsewhere non-blocking, as the driver
+// needs every line; 0 when it is no open descriptor.
+int32_t plat_serialnonblocking(int32_t fd);
 
 // Raw bytes at the rate (0 keeps the current one; a rate without a
 // constant of its own is set exactly), parity 0 none, 1 odd, 2 even, one or

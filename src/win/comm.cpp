@@ -291,7 +291,7 @@ void serialopen(int32_t port) {
 }
 
 int32_t serialopenhandle(int32_t port, int32_t handle) {
-    if (handle < 0 || (port != -1 && !inrange(port)))
+    if (handle < 0 || (port != -1 && !inrange(port)) || !plat_serialnonblocking(handle))
         return -1;
     std::lock_guard<std::mutex> serial(g_openclose);
     if (port == -1) {
