@@ -6,6 +6,7 @@
 
 #include "cmn/abort.h"
 #include "cmn/systask.h"
+#include "net/netcapture.h"
 #include "win/threads.h"
 #include "win/timer.h"
 
@@ -32,6 +33,25 @@ void exitroutine() {
     qfree(&g_shutdown);
 }
 
+// Set while this thread runs a process step. The steps run under the
+// secondary timer's table lock, which ranks below SurfaceLock, so an open
+// or close reached from one would take the locks in the wrong order; debug
+// builds report it instead of risking the deadlock.
+thread_local bool t_inprocess = false;
+
+bool misusedinprocess(const char *function) {
+#ifndef NDEBUG
+    if (t_inprocess) {
+        ERROR_SITE("cmn\\connect", function);
+        MAIN_FatalExit("%s - CALLED FROM A PROCESS STEP, WHICH MUST NOT TAKE SURFACELOCK.\n", function);
+        return true;
+    }
+#else
+    (void)function;
+#endif
+    return false;
+}
+
 void lockedsurface(void (*body)()) {
     enterlock(SurfaceLock);
     body();
@@ -54,8 +74,11 @@ void uncountprocessed() {
 
 int32_t processone(void *element, uintptr_t) {
     auto *connection = static_cast<NetConnection *>(element);
-    if (connection->type && connection->type->process)
+    if (connection->type && connection->type->process) {
+        t_inprocess = true;
         connection->type->process(connection);
+        t_inprocess = false;
+    }
     return 1;
 }
 
@@ -76,13 +99,14 @@ void CONN_init() {
         qinit(&g_active, nullptr, 0);
         qinit(&g_shutdown, nullptr, 0);
         std::atexit(exitroutine);
+        netcapturesetup();
     });
 }
 
 int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketDevice *device, int32_t size,
                   uint32_t options) {
     CONN_init();
-    if (!type || !type->open)
+    if (!type || !type->open || misusedinprocess("CONN_open"))
         return 0;
     bool processed = false;
     if (connection) {
@@ -128,6 +152,8 @@ int32_t CONN_ready(NetConnection *connection) {
 
 int32_t CONN_close(NetConnection *connection) {
     if (!connection || !connection->state || !connection->type || !connection->type->close)
+        return 0;
+    if (misusedinprocess("CONN_close"))
         return 0;
     const ConnType *type = connection->type;
     int32_t result = type->close(connection);

@@ -300,6 +300,33 @@ TEST_F(ConnStepFixture, RestoreClosesOpenAndShutDownConnections) {
     EXPECT_EQ(CONN_shutdowncount(), 0u);
 }
 
+NetConnection *CloseFromStep = nullptr;
+void closingprocess(NetConnection *) {
+    if (NetConnection *other = CloseFromStep) {
+        CloseFromStep = nullptr;
+        EXPECT_EQ(CONN_close(other), 0);
+        NetConnection spare;
+        memset(&spare, 0, sizeof spare);
+        EXPECT_EQ(CONN_open(&spare, &FakeUnprocessed, nullptr, 64, 0), 0);
+    }
+}
+
+#ifndef NDEBUG
+TEST_F(ConnStepFixture, OpenOrCloseFromAProcessStepIsReported) {
+    static const ConnType closer = {0, fakeopen, fakesend, nullptr, closingprocess, fakeclose};
+    FatalCatcher catcher;
+    open(&pool[0], &closer);
+    open(&pool[1]);
+    CloseFromStep = &pool[1];
+    stepticks(1);
+    ASSERT_EQ(catcher.count(), 2u);
+    EXPECT_EQ(catcher.messages[0], "CONN_close - CALLED FROM A PROCESS STEP, WHICH MUST NOT TAKE SURFACELOCK.\n");
+    EXPECT_EQ(catcher.messages[1], "CONN_open - CALLED FROM A PROCESS STEP, WHICH MUST NOT TAKE SURFACELOCK.\n");
+    EXPECT_NE(pool[1].state, nullptr) << "refused, so still open";
+    EXPECT_EQ(CONN_close(&pool[1]), 1) << "from the owner's thread it closes";
+}
+#endif
+
 std::atomic<int> TaskRuns{0};
 uint32_t counttask(uint32_t, uint32_t) {
     TaskRuns.fetch_add(1);
