@@ -181,21 +181,18 @@ int32_t capturedump(const char *filename) {
     return fclose(file) == 0 ? written : 0;
 }
 
-uint32_t capturecount() {
+namespace {
+uint32_t readlocked(const uint32_t &word) {
     LockRecord *lock = capturelock();
     enterlock(lock);
-    uint32_t count = g_count;
+    uint32_t value = word;
     leavelock(lock);
-    return count;
+    return value;
 }
+}  // namespace
 
-uint32_t capturecapacity() {
-    LockRecord *lock = capturelock();
-    enterlock(lock);
-    uint32_t capacity = g_capacity;
-    leavelock(lock);
-    return capacity;
-}
+uint32_t capturecount() { return readlocked(g_count); }
+uint32_t capturecapacity() { return readlocked(g_capacity); }
 
 int32_t captureentry(uint32_t n, CaptureEntry *out) {
     LockRecord *lock = capturelock();

@@ -52,24 +52,16 @@ bool misusedinprocess(const char *function) {
     return false;
 }
 
-void lockedsurface(void (*body)()) {
+// One connection more or less that needs processing; the handler is
+// registered at the first and removed at the last, under SurfaceLock.
+void countprocessed(int32_t change) {
     enterlock(SurfaceLock);
-    body();
+    int32_t before = g_processed.fetch_add(change);
+    if (before == 0 && change > 0)
+        addlowtimer(CONN_processall);
+    else if (before + change == 0)
+        removelowtimer(CONN_processall);
     leavelock(SurfaceLock);
-}
-
-void countprocessed() {
-    lockedsurface([] {
-        if (g_processed.fetch_add(1) == 0)
-            addlowtimer(CONN_processall);
-    });
-}
-
-void uncountprocessed() {
-    lockedsurface([] {
-        if (g_processed.fetch_sub(1) == 1)
-            removelowtimer(CONN_processall);
-    });
 }
 
 int32_t processone(void *element, uintptr_t) {
@@ -128,7 +120,7 @@ int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketD
         connection->layer = nullptr;
         processed = type->process != nullptr;
         if (processed)
-            countprocessed();
+            countprocessed(1);
     }
     int32_t result = type->open(connection, device, size, options);
     if (connection && !result) {
@@ -137,7 +129,7 @@ int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketD
         connection->state = nullptr;
         connection->inactivity = 0;
         if (processed)
-            uncountprocessed();
+            countprocessed(-1);
     }
     return result;
 }
@@ -159,7 +151,7 @@ int32_t CONN_close(NetConnection *connection) {
     int32_t result = type->close(connection);
     if (result) {
         if (type->process)
-            uncountprocessed();
+            countprocessed(-1);
         CONN_freefilters(connection);
     }
     if (isthread(THREAD_MAIN))

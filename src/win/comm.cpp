@@ -357,39 +357,33 @@ void serialclose(int32_t port) {
     }
 }
 
-int32_t serialisopen(int32_t port) {
+namespace {
+// One word of an open port read under the driver lock; closed answers 0.
+template <typename Read>
+int32_t readport(int32_t port, Read read, int32_t closed = 0) {
     SerialPort *p = lockport(port);
     if (!p)
-        return 0;
+        return closed;
+    int32_t value = read(p);
     unlock();
-    return 1;
+    return value;
+}
+}  // namespace
+
+int32_t serialisopen(int32_t port) {
+    return readport(port, [](SerialPort *) { return 1; });
 }
 
 int32_t serialreadcount(int32_t port) {
-    SerialPort *p = lockport(port);
-    if (!p)
-        return 0;
-    int32_t n = int32_t(p->incount.load());
-    unlock();
-    return n;
+    return readport(port, [](SerialPort *p) { return int32_t(p->incount.load()); });
 }
 
 int32_t serialwritecount(int32_t port) {
-    SerialPort *p = lockport(port);
-    if (!p)
-        return 0;
-    int32_t n = int32_t(p->outcount.load());
-    unlock();
-    return n;
+    return readport(port, [](SerialPort *p) { return int32_t(p->outcount.load()); });
 }
 
 int32_t serialwritespace(int32_t port) {
-    SerialPort *p = lockport(port);
-    if (!p)
-        return 0;
-    int32_t n = int32_t(RING - p->outcount.load());
-    unlock();
-    return n;
+    return readport(port, [](SerialPort *p) { return int32_t(RING - p->outcount.load()); });
 }
 
 int32_t serialwrite(int32_t port, int32_t length, const void *data) {
@@ -527,12 +521,7 @@ int32_t serialcarrier(int32_t port) {
 int32_t serialdriverrunning() { return g_running.load() || g_lock.load() ? 1 : 0; }
 
 int32_t serialhandle(int32_t port) {
-    SerialPort *p = lockport(port);
-    if (!p)
-        return -1;
-    int32_t fd = p->handle;
-    unlock();
-    return fd;
+    return readport(port, [](SerialPort *p) { return p->handle; }, -1);
 }
 
 void serialtestlimit(int32_t port, int32_t bytes) {
@@ -544,10 +533,5 @@ void serialtestlimit(int32_t port, int32_t bytes) {
 }
 
 int32_t serialtestwrites(int32_t port) {
-    SerialPort *p = lockport(port);
-    if (!p)
-        return 0;
-    int32_t n = p->writes.load();
-    unlock();
-    return n;
+    return readport(port, [](SerialPort *p) { return p->writes.load(); });
 }

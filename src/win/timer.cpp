@@ -143,20 +143,25 @@ void servicethread() {
     closeevent(event);
 }
 
+// The secondary timer's handlers in slot order, under its table lock.
+void runlowhandlers(LockRecord *lock) {
+    enterlock(lock);
+    for (auto &slot : LowTimerTable) {
+        TimerHandler handler = slot.load(relaxed);
+        if (!handler)
+            break;
+        handler();
+    }
+    leavelock(lock);
+}
+
 void lowtimerthread(void *parameter) {
     auto *run = static_cast<LowTimerRun *>(parameter);
     while (!run->stop.load()) {
         waitevent(run->event);
         if (run->stop.load())
             break;
-        enterlock(run->lock);
-        for (auto &slot : LowTimerTable) {
-            TimerHandler handler = slot.load(relaxed);
-            if (!handler)
-                break;
-            handler();
-        }
-        leavelock(run->lock);
+        runlowhandlers(run->lock);
     }
     if (run->selfstop.load()) {
         closeevent(run->event);
@@ -443,17 +448,8 @@ void timerstep() {
     for (auto &slot : TimerHandlerTable)
         if (TimerHandler handler = slot.load(relaxed))
             handler();
-    LockRecord *lock = LowTimerLock.load();
-    if (!lock)
-        return;
-    enterlock(lock);
-    for (auto &slot : LowTimerTable) {
-        TimerHandler handler = slot.load(relaxed);
-        if (!handler)
-            break;
-        handler();
-    }
-    leavelock(lock);
+    if (LockRecord *lock = LowTimerLock.load())
+        runlowhandlers(lock);
 }
 
 void settimersteps(int32_t on) { setstepmode(on ? timerstep : nullptr); }
