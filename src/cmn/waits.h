@@ -37,3 +37,13 @@ void setstepmode(StepRoutine step);   // null: off
 int32_t stepmodeon();
 int32_t isstepthread();               // 1 on the stepping thread while step mode is on
 void stepticks(uint32_t count);       // the stepping thread only; elsewhere nothing
+// A thread that takes part (a peer's own thread in a test) joins; each step
+// then waits until every participant is parked in a wait for a later tick,
+// so the order of what the threads do is the same on every run.
+constexpr int32_t STEP_PARTICIPANTS = 8;
+int32_t stepjoin();                   // 0 when all places are taken
+void stepleave();
+int32_t stepparked();                 // 1 while every participant is parked
+int32_t stepparticipant();            // 1 on a thread that has joined
+// A wait in step mode off the stepping thread: until TimerTicks reaches deadline.
+void stepparkuntil(uint32_t deadline);

@@ -50,8 +50,9 @@ PlatHandle startthread(StartBlock &block, uint32_t stacksize, int32_t level, Thr
         plat_setthreadpriority(h, threadpriorityforlevel(level));
     }
     plat_resumethread(h);
+    // A real sleep: the handshake is on the system's time even in step mode.
     while (block.handshake.load() != 0)
-        threadsleep(1);
+        plat_sleep(1);
     return h;
 }
 
@@ -130,20 +131,16 @@ void threadsleep(uint32_t ms) {
         return;
     }
     // In step mode a sleep is counted in the steps' ticks: the stepping
-    // thread takes them (at least one, so a yielding loop moves on), any
-    // other thread waits for them.
+    // thread takes them (at least one, so a yielding loop moves on) and a
+    // participant parks for them. Any other thread keeps the system's
+    // time, so the library's own threads never wait on the steps.
     uint32_t ticks = uint32_t(uint64_t(ms) * uint32_t(timerrate()) / 1000u);
-    if (isstepthread()) {
+    if (isstepthread())
         stepticks(ticks ? ticks : 1);
-        return;
-    }
-    if (ticks == 0) {
+    else if (stepparticipant())
+        stepparkuntil(TimerTicks.load(std::memory_order_relaxed) + (ticks ? ticks : 1));
+    else
         plat_sleep(ms);
-        return;
-    }
-    uint32_t start = TimerTicks.load(std::memory_order_relaxed);
-    while (stepmodeon() && TimerTicks.load(std::memory_order_relaxed) - start < ticks)
-        plat_sleep(1);
 }
 
 void threadsleepticks(uint32_t ticks) {

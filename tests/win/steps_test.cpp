@@ -57,7 +57,9 @@ TEST(StepMode, OtherThreadsWaitForTheSteps) {
     for (auto wait : {+[] { waitticks(3); }, +[] { threadsleepticks(3); }}) {
         std::atomic<bool> returned{false};
         std::thread other([&] {
+            stepjoin();
             wait();
+            stepleave();
             returned.store(true);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
