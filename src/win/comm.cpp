@@ -43,7 +43,8 @@ struct SerialPort {
     std::atomic<int32_t> writes;       // tests: writes made to the line
 };
 
-SerialPort *g_ports[SERIAL_PORTS];
+// Read without the lock by the waits and the close; written under it.
+std::atomic<SerialPort *> g_ports[SERIAL_PORTS];
 std::atomic<int32_t> g_open{0};
 std::atomic<LockRecord *> g_lock{nullptr};
 int32_t g_wake = -1;
