@@ -110,7 +110,7 @@ uint32_t waitsystemtasks(uint32_t ticks) {
         if (uint32_t result = runsystemtasks(0))
             return result;
         if (tickswaited(wait) < int64_t(ticks))
-            plat_clocksleep(1);
+            waitpause();
     }
     return 0;
 }

@@ -44,6 +44,9 @@
 //           plat_audiodetail plat_audioqueue plat_audioqueued plat_audiorealtime (tests: plat_audiocapture)
 // instance  plat_singleinstance plat_raiserequested plat_answerraise plat_instancelockpath plat_instanceholder
 // boxes     plat_messagebox (tests: plat_setmessageboxhook)
+// serial    plat_serialpath plat_serialopen plat_serialclose plat_serialnonblocking plat_serialset plat_serialget plat_serialread
+//           plat_serialwrite plat_serialflush plat_serialqueued plat_serialdtr plat_serialcarrier
+//           plat_serialpeeropen plat_serialwait plat_serialwakecreate plat_serialwake plat_serialwakeclose
 // headless  plat_headless plat_headlessscript plat_headlessreset plat_headlessclosewhendone
 //           plat_headlessjoysticks
 //
@@ -63,6 +66,7 @@
 #include "plat/machine.h"
 #include "plat/messagebox.h"
 #include "plat/registry.h"
+#include "plat/serial.h"
 #include "plat/system.h"
 #include "plat/threads.h"
 #include "plat/window.h"

@@ -3,6 +3,7 @@
 #include "cmn/abort.h"
 #include "cmn/mainthread.h"
 #include "cmn/ticks.h"
+#include "cmn/waits.h"
 
 LockRecord *SurfaceLock = nullptr;
 std::atomic<int32_t> SurfaceLockedFlag{0};
@@ -49,8 +50,9 @@ PlatHandle startthread(StartBlock &block, uint32_t stacksize, int32_t level, Thr
         plat_setthreadpriority(h, threadpriorityforlevel(level));
     }
     plat_resumethread(h);
+    // A real sleep: the handshake is on the system's time even in step mode.
     while (block.handshake.load() != 0)
-        threadsleep(1);
+        plat_sleep(1);
     return h;
 }
 
@@ -123,7 +125,23 @@ int32_t isthread(const ThreadRecord *record) {
     return id == plat_currentthreadid() ? 1 : 0;
 }
 
-void threadsleep(uint32_t ms) { plat_sleep(ms); }
+void threadsleep(uint32_t ms) {
+    if (!stepmodeon()) {
+        plat_sleep(ms);
+        return;
+    }
+    // In step mode a sleep is counted in the steps' ticks: the stepping
+    // thread takes them (at least one, so a yielding loop moves on) and a
+    // participant parks for them. Any other thread keeps the system's
+    // time, so the library's own threads never wait on the steps.
+    uint32_t ticks = uint32_t(uint64_t(ms) * uint32_t(timerrate()) / 1000u);
+    if (isstepthread())
+        stepticks(ticks ? ticks : 1);
+    else if (stepparticipant())
+        stepparkuntil(TimerTicks.load(std::memory_order_relaxed) + (ticks ? ticks : 1));
+    else
+        plat_sleep(ms);
+}
 
 void threadsleepticks(uint32_t ticks) {
     threadsleep(static_cast<uint32_t>(uint64_t(ticks) * 1000 / static_cast<uint32_t>(timerrate())));

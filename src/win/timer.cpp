@@ -143,20 +143,25 @@ void servicethread() {
     closeevent(event);
 }
 
+// The secondary timer's handlers in slot order, under its table lock.
+void runlowhandlers(LockRecord *lock) {
+    enterlock(lock);
+    for (auto &slot : LowTimerTable) {
+        TimerHandler handler = slot.load(relaxed);
+        if (!handler)
+            break;
+        handler();
+    }
+    leavelock(lock);
+}
+
 void lowtimerthread(void *parameter) {
     auto *run = static_cast<LowTimerRun *>(parameter);
     while (!run->stop.load()) {
         waitevent(run->event);
         if (run->stop.load())
             break;
-        enterlock(run->lock);
-        for (auto &slot : LowTimerTable) {
-            TimerHandler handler = slot.load(relaxed);
-            if (!handler)
-                break;
-            handler();
-        }
-        leavelock(run->lock);
+        runlowhandlers(run->lock);
     }
     if (run->selfstop.load()) {
         closeevent(run->event);
@@ -436,6 +441,18 @@ void removelowtimer(TimerHandler handler) {
     if (empty)
         stoplowtimer();
 }
+
+void timerstep() {
+    TimerTicks.fetch_add(1, relaxed);
+    TaskTicks.fetch_add(1, relaxed);
+    for (auto &slot : TimerHandlerTable)
+        if (TimerHandler handler = slot.load(relaxed))
+            handler();
+    if (LockRecord *lock = LowTimerLock.load())
+        runlowhandlers(lock);
+}
+
+void settimersteps(int32_t on) { setstepmode(on ? timerstep : nullptr); }
 
 void resetframerate() { g_meter = {0, TaskTicks.load(relaxed), 0, 0, {}}; }
 

@@ -45,6 +45,14 @@ void wininittimer();
 void stoplowtimer();
 void wakelowtimer();
 
+// Step mode for tests (cmn/waits.h): on, the calling thread becomes the
+// stepping thread and each step advances the ticks, runs the timer handlers
+// and then the secondary-timer handlers under LowTimerLock on that thread.
+// The secondary timer's own thread is never woken meanwhile, as long as the
+// timer itself is not running.
+void settimersteps(int32_t on);
+void timerstep();
+
 // The frame-rate meter, in 16.16 frames per second over samples of a second.
 void resetframerate();
 int32_t measureframerate();   // one frame; answers the average of the last 8 samples
