@@ -243,7 +243,7 @@ int32_t FIELDER_ComputeCatch(FieldActor *f, int32_t mode) {
     }
     bool errors = FIELD_ErrorsOn();
     if (outcome == 0 || (!errors && h >= ONE) || !runnersinplay()) {
-        if (!(diving && b.airborne) && !(target && thrower)) SOUND_Effect(0x70, 100, f->anim.pos);
+        if (!(diving && b.airborne) && !(target && thrower)) SOUND_CueBall46();
         BALL_Stop(1);
         if (target && thrower) {
             BALL_GiveTo(target);
@@ -394,7 +394,7 @@ void FIELDER_GrabBall(FieldActor *f) {
             p.flycaught = 1;
             f->flagsB |= ACTB_CAUGHT;
             p.pendingerror = 0;
-            SOUND_Effect(0x71, 100, f->anim.pos);
+            SOUND_OnFielderCatchC();
         }
         p.claimed = 0;
         BALL_GiveTo(f);

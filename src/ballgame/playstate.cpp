@@ -263,9 +263,8 @@ void PLAY_GameIntro() {
         return;
     }
     if (IntroTicks == 1) {
-        AUDIO_Event(0x3FC, 0, 0, -1);
-        AUDIO_Event(0x3FE, 0, 0, -1);
-        AUDIO_Event(0x3FD, 0, 0, -1);
+        SOUND_OnGameIntro();
+        SOUND_OnGameIntroCheer();
         PLAY_SetRoles();
         Services.resetcontrollers();
         ballToPitcher();
