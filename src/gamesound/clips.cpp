@@ -138,7 +138,7 @@ void SOUND_LoadBanksNow() {
         uint32_t bytes = 0;
         void *table = SoundLib.loadfile(tablename, &bytes);
         snprintf(d.archivepath[f], sizeof d.archivepath[f], "%s", path(info.archiveinpa, info.archive));
-        uint32_t archive = fileexists(d.archivepath[f]) ? sizeoffile(d.archivepath[f]) : 0;
+        uint32_t archive = SoundLib.filesize(d.archivepath[f]);
         const char *off = nullptr;
         char why[96];
         int32_t bad = -1;

@@ -59,7 +59,7 @@ int32_t SOUND_PickCheerKey();
 int32_t SOUND_StandVoice26(int32_t key, int32_t = 0);   // a queued patch-26 voice at the current stand point
 int32_t SOUND_StandCheerGroup(int32_t = 0, int32_t = 0);
 int32_t SOUND_StandCheers(int32_t = 0, int32_t = 0);
-int32_t SOUND_StandClaps(int32_t = 0, int32_t = 0);
+int32_t SOUND_StandClaps(int32_t, int32_t);   // (the audio module's entry of the same name takes no values)
 int32_t SOUND_StandApplause(int32_t = 0, int32_t = 0);
 int32_t SOUND_StandApplauseFade(int32_t t, int32_t = 0);
 int32_t SOUND_StandOvation(int32_t = 0, int32_t = 0);

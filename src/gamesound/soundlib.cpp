@@ -26,6 +26,7 @@ void freeblock(void *block) {
     if (block)
         purgememadr(block);
 }
+uint32_t filesize(const char *path) { return fileexists(path) ? sizeoffile(path) : 0; }
 int32_t removebank(int32_t bank) { return cSNDbankremove(bank); }
 }  // namespace
 
@@ -55,6 +56,7 @@ const SoundLibrary SoundLibDefaults = {
     .loadcrowdbank = crowdbank,
     .loadfile = wholefile,
     .freefile = freeblock,
+    .filesize = filesize,
     .streamstatus = SNDSTRM_status,
     .streamstop = SNDSTRM_stop,
 };

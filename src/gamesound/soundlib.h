@@ -35,6 +35,7 @@ struct SoundLibrary {
     void *(*loadcrowdbank)(uint32_t *size);   // the crowd bank image (the caller frees), null when none
     void *(*loadfile)(const char *path, uint32_t *size);   // a whole file, null when missing or empty
     void (*freefile)(void *block);
+    uint32_t (*filesize)(const char *path);   // 0 when missing
     // the commentary's speech stream
     int32_t (*streamstatus)(int32_t stream, int32_t out[3]);
     int32_t (*streamstop)(int32_t stream);
