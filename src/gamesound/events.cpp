@@ -7,6 +7,7 @@
 #include "ballgame/gamestats.h"
 #include "ballgame/runners.h"
 #include "data/nvram.h"
+#include "data/playerdb.h"
 #include "data/stats.h"
 #include "gamesound/clips.h"
 #include "gamesound/clipvoice.h"
@@ -71,13 +72,13 @@ int32_t reactionclass() {
     const FieldActor *b = batter();
     if (!b) return 0;
     const PlayerCard &c = GameArea.cards[ACTOR_Side(b)][ACTOR_RosterSlot(b) % GAME_ROSTER];
-    return int32_t(c.w[2] >> 14 & 3);   // field 14
+    return int32_t(PLAYERDB_CardField(&c, 14) & 3);
 }
 int32_t tunegroup() {
     const FieldActor *b = batter();
     if (!b) return 0;
     const PlayerCard &c = GameArea.cards[ACTOR_Side(b)][ACTOR_RosterSlot(b) % GAME_ROSTER];
-    return int32_t(c.w[2] >> 11 & 7);   // field 13
+    return int32_t(PLAYERDB_CardField(&c, 13) & 7);
 }
 void heckleafter(SoundCallback team, SoundCallback generic) {
     after(rr(200, 300), chance(4) ? team : generic);
