@@ -200,8 +200,9 @@ TEST_F(GameLoopTest, CommandSequences) {
         GameArea.controllers[c].held = 0;
         GAME_Tick();
         // Commands 26..29 are the crowd's.
-        if (s.code >= 26 && s.code <= 29)
+        if (s.code >= 26 && s.code <= 29) {
             EXPECT_EQ(SOUND_LastEntry, SE_OnTickCommand26 + int32_t(s.code) - 26) << s.code;
+        }
         EXPECT_EQ(GameArea.timing.tickCommand, s.code == 2 || s.code == 3 ? s.code : 0u) << s.code;
     }
     EXPECT_EQ(GameLoop.widelens, 1);   // 72 toggled the lens

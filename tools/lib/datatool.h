@@ -258,6 +258,24 @@ ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments
 ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
                                 int32_t compression, int32_t framesperpacket);
 
+// The crowd engine's file ("zcrowd.orc"): the fixed part, then the curves
+// each loop with a patch uses, its curve offsets counted from their fields.
+struct ToolCrowdEvent {
+    uint8_t defined = 0;
+    int8_t patch = -1;
+    int16_t boost = 0, cap = 0;
+    uint32_t rate = 0, decay = 0;   // rise per tick, 16.16; decay time
+};
+struct ToolCrowd {
+    uint8_t version = 2, startevent = 0, share = 50;
+    int16_t lowbase = 0, lowspread = 0, highbase = 0, highspread = 0;
+    int32_t fallbase = 100, fallspread = 0, risebase = 100, risespread = 0;
+    int8_t patch[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    ToolCrowdEvent events[16];
+    std::vector<int8_t> volume[8], bend[8];   // 512 each for a loop with a patch
+};
+ToolBytes TOOL_WriteCrowdFile(const ToolCrowd &crowd);
+
 // The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
 // the menu music (".ASF", for Audio\Music).
 std::vector<ToolEntry> GEN_SoundFiles();
