@@ -26,17 +26,6 @@ void mark(FieldActor *a, uint16_t bits) {
     if (a) a->motionMarks |= bits;
 }
 
-const int32_t *batterpos() {
-    const FieldActor *b = role(GameArea.roles.batter);
-    return b ? b->anim.pos : nullptr;
-}
-const int32_t *ballpos() {
-    static int32_t at[3];
-    at[0] = GameArea.ball.precise[0] >> 16;
-    at[1] = GameArea.ball.precise[1] >> 16;
-    at[2] = GameArea.ball.precise[2] >> 16;
-    return at;
-}
 
 void lookoff(FieldActor *a, AnimHead *) {
     if (!a) return;
@@ -104,11 +93,11 @@ void crowd(FieldActor *, AnimHead *h) {
     SOUND_OnActorCue(h->pos);
     SOUND_CueActor45(h->pos);
 }
-void callout(FieldActor *, AnimHead *h) {
+void callout(FieldActor *, AnimHead *) {
     Services.overlaytext(13, "Out");
     SOUND_UmpireOut();
 }
-void callsafe(FieldActor *, AnimHead *h) {
+void callsafe(FieldActor *, AnimHead *) {
     Services.overlaytext(13, "Safe");
     SOUND_UmpireSafe();
 }

@@ -28,7 +28,7 @@ struct ClipTables {
     void *table[CLIP_FAMILIES];   // null when the family is off
     uint32_t tablebytes[CLIP_FAMILIES];
     uint32_t archivebytes[CLIP_FAMILIES];
-    char archivepath[CLIP_FAMILIES][200];
+    char archivepath[CLIP_FAMILIES][272];
     void *crowdfile;
     uint32_t crowdbytes;
     void *crowdbank;

@@ -31,6 +31,18 @@ int32_t rnd(int32_t r) {
 }
 int32_t clamplevel(int32_t v) { return v < 0 ? 0 : v > 511 ? 511 : v; }
 int32_t atleast1(int32_t v) { return v < 1 ? 1 : v; }
+// Words from the file are taken as unsigned and bounded, so no sum of them
+// can overflow: a rate or a duration beyond the whole range is the range.
+constexpr int64_t TOP = int64_t(511) << 16;
+int32_t bounded(const uint8_t *p, uint32_t at, int64_t top) {
+    int64_t v = uint32_t(u32(p, at));
+    return int32_t(v > top ? top : v);
+}
+int32_t duration(uint32_t base, uint32_t spread) {
+    int64_t d = int64_t(bounded(File, base, 1 << 24)) + rnd(bounded(File, spread, 1 << 24));
+    return atleast1(int32_t(d));
+}
+int32_t clampexcitement(int64_t v) { return int32_t(v < 0 ? 0 : v > TOP ? TOP : v); }
 const uint8_t *event(int32_t n) { return File + 40 + 16 * n; }
 // The curve of a loop, from its field's stored offset (checked at set-up).
 const int8_t *curve(uint32_t table, int32_t loop) {
@@ -70,14 +82,12 @@ void startloops() {
 void fallto(uint32_t durbase, uint32_t durspread) {
     CrowdEngineState &c = CrowdEngine;
     c.target = clamplevel(i16(8) + rnd(i16(10))) << 16;
-    int32_t d = atleast1(u32(File, durbase) + rnd(u32(File, durspread)));
-    c.rate = (c.excitement - c.target) / d;
+    c.rate = (c.excitement - c.target) / duration(durbase, durspread);
 }
 void riseto() {
     CrowdEngineState &c = CrowdEngine;
     c.target = clamplevel(i16(20) + rnd(i16(22))) << 16;
-    int32_t d = atleast1(u32(File, 24) + rnd(u32(File, 28)));
-    c.rate = (c.target - c.excitement) / d;
+    c.rate = (c.target - c.excitement) / duration(24, 28);
 }
 
 }  // namespace
@@ -182,9 +192,9 @@ int32_t SNDcrowdevent(int32_t n) {
     int32_t boost = int16_t(e[4] | e[5] << 8), cap = int16_t(e[6] | e[7] << 8);
     if (int64_t(cap) << 16 > c.excitement) {
         int64_t t = int64_t(c.excitement) + (int64_t(boost) << 16);
-        c.target = int32_t(t < int64_t(cap) << 16 ? t : int64_t(cap) << 16);
+        c.target = clampexcitement(t < int64_t(cap) << 16 ? t : int64_t(cap) << 16);
         c.event = n;
-        c.rate = u32(e, 8);
+        c.rate = bounded(e, 8, TOP);
         c.phase = 0;
     }
     if (int8_t(e[1]) >= 0) {
@@ -319,11 +329,11 @@ void iSNDcrowdtick() {
     // 3. the excitement
     switch (c.phase) {
     case 0:
-        c.excitement += c.rate;
+        c.excitement = clampexcitement(int64_t(c.excitement) + c.rate);
         if (c.excitement >= c.target) {
             c.excitement = c.target;
             c.target = clamplevel(i16(8) + rnd(i16(10))) << 16;
-            int32_t d = atleast1(int32_t((int64_t(u32(event(c.event), 12)) * 33) >> 16));
+            int32_t d = atleast1(int32_t((int64_t(uint32_t(u32(event(c.event), 12))) * 33) >> 16));
             c.rate = c.target < c.excitement ? (c.excitement - c.target) / d : 65536 / d;
             if (c.rate < 1)
                 c.rate = 1;
@@ -332,7 +342,7 @@ void iSNDcrowdtick() {
         break;
     case 1:
     case 3:
-        c.excitement -= c.rate;
+        c.excitement = clampexcitement(int64_t(c.excitement) - c.rate);
         if (c.excitement <= c.target) {
             c.excitement = c.target;
             riseto();
@@ -340,7 +350,7 @@ void iSNDcrowdtick() {
         }
         break;
     default:
-        c.excitement += c.rate;
+        c.excitement = clampexcitement(int64_t(c.excitement) + c.rate);
         if (c.excitement >= c.target) {
             c.excitement = c.target;
             fallto(12, 16);

@@ -276,9 +276,20 @@ struct ToolCrowd {
 };
 ToolBytes TOOL_WriteCrowdFile(const ToolCrowd &crowd);
 
+// A line spoken by espeak-ng in a voice ("en-us+m3"), 22,050 Hz mono; cached
+// by a hash of voice and text (VELMORA_SOUNDCACHE, else the user's cache
+// folder). A hum of the line's length when the speaker is missing.
+std::vector<int16_t> GEN_Speak(const std::string &voice, int32_t speed, int32_t pitch, const std::string &text);
+// The ballpark's clip families: the seven ".BIG" archives and their ".OFF"
+// tables, named with their folder under the install ("Audio/Pa/ZZZ2PAA.BIG"),
+// spoken from the text lists in sources ("sound/*.txt") and synthesised.
+std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources);
+// The crowd engine's file of the install.
+ToolBytes GEN_CrowdFile();
+
 // The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
 // the menu music (".ASF", for Audio\Music).
-std::vector<ToolEntry> GEN_SoundFiles();
+std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources = "");
 // The samples of a menu tune (0: "ZXMENU.ASF", 1: "ZXMENU2.ASF") before they
 // are packed into the stream: 22,050 Hz mono.
 std::vector<int16_t> GEN_MenuTune(int32_t track);
