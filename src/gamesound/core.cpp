@@ -138,30 +138,28 @@ uint32_t SOUND_RunQueue(uint32_t, uint32_t elapsed) {
     return 0;
 }
 
-int32_t SOUND_PlayAt(int32_t patch, int32_t volume, const int32_t point[3]) {
+namespace {
+// A patch at a world point on a record of its own, the distance volume
+// scaled by one of the options.
+int32_t playat(SndPlayOpts &r, int32_t patch, int32_t volume, const int32_t point[3], int32_t (*option)(int32_t)) {
     if (held())
         return -1;
-    SndPlayOpts &r = SoundRecords.point;
     SOUND_FillRecord(&r);
     r.patch = patch;
-    int32_t v = SOUND_ByEffects(AUDIO_DistanceVolume(volume, SOUND_Position(&r, point)));
+    int32_t v = option(AUDIO_DistanceVolume(volume, SOUND_Position(&r, point)));
     if (v <= 0)
         return -1;
     r.vol = uint8_t(cap127(v));
     return SoundLib.play(&r);
 }
+}  // namespace
+
+int32_t SOUND_PlayAt(int32_t patch, int32_t volume, const int32_t point[3]) {
+    return playat(SoundRecords.point, patch, volume, point, SOUND_ByEffects);
+}
 
 int32_t SOUND_PlayAtCrowd(int32_t patch, int32_t volume, const int32_t point[3]) {
-    if (held())
-        return -1;
-    SndPlayOpts &r = SoundRecords.crowdpoint;
-    SOUND_FillRecord(&r);
-    r.patch = patch;
-    int32_t v = SOUND_ByCrowd(AUDIO_DistanceVolume(volume, SOUND_Position(&r, point)));
-    if (v <= 0)
-        return -1;
-    r.vol = uint8_t(cap127(v));
-    return SoundLib.play(&r);
+    return playat(SoundRecords.crowdpoint, patch, volume, point, SOUND_ByCrowd);
 }
 
 int32_t SOUND_PlayFlat(int32_t patch, int32_t volume) {

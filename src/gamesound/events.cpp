@@ -6,6 +6,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/runners.h"
+#include "ballgame/services.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/stats.h"
@@ -67,7 +68,7 @@ void stopchant() {
     if (m().rhythm)
         SOUND_StopRhythm();
 }
-bool pitcherhuman() { return SOUND_PitcherHumanHook && SOUND_PitcherHumanHook(); }
+bool pitcherishuman() { return SOUND_PitcherHumanHook && SOUND_PitcherHumanHook(); }
 int32_t reactionclass() {
     const FieldActor *b = batter();
     if (!b) return 0;
@@ -212,7 +213,7 @@ void catchA() {
     SOUND_CrowdReactB();
     if (!chance(2)) return;
     if (chance(4)) after(rr(200, 300), SOUND_TeamHeckleA);
-    else if (pitcherhuman() && chance(2)) after(rr(100, 300), SOUND_UsherCall);
+    else if (pitcherishuman() && chance(2)) after(rr(100, 300), SOUND_UsherCall);
     else after(rr(200, 300), SOUND_HeckleB);
 }
 void catchB() {
@@ -269,23 +270,17 @@ void fieldplayB() {
     }
     SOUND_CrowdLoopStart();
 }
-void runnerA() {
+// A runner-family play: the visitors' crowd reacts with A; the home crowd
+// with its own reaction, after the loop when asked.
+void runnerplay(SoundCallback homereaction, bool loopfirst) {
     excite();
     if (!spaced(m().runnertime)) return;
-    if (!home()) SOUND_CrowdReactA();
-    else SOUND_CrowdLoopStart(), SOUND_CrowdReactB();
-}
-void runnerB() {
-    excite();
-    if (!spaced(m().runnertime)) return;
-    if (home()) SOUND_CrowdReactB();
-    else SOUND_CrowdReactA();
-}
-void runnerC() {
-    excite();
-    if (!spaced(m().runnertime)) return;
-    if (!home()) SOUND_CrowdReactA();
-    else SOUND_CrowdLoopStart(), SOUND_CrowdReactF();
+    if (!home()) {
+        SOUND_CrowdReactA();
+        return;
+    }
+    if (loopfirst) SOUND_CrowdLoopStart();
+    homereaction(0, 0);
 }
 void actorcue() {
     excite();
@@ -574,9 +569,9 @@ struct EntryTable {
         t[SE_OnFielderGrab] = PLAIN((SOUND_Mark(), excite()));
         t[SE_OnFieldPlay] = PLAIN(fieldplay());
         t[SE_OnFieldPlayB] = PLAIN(fieldplayB());
-        t[SE_OnRunnerPlayA] = PLAIN(runnerA());
-        t[SE_OnRunnerPlayB] = PLAIN(runnerB());
-        t[SE_OnRunnerPlayC] = PLAIN(runnerC());
+        t[SE_OnRunnerPlayA] = PLAIN(runnerplay(SOUND_CrowdReactB, true));
+        t[SE_OnRunnerPlayB] = PLAIN(runnerplay(SOUND_CrowdReactB, false));
+        t[SE_OnRunnerPlayC] = PLAIN(runnerplay(SOUND_CrowdReactF, true));
         t[SE_OnPitchCrowd] = PLAIN(pitchcrowd());
         t[SE_OnStrikeCall] = PLAIN(strikecall());
         t[SE_OnBallCall] = PLAIN(ballcall());
@@ -617,6 +612,10 @@ const EntryTable Entries;
 #undef PLAIN
 
 void clipcancel() { AmbienceClipVoice.pending = 0; }
+// Whether a person controls the pitcher or the batter: the controls' answer
+// for the fielding or the batting side, through the ball game's services.
+int32_t pitcherhuman() { return Services.inputsidehuman(GameArea.status.battingside ^ 1); }
+int32_t batterhuman() { return Services.inputsidehuman(GameArea.status.battingside); }
 }  // namespace
 
 void GAMESOUND_Entry(int32_t entry, int32_t value, const int32_t *point) {
@@ -627,11 +626,14 @@ void GAMESOUND_Entry(int32_t entry, int32_t value, const int32_t *point) {
 void GAMESOUND_Install() {
     SOUND_EntryHook = GAMESOUND_Entry;
     AUDIO_ClipCancelHook = clipcancel;
+    SOUND_PitcherHumanHook = pitcherhuman;
+    SOUND_BatterHumanHook = batterhuman;
 }
 
 void GAMESOUND_Uninstall() {
     SOUND_EntryHook = nullptr;
     AUDIO_ClipCancelHook = nullptr;
+    SOUND_PitcherHumanHook = SOUND_BatterHumanHook = nullptr;
 }
 
 void GAMESOUND_MergeServices() { STATLINE_MergeHoldServices(); }

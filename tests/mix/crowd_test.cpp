@@ -14,6 +14,7 @@
 #include "mix/sound.h"
 #include "mix/soundplay.h"
 #include "support/catcher.h"
+#include "support/soundlib.h"
 #include "win/mainwin.h"
 #include "win/threads.h"
 #include "win/timer.h"
@@ -50,15 +51,8 @@ struct Crowd : testing::Test {
     ToolBytes bankimage, file;
     int8_t bank = -1;
     void SetUp() override {
-        initthreads();
-        setenv("VELMORA_AUDIO", "capture", 1);
-        ASSERT_TRUE(plat_selectwindowbackend("headless"));
-        ASSERT_NE(openmainwindow(640, 480, 0), 0u);
-        inittimer(100);
-        SNDsetdriverfolder(VELMORA_DRIVER_DIR);
-        SNDsetdrivername("kxcsnd");
-        SNDsetvoices(24);
-        ASSERT_EQ(SNDinit(SNDCAP_16STEREO | SNDCAP_22050, 0), 0);
+        SOUNDTEST_Start(VELMORA_DRIVER_DIR);
+        if (HasFatalFailure()) return;
         std::vector<ToolPatch> patches(3);
         std::vector<ToolSampleData> samples = {hum(2000), hum(3000), hum(500)};
         for (int32_t i = 0; i < 3; ++i) patches[size_t(i)].sample(i, samples[size_t(i)]);
@@ -70,11 +64,7 @@ struct Crowd : testing::Test {
     }
     void TearDown() override {
         shutdown();
-        SNDrestore();
-        stoptimer();
-        AudioFocusRoutine = nullptr;
-        closemainwindow();
-        SndLib.maxvoices = 0;
+        SOUNDTEST_Stop();
     }
     // Set up and started on the test's thread alone: the server's client is
     // taken out, and the test runs the engine's ticks itself.

@@ -28,7 +28,7 @@ struct Noise {
 // Generated files kept by a hash of what made them (the sources' text and the
 // generator's version): a second build, and every test after the first,
 // reads them back instead of synthesising again.
-constexpr const char *GENERATOR = "ballpark sound 1";
+constexpr const char *GENERATOR = "ballpark sound 2";
 uint64_t hashof(const std::string &s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
@@ -274,17 +274,9 @@ Wave spoken(const std::string &voice, int32_t speed, int32_t pitch, const std::s
 }
 
 // The umpire's words from the text list, patches 32 on; built in words when the list is missing.
+std::vector<std::string> lines(const std::string &path);   // a text list's lines, comments left out
 std::vector<std::string> umpirewords(const std::string &sources) {
-    std::vector<std::string> words;
-    if (FILE *f = fopen((sources + "/sound/umpire.txt").c_str(), "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, f)) {
-            std::string l = line;
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-            if (!l.empty() && l[0] != '#') words.push_back(l);
-        }
-        fclose(f);
-    }
+    std::vector<std::string> words = lines(sources + "/sound/umpire.txt");
     if (words.size() < 10)
         words = {"Play ball!", "Time!", "Safe!", "Strike!", "Ball!", "Steeerike!", "Foul ball!", "Fair ball!", "Hup!", "Yer out!"};
     return words;
@@ -604,15 +596,15 @@ std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources) {
 ToolBytes GEN_CrowdFile() {
     ToolCrowd c;
     c.startevent = 1;
-    c.share = 60;
+    c.share = 70;
     c.lowbase = 40, c.lowspread = 60, c.highbase = 140, c.highspread = 120;
     c.fallbase = 300, c.fallspread = 300, c.risebase = 400, c.risespread = 400;
     c.patch[0] = 0, c.patch[1] = 1, c.patch[2] = 2;
     for (int32_t k = 0; k < 512; ++k) {
         double x = k / 511.0;
-        c.volume[0].push_back(int8_t(110 - 60 * x));                                    // the murmur thins
+        c.volume[0].push_back(int8_t(100 - 70 * x));                                    // the murmur thins
         c.volume[1].push_back(int8_t(30 + 80 * std::sin(std::min(1.0, x * 1.4) * 1.5707963)));   // the chatter swells
-        c.volume[2].push_back(int8_t(x < 0.35 ? 0 : 127 * std::pow((x - 0.35) / 0.65, 1.3)));   // the roar
+        c.volume[2].push_back(int8_t(x < 0.2 ? 0 : 127 * std::pow(std::min(1.0, (x - 0.2) / 0.5), 1.2)));   // the roar
         c.bend[0].push_back(64);
         c.bend[1].push_back(int8_t(60 + 8 * x));
         c.bend[2].push_back(int8_t(58 + 14 * x));                                       // a roar rises in pitch
