@@ -415,6 +415,8 @@ void PLAY_PitchInFlight() {
         else return;
     }
     logPitch();
+    SOUND_CueUmpire40();
+    SOUND_OnPitchCrowd();
     if (r < 0) {
         RUNNER_SetAdvanceLatch();
         uint32_t &cmd = g.timing.tickCommand;

@@ -364,6 +364,7 @@ void PLAY_BatterUp() {
     FIELD_IdleFidgets();
     Services.overlayinfo(0);
     Services.overlayshow(OVERLAY_BATTER);
+    SOUND_OnBatterUp();
     PLAY_Go(PS_WAITREPLAY);
 }
 
@@ -416,6 +417,7 @@ void PLAY_HalfInningEnd() {
         PLAY_FinalCommentary();
     }
     s.newbatterswing = 1;
+    SOUND_OnHalfInningEnd();
     PLAY_Go(PS_CHANGESIDES);
 }
 
