@@ -27,6 +27,7 @@
 #include "win/joystick.h"
 #include "win/mouse.h"
 #include "win/window.h"
+#include "gamesound/events.h"
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -52,6 +53,7 @@ void playgame(int32_t contest) {
         fflush(stdout);
         return;
     }
+    GAMESOUND_MergeServices();
     GAME_Play(contest);
 }
 

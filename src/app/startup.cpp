@@ -47,6 +47,8 @@
 #include "win/pixels.h"
 #include "win/threads.h"
 #include "win/timer.h"
+#include "gamesound/clips.h"
+#include "gamesound/events.h"
 
 int32_t FullScreenFlag = 0;
 int32_t HighDetailFlag = 0;
@@ -148,6 +150,8 @@ void startsound() {
         SNDsetdriverfolder(native);
     AudioOptions = &SoundSettings;
     AUDIO_SetFolders(SfxFolder, MusicFolder, SpeechFolder);
+    CLIPS_SetFolders(SfxFolder, PaFolder);
+    GAMESOUND_Install();
     MOVIE_SetFolder(IntroFolder);
     FatalExitHandler previous = setfatalexithandler(soundwarning);
     AUDIO_Init();

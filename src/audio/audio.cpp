@@ -9,6 +9,7 @@
 #include "cmn/ticks.h"
 #include "cmn/waits.h"
 #include "drivers/sounddriver.h"
+#include "mix/crowd.h"
 #include "mix/sound.h"
 #include "mix/soundplay.h"
 #include "mix/stream.h"
@@ -266,7 +267,7 @@ void *AUDIO_LoadCrowdBank() {
     return fileexists(p) ? loadfileadr(p, 0) : nullptr;
 }
 
-int32_t AUDIO_AsyncBankLoad(const char *p, const uint32_t *entry) {
+int32_t AUDIO_ClipBankRequest(const char *p, const uint32_t *entry) {
     AudioStateRecord &s = AudioState;
     if (!s.soundon)
         return -1;
@@ -283,7 +284,7 @@ int32_t AUDIO_AsyncBankLoad(const char *p, const uint32_t *entry) {
     return s.asyncrequest;
 }
 
-int32_t AUDIO_AsyncBankPoll() {
+int32_t AUDIO_ClipBankPoll() {
     AudioStateRecord &s = AudioState;
     if (s.asyncrequest < 0)
         return s.asyncbank;
@@ -302,13 +303,13 @@ int32_t AUDIO_AsyncBankPoll() {
     return s.asyncbank;
 }
 
-void AUDIO_AsyncBankCancel() {
+void AUDIO_ClipBankCancel() {
     if (AudioState.asyncrequest >= 0)
         cancelasyncload(uint32_t(AudioState.asyncrequest));
     AudioState.asyncrequest = -1;
 }
 
-void AUDIO_AsyncBankFree() {
+void AUDIO_ClipBankFree() {
     AudioStateRecord &s = AudioState;
     if (s.asyncbank >= 0)
         cSNDbankremove(s.asyncbank);
@@ -317,14 +318,20 @@ void AUDIO_AsyncBankFree() {
     s.asyncblock = nullptr;
 }
 
-void AUDIO_ClipCancel() { AUDIO_AsyncBankCancel(); }
+void (*AUDIO_ClipCancelHook)() = nullptr;
 
-void AUDIO_ClipCancelAndFree() {
-    AUDIO_ClipCancel();
-    AUDIO_AsyncBankFree();
+void AUDIO_ClipCancel() {
+    if (AUDIO_ClipCancelHook)
+        AUDIO_ClipCancelHook();
+    AUDIO_ClipBankCancel();
 }
 
-int32_t AUDIO_AsyncBankId() { return AudioState.asyncbank; }
+void AUDIO_ClipFreeAll() {
+    AUDIO_ClipCancel();
+    AUDIO_ClipBankFree();
+}
+
+int32_t AUDIO_ClipBankId() { return AudioState.asyncbank; }
 
 void PBP_StreamVolume() {
     if (AudioState.streamopen)
@@ -344,7 +351,7 @@ void AUDIO_Event(int32_t code, int32_t a, int32_t b, intptr_t c) {
         break;
     case 2:
         AUDIO_ClipCancel();
-        AUDIO_AsyncBankFree();
+        AUDIO_ClipBankFree();
         closestream();
         s.menumusic = 0;
         break;
@@ -362,7 +369,10 @@ void AUDIO_Event(int32_t code, int32_t a, int32_t b, intptr_t c) {
     case 100:
     case 101:
     case 102: effect(64); break;
-    case 103: effect(65); break;   // the crowd volume follows once the crowd engine exists
+    case 103:
+        effect(65);
+        SNDcrowdvol(AUDIO_CrowdVolume());
+        break;
     case 1001:
         effect(3);
         effect(5);

@@ -57,12 +57,12 @@ void AUDIO_Service();
 int32_t AUDIO_HasEffects();
 void AUDIO_SetStadiumReverb(int32_t stadium);
 void *AUDIO_LoadCrowdBank();
-int32_t AUDIO_AsyncBankLoad(const char *path, const uint32_t *entry);   // entry {offset, size} or null
-int32_t AUDIO_AsyncBankPoll();
-void AUDIO_AsyncBankCancel();
-void AUDIO_AsyncBankFree();
-void AUDIO_ClipCancelAndFree();
-int32_t AUDIO_AsyncBankId();
+int32_t AUDIO_ClipBankRequest(const char *path, const uint32_t *entry);   // entry {offset, size} or null
+int32_t AUDIO_ClipBankPoll();
+void AUDIO_ClipBankCancel();
+void AUDIO_ClipBankFree();
+void AUDIO_ClipFreeAll();
+int32_t AUDIO_ClipBankId();
 // The volume formulas, 0..127.
 int32_t AUDIO_EffectsVolume(int32_t level);
 int32_t AUDIO_MusicVolume();
@@ -74,6 +74,8 @@ int32_t AUDIO_CrowdVolume();
 // stream volume follows the commentary volume.
 void AUDIO_ClipCancel();
 void PBP_StreamVolume();
+// The game sound's clip voice is told of a cancel here when it is present.
+extern void (*AUDIO_ClipCancelHook)();
 
 // 1 when the sound hardware offers 3D sound.
 int32_t AUDIO_Has3DSound();

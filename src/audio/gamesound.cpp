@@ -1,7 +1,6 @@
 #include "audio/gamesound.h"
 
 #include "audio/audio.h"
-#include "cmn/random.h"
 
 int32_t AUDIO_LastEvent = -1;
 uint32_t AUDIO_EventCount;
@@ -14,27 +13,36 @@ void AUDIO_Event(int32_t code, int32_t value, int32_t flag, int32_t extra) {
     if (AudioState.soundon)
         AUDIO_Event(code, value, flag, intptr_t(extra));
 }
-int32_t SOUND_LastPatch = -1;
-uint32_t SOUND_EffectCount;
-void SOUND_Effect(int32_t patch, int32_t, const int32_t *) {
-    SOUND_LastPatch = patch;
-    ++SOUND_EffectCount;
+SoundEntryHook SOUND_EntryHook = nullptr;
+int32_t SOUND_LastEntry = -1;
+uint32_t SOUND_EntryCount;
+void SOUND_Entry(int32_t entry, int32_t value, const int32_t *point) {
+    SOUND_LastEntry = entry;
+    ++SOUND_EntryCount;
+    if (SOUND_EntryHook)
+        SOUND_EntryHook(entry, value, point);
 }
-void AUDIO_ClipService() {}
-
-void SOUND_StartCrowd() {}
-void SOUND_PauseCrowd(int32_t) {}
-void SOUND_FreeBanks() {}
-void SOUND_UpdatePositional() {}
-void SOUND_UpdateExcitement() {}
-void SOUND_PlayAnnouncer() {}
 void SOUND_SetBallpark(int32_t) {}
-void SOUND_OnGameOver() {}
-void SOUND_ButtonCue21() {}
-void SOUND_ButtonCue22() {}
-void SOUND_ButtonCue23() {}
-int32_t SOUND_Random(int32_t n) { return n > 0 ? int32_t(getrandom() % uint32_t(n)) : 0; }
-int32_t SOUND_RandomRange(int32_t low, int32_t high) { return high > low ? low + SOUND_Random(high - low + 1) : low; }
+
+namespace {
+uint32_t SoundSeed = 1;
+}
+void SOUND_SeedRandom(uint32_t seed) { SoundSeed = seed; }
+int32_t SOUND_Rand() {
+    SoundSeed = SoundSeed * 1103515245u + 12345u;
+    return int32_t(SoundSeed >> 16 & 0x7FFF);
+}
+// The remainder takes the sign of the draw, which is never negative, so a
+// negative n gives 0..|n|-1 as the runtime's remainder does.
+int32_t SOUND_Random(int32_t n) { return n == 0 ? 0 : SOUND_Rand() % n; }
+int32_t SOUND_RandomRange(int32_t low, int32_t high) {
+    int64_t span = int64_t(high) - low;
+    return span == 0 ? high : int32_t(low + SOUND_Rand() % span);
+}
+int32_t SOUND_RandomInclusive(int32_t low, int32_t high) {
+    int64_t span = int64_t(high) - low + 1;
+    return span == 0 ? low : int32_t(low + SOUND_Rand() % span);
+}
 
 void PBP_SetPriority(int32_t) {}
 void PBP_SaySafeAtBase(int32_t) {}

@@ -1,9 +1,10 @@
 // The ball game's sound and commentary, as far as the game logic calls them:
 // sound events, the crowd, positional sound and the play-by-play. Sound
-// events reach the audio manager once it has started; the crowd, positional
-// sound and the commentary engine are not built yet, so the rest is silent and
-// keeps its contracts (a speech engine with nothing queued, a pitch stage
-// always done), so the ball game runs the same with or without them.
+// events reach the audio manager once it has started; the game sound's
+// entries reach the game sound once it has filled its hook; the commentary
+// engine is not built yet, so it is silent and keeps its contracts (a speech
+// engine with nothing queued, a pitch stage always done), so the ball game
+// runs the same with or without them.
 #pragma once
 #include <cstdint>
 
@@ -15,30 +16,56 @@ extern uint32_t AUDIO_EventCount;
 // 1 with commentary on and nothing queued, 0 while a line is queued, -1
 // with commentary off (defined with the audio manager).
 int32_t AUDIO_SpeechIdle();
-// One numbered effects patch at a volume 0..127, from a field position (null:
-// a fixed direction). The last patch and a count, for the tests of callers.
-void SOUND_Effect(int32_t patch, int32_t volume, const int32_t *at);
-extern int32_t SOUND_LastPatch;
-extern uint32_t SOUND_EffectCount;
-void AUDIO_ClipService();
-
-void SOUND_StartCrowd();
-void SOUND_PauseCrowd(int32_t fade);
-void SOUND_FreeBanks();
-void SOUND_UpdatePositional();
-void SOUND_UpdateExcitement();
-void SOUND_PlayAnnouncer();
+// The game sound's entries. The game sound reads the ball game and the view,
+// so it lives above them and fills SOUND_EntryHook when it starts; until then
+// (headless tools, tests of the ball game) every entry is silent. The last
+// entry raised and a count of all are kept for the tests of the callers.
+#define SOUND_PLAIN_ENTRIES(X)                                                                             \
+    X(StartCrowd) X(FreeBanks) X(UpdatePositional) X(UpdateExcitement) X(PlayAnnouncer) X(OnGameOver)      \
+    X(ButtonCue21) X(ButtonCue22) X(ButtonCue23) X(OnSwing) X(CueBall46) X(CueBatter61)   \
+    X(CueBatter60) X(CueBatter59) X(CueBatter46) X(UmpireOut) X(UmpireSafe) X(CueUmpire40) X(CueAnim15) \
+    X(OnBurstEffect) X(OnBallRelease) X(OnThrowRelease) X(OnBatContact) X(OnFielderCatchA)              \
+    X(OnFielderCatchB) X(OnFielderCatchC) X(OnFielderGrab) X(OnFieldPlay) X(OnFieldPlayB)               \
+    X(OnRunnerPlayA) X(OnRunnerPlayB) X(OnRunnerPlayC) X(OnPitchCrowd) X(OnStrikeCall) X(OnBallCall)    \
+    X(OnWalk) X(OnStrikeoutTense) X(OnStrikeoutSwinging) X(OnStrikeout) X(OnSwingResult) X(OnGameIntro) \
+    X(OnGameIntroCheer) X(OnBatterUp) X(OnHalfInningEnd) X(OnGamePause) X(OnGameResume) X(RestartCrowd) \
+    X(OnClimax) X(StandClaps) X(RallyOrCharge) X(OnTickCommand26) X(OnTickCommand27) X(OnTickCommand28) \
+    X(OnTickCommand29)
+enum SoundEntry : int32_t {
+#define SOUND_ENUM(n) SE_##n,
+    SOUND_PLAIN_ENTRIES(SOUND_ENUM)
+#undef SOUND_ENUM
+    // entries with a value: the fade, a point, the tossed bat's speed, a motion cue's patch
+    SE_PauseCrowd, SE_CueActor45, SE_CueActor62, SE_CueBatToss63, SE_OnActorCue, SE_MotionCue,
+    SE_OnBallLanding, SE_CueBall47, SE_OnBallLeavesPark, SE_CueBall54, SE_LoadBanks, SE_ClipService,
+    SE_COUNT
+};
+using SoundEntryHook = void (*)(int32_t entry, int32_t value, const int32_t *point);
+extern SoundEntryHook SOUND_EntryHook;
+extern int32_t SOUND_LastEntry;
+extern uint32_t SOUND_EntryCount;
+void SOUND_Entry(int32_t entry, int32_t value = 0, const int32_t *point = nullptr);
+#define SOUND_INLINE(n) \
+    inline void SOUND_##n() { SOUND_Entry(SE_##n); }
+SOUND_PLAIN_ENTRIES(SOUND_INLINE)
+#undef SOUND_INLINE
+inline void AUDIO_ClipService() { SOUND_Entry(SE_ClipService); }
+inline void SOUND_PauseCrowd(int32_t fade) { SOUND_Entry(SE_PauseCrowd, fade); }
+inline void SOUND_CueActor45(const int32_t *point) { SOUND_Entry(SE_CueActor45, 0, point); }
+inline void SOUND_CueActor62(const int32_t *point) { SOUND_Entry(SE_CueActor62, 0, point); }
+inline void SOUND_CueBatToss63(int32_t speed) { SOUND_Entry(SE_CueBatToss63, speed); }
+inline void SOUND_OnActorCue(const int32_t *point) { SOUND_Entry(SE_OnActorCue, 0, point); }
+inline void SOUND_MotionCue(int32_t patch) { SOUND_Entry(SE_MotionCue, patch); }
 void SOUND_SetBallpark(int32_t stadium);
-// The crowd at the end of a play and of the game; the crowd cues a
-// controller's buttons call for.
-void SOUND_OnGameOver();
-void SOUND_ButtonCue21();
-void SOUND_ButtonCue22();
-void SOUND_ButtonCue23();
-// The sound module's own random values (never the game's generator, so
-// sound never changes what the game draws).
-int32_t SOUND_Random(int32_t n);
-int32_t SOUND_RandomRange(int32_t low, int32_t high);
+
+// The sound's own random generator, the runtime's (x = x * 1103515245 +
+// 12345, bits 16..30), never the game's, so sound never changes what the
+// game draws. SOUND_LoadBanks seeds it from getrandom.
+void SOUND_SeedRandom(uint32_t seed);
+int32_t SOUND_Rand();                                   // 0..32767
+int32_t SOUND_Random(int32_t n);                        // 0..|n|-1; 0 for n = 0
+int32_t SOUND_RandomRange(int32_t low, int32_t high);   // low..high-1; high when they are equal
+int32_t SOUND_RandomInclusive(int32_t low, int32_t high);   // low..high
 
 void PBP_SetPriority(int32_t priority);
 void PBP_SaySafeAtBase(int32_t base);     // base 0..3: first .. home

@@ -1,3 +1,9 @@
 #include "audio/soundbanks.h"
 
-void SOUND_LoadBanks() {}
+#include "audio/gamesound.h"
+#include "cmn/random.h"
+
+void SOUND_LoadBanks() {
+    SOUND_SeedRandom(getrandom());
+    SOUND_Entry(SE_LoadBanks);
+}

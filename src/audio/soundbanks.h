@@ -1,6 +1,6 @@
 // The game's sound start before a ball game.
 #pragma once
 
-// The crowd and its banks are not built yet: the game's sound events stay
-// silent, so this loads nothing.
+// Seeds the sound's random generator and starts the game sound (its banks,
+// clip tables, crowd file and queue) when the game sound is present.
 void SOUND_LoadBanks();

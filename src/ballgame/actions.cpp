@@ -19,7 +19,6 @@ namespace {
 bool wallbetween(const int32_t a[3], const int32_t b[3]) { return AnimGame.wallcrossed && AnimGame.wallcrossed(a, b); }
 
 constexpr int32_t SEQ_STOP = 47, SEQ_OVERRUN = 62, SEQ_ONBASE = 107, SEQ_TROTSTAR = 61;
-constexpr int32_t PATCH_BALLRELEASE = 40, PATCH_THROWRELEASE = 43;   // effects patches
 constexpr int32_t ROSTER_TROTSTAR = 123, ROSTER_POWERSTAR = 488;
 
 struct PathPoint { int32_t action, x, y, z; };
@@ -251,7 +250,7 @@ void ACTION_ThrowRelease(AnimHead *h) {
     } else {
         BALL_Launch(from, to, speed >> 16);   // the launch takes whole units a tick
     }
-    SOUND_Effect(PATCH_THROWRELEASE, 100, thrower->anim.pos);
+    SOUND_OnThrowRelease();
 }
 
 void ACTION_BatterToFirstForced(AnimHead *h) {
@@ -305,7 +304,7 @@ void ACTION_PitcherRelease(AnimHead *h) {
     FieldActor *b = role(GameArea.roles.batter);
     if (b && !(b->action & 0x3Eu)) BATTING_SetAction(0);
     ACTION_PitchRelease(h);
-    SOUND_Effect(PATCH_BALLRELEASE, 100, h->pos);
+    SOUND_OnBallRelease();
     if (b) b->motionMarks |= MARK_THROWREADY0;   // the strike-out test reads it
 }
 

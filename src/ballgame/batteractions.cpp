@@ -373,7 +373,7 @@ void BATTING_HitByPitch() {
     play(b, seq, ANIM_KEEPFACING, 0);
     b->action = BAT_HIT;
     ACTION_SetFor(b, CB_BATTERTOFIRSTFORCED, 0);
-    AUDIO_Event(0x79, g.ball.speed, 0, -1);
+    SOUND_OnSwing();
 }
 
 int32_t BATTING_StruckOut() {

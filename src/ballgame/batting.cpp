@@ -566,7 +566,7 @@ int32_t BATTING_Swing() {
         if (w.started && w.kind != 3 && (!rec || w.ticks < rec->t6)) BattingSamples.value = -ONE;
         if (w.started) g.status.swing = 1;
         BALL_Stop(0);
-        if (w.started) AUDIO_Event(0x78, 0, 0, -1);
+        if (w.started) SOUND_OnSwing();
         return -1;
     }
     if (ball.active) {
@@ -811,5 +811,5 @@ void BATTING_ContactLaunch() {
     if (batter && !g.status.contest) batter->action |= BAT_CONTACT;
     if (kind == BATTED_BUNT && !controlof(b)) ++CpuMgrTally.buntsbunted;
     if (batter && g.rosterids[ACTOR_Side(batter)][ACTOR_RosterSlot(batter) % GAME_ROSTER] == 822) BAT_TossStart(batter);
-    AUDIO_Event(0x7A, speed, kind == BATTED_POPUP ? 1 : 0, -1);
+    SOUND_OnBatContact();
 }

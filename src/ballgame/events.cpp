@@ -26,17 +26,6 @@ void mark(FieldActor *a, uint16_t bits) {
     if (a) a->motionMarks |= bits;
 }
 
-const int32_t *batterpos() {
-    const FieldActor *b = role(GameArea.roles.batter);
-    return b ? b->anim.pos : nullptr;
-}
-const int32_t *ballpos() {
-    static int32_t at[3];
-    at[0] = GameArea.ball.precise[0] >> 16;
-    at[1] = GameArea.ball.precise[1] >> 16;
-    at[2] = GameArea.ball.precise[2] >> 16;
-    return at;
-}
 
 void lookoff(FieldActor *a, AnimHead *) {
     if (!a) return;
@@ -86,11 +75,11 @@ void atreleasepoint(FieldActor *a, AnimHead *) {
     FieldActor *pitcher = role(GameArea.roles.pitcher);
     if (a && a == pitcher && isholder(a) && a->action == ACTION_DELIVERING) a->action = ACTION_ATRELEASE;
 }
-void sound57(FieldActor *, AnimHead *) { SOUND_Effect(57, SOUND_RandomRange(69, 127), nullptr); }
-void sound61(FieldActor *, AnimHead *) { SOUND_Effect(61, 112, batterpos()); }
-void sound60(FieldActor *, AnimHead *) { SOUND_Effect(60, 100, batterpos()); }
-void sound59(FieldActor *, AnimHead *) { SOUND_Effect(59, 32, batterpos()); }
-void burst(FieldActor *, AnimHead *) { AUDIO_Event(0x41, 1, 0, -1); }   // the burst effect's second entry
+void sound57(FieldActor *, AnimHead *) { SOUND_CueAnim15(); }
+void sound61(FieldActor *, AnimHead *) { SOUND_CueBatter61(); }
+void sound60(FieldActor *, AnimHead *) { SOUND_CueBatter60(); }
+void sound59(FieldActor *, AnimHead *) { SOUND_CueBatter59(); }
+void burst(FieldActor *, AnimHead *) { SOUND_OnBurstEffect(); }
 // Draws once from the game's generator: drawn and headless games draw alike.
 void draw(FieldActor *, AnimHead *) { (void)RAND_Get(); }
 void cue8(AnimHead *h, int32_t script) { Services.startcue(h, 8, script); }
@@ -98,29 +87,23 @@ void cue10(FieldActor *, AnimHead *h) { cue8(h, 10); }
 void cue9(FieldActor *, AnimHead *h) { cue8(h, 9); }
 void cue12(FieldActor *, AnimHead *h) { cue8(h, 12); }
 void cue11(FieldActor *, AnimHead *h) { cue8(h, 11); }
-void sound42(FieldActor *, AnimHead *) { SOUND_Effect(42, 112, batterpos()); }
-void sound46(FieldActor *, AnimHead *) { SOUND_Effect(46, 86, batterpos()); }
+void sound42(FieldActor *, AnimHead *) { SOUND_MotionCue(42); }   // a motion's own sound cue
+void sound46(FieldActor *, AnimHead *) { SOUND_CueBatter46(); }
 void crowd(FieldActor *, AnimHead *h) {
-    static uint32_t lastreaction;   // sound only: never read by the game
-    SOUND_UpdateExcitement();
-    uint32_t now = GameArea.timing.clock;
-    if (now - lastreaction >= 50 || now < lastreaction) {
-        lastreaction = now;
-        AUDIO_Event(0x42, 0, 0, -1);
-    }
-    SOUND_Effect(45, 112, h->pos);
+    SOUND_OnActorCue(h->pos);
+    SOUND_CueActor45(h->pos);
 }
-void callout(FieldActor *, AnimHead *h) {
+void callout(FieldActor *, AnimHead *) {
     Services.overlaytext(13, "Out");
-    SOUND_Effect(41, 96, h->pos);
+    SOUND_UmpireOut();
 }
-void callsafe(FieldActor *, AnimHead *h) {
+void callsafe(FieldActor *, AnimHead *) {
     Services.overlaytext(13, "Safe");
-    SOUND_Effect(34, 96, h->pos);
+    SOUND_UmpireSafe();
 }
-void soundball(FieldActor *, AnimHead *) { SOUND_Effect(46, SOUND_RandomRange(48, 64), ballpos()); }
-void sound62(FieldActor *, AnimHead *h) { SOUND_Effect(62, 16, h->pos); }
-void sound45(FieldActor *, AnimHead *h) { SOUND_Effect(45, 112, h->pos); }
+void soundball(FieldActor *, AnimHead *) { SOUND_CueBall46(); }
+void sound62(FieldActor *, AnimHead *h) { SOUND_CueActor62(h->pos); }
+void sound45(FieldActor *, AnimHead *h) { SOUND_CueActor45(h->pos); }
 void dustfoot(FieldActor *, AnimHead *h) {
     int32_t left[3], right[3];
     if (!ANIM_JointPos(h, 15, left) || !ANIM_JointPos(h, 18, right)) return;

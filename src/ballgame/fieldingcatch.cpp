@@ -243,7 +243,8 @@ int32_t FIELDER_ComputeCatch(FieldActor *f, int32_t mode) {
     }
     bool errors = FIELD_ErrorsOn();
     if (outcome == 0 || (!errors && h >= ONE) || !runnersinplay()) {
-        if (!(diving && b.airborne) && !(target && thrower)) SOUND_Effect(0x70, 100, f->anim.pos);
+        if (!(diving && b.airborne) && !(target && thrower)) SOUND_CueBall46();
+        if (batted && !b.airborne) SOUND_OnFielderCatchC();   // a batted ball fielded off the ground
         BALL_Stop(1);
         if (target && thrower) {
             BALL_GiveTo(target);
@@ -374,6 +375,7 @@ void FIELDER_GrabBall(FieldActor *f) {
             return;
         }
         ACTOR_AddToChain(f, nullptr, 0);
+        SOUND_OnFielderGrab();
         if (air) {
             p.claimed = 0;
             b.airborne = 0;
@@ -394,7 +396,7 @@ void FIELDER_GrabBall(FieldActor *f) {
             p.flycaught = 1;
             f->flagsB |= ACTB_CAUGHT;
             p.pendingerror = 0;
-            SOUND_Effect(0x71, 100, f->anim.pos);
+            SOUND_OnFielderCatchB();
         }
         p.claimed = 0;
         BALL_GiveTo(f);

@@ -630,7 +630,7 @@ void FIELD_Collide() {
     ANIM_Play(&b->anim, sb > 0 ? sb : 0x71, fb, 0);
     a->action = b->action = FACT_FALLEN;
     PBP_SetPriority(15);
-    SOUND_Effect(0x70, 100, a->anim.pos);
+    SOUND_CueBall46();
     FieldActor *holder = FIELD_Holder();
     if ((holder == a || holder == b) && RAND_Get() < 12287) {
         int32_t from[3] = {holder->anim.pos[0], 48, holder->anim.pos[2]};

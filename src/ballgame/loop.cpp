@@ -119,6 +119,10 @@ void dispatchcommand() {
             PBP_SayBallparkEntry(entry);
         }
         break;
+    case 26: SOUND_OnTickCommand26(); break;
+    case 27: SOUND_OnTickCommand27(); break;
+    case 28: SOUND_OnTickCommand28(); break;
+    case 29: SOUND_OnTickCommand29(); break;
     case 30: Services.statlineshowintro(GAME_Actor(g.roles.batter)); break;
     case 69: Services.cameratogglefree(); break;
     case 71: Services.scenetoggleflags(); break;
@@ -282,7 +286,6 @@ void GAME_Tick() {
                 p = 0;
                 if (GameLoop.commandlock) goto dispatch;
                 GameArea.timing.tickCommand = CommandSequences[e].code;
-                AUDIO_Event(0x67, 0, 0, -1);
             } else if (chord == b) {
                 p |= RELEASE;
                 Countdown[c] = 60;
@@ -336,7 +339,7 @@ int32_t GAME_InitState() {
     memset(&s.linescore, 0, sizeof s.linescore);
     PBP_LoadOffsets();
     PBP_ResetTrackers();
-    AUDIO_Event(0x3FC, 0, 0, -1);
+    SOUND_OnGameIntro();
     FIELD_InitPositions();
     RUNNER_InitTable();
     if (!PARK_Setup()) {   // the park's files were refused

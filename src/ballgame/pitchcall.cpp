@@ -200,9 +200,12 @@ void PLAY_ShowPitchSpeed() {
 
 void PLAY_CallReaction() {
     const GameStatus &s = st();
-    if (s.hitbypitch) AUDIO_Event(0x3F0, 0, 0, -1);
-    else if (s.strikeout) AUDIO_Event(0x3F1, s.swing, 0, -1);
-    else if (s.balls >= 4) AUDIO_Event(0x3F2, 0, 0, -1);
+    if (s.hitbypitch || s.balls >= 4) SOUND_OnWalk();
+    else if (s.strikeout && s.swing) SOUND_OnStrikeoutSwinging();
+    else if (s.strikeout) SOUND_OnStrikeout();
+    else if (s.strikecalled) SOUND_OnStrikeCall();
+    else if (s.ballcalled) SOUND_OnBallCall();
+    else if (s.swing) SOUND_OnSwingResult();
 }
 
 void PLAY_Contact() {
@@ -415,6 +418,8 @@ void PLAY_PitchInFlight() {
         else return;
     }
     logPitch();
+    SOUND_CueUmpire40();
+    SOUND_OnPitchCrowd();
     if (r < 0) {
         RUNNER_SetAdvanceLatch();
         uint32_t &cmd = g.timing.tickCommand;

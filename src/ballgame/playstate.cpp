@@ -263,9 +263,8 @@ void PLAY_GameIntro() {
         return;
     }
     if (IntroTicks == 1) {
-        AUDIO_Event(0x3FC, 0, 0, -1);
-        AUDIO_Event(0x3FE, 0, 0, -1);
-        AUDIO_Event(0x3FD, 0, 0, -1);
+        SOUND_OnGameIntro();
+        SOUND_OnGameIntroCheer();
         PLAY_SetRoles();
         Services.resetcontrollers();
         ballToPitcher();
@@ -366,6 +365,7 @@ void PLAY_BatterUp() {
     FIELD_IdleFidgets();
     Services.overlayinfo(0);
     Services.overlayshow(OVERLAY_BATTER);
+    SOUND_OnBatterUp();
     PLAY_Go(PS_WAITREPLAY);
 }
 
@@ -418,6 +418,7 @@ void PLAY_HalfInningEnd() {
         PLAY_FinalCommentary();
     }
     s.newbatterswing = 1;
+    SOUND_OnHalfInningEnd();
     PLAY_Go(PS_CHANGESIDES);
 }
 

@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t BATJOINT = 19, HOLDSBAT = 0x40, TIP = -32 * 65536;
 constexpr float ANGLE = 0.000766990394f;   // 2 pi / 8192
 constexpr int32_t RESTENERGY = 0x23D7, RESTTICKS = 180;
-constexpr int32_t PATCH_BATCLATTER = 0x55;
 
 int32_t mul(int32_t a, int32_t b) { return FX_Mul(a, b); }
 
@@ -62,7 +61,7 @@ void fly(TossedBat &b) {
         int32_t a = mul(mul(b.spin[0] << 16, c[0]) + mul(b.spin[2] << 16, c[2]), 25 << 16) + b.vel[1];
         int32_t j = int32_t((int64_t(mul(a, -2 << 16)) << 16) / (k ? k : 1));
         int32_t at[3] = {(b.pos[0] + r[0]) >> 16, 0, (b.pos[2] + r[2]) >> 16};
-        SOUND_Effect(PATCH_BATCLATTER, 40, at);
+        SOUND_Entry(SE_CueBatToss63, (j < 0 ? -j : j) >> 16, at);
         b.vel[1] += j;
         int32_t jj = mul(j, 0xA3D);
         for (int32_t q : {0, 2}) b.spin[q] += mul(jj, c[q]) >> 16;

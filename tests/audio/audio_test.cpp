@@ -229,7 +229,7 @@ TEST(AudioManager, NoDeviceLeavesSoundOff) {
     AUDIO_Event(1007);   // nothing plays and nothing breaks
     AUDIO_Event(1015);
     EXPECT_EQ(AUDIO_SpeechStreamOpen(), 0);
-    EXPECT_EQ(AUDIO_AsyncBankLoad("X:\\none.big", nullptr), -1);
+    EXPECT_EQ(AUDIO_ClipBankRequest("X:\\none.big", nullptr), -1);
     iSNDunloaddll();
     closemainwindow();
     unsetenv("VELMORA_AUDIO");

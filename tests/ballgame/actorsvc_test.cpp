@@ -1,4 +1,5 @@
 // Actor services, umpires, deferred actions and the animation events.
+#include <algorithm>
 #include <vector>
 
 #include "ballgame/events.h"
@@ -11,6 +12,18 @@ namespace {
 constexpr uint32_t TESTCALLBACK = 63;
 std::vector<int32_t> Fired;   // the frame at each call
 void record(AnimHead *h) { Fired.push_back(h->frame); }
+
+// The game sound entries raised since the hook was set: the ticks in
+// between raise the per-tick entries too.
+std::vector<int32_t> Raised;
+struct RaisedEntries {
+    RaisedEntries() {
+        Raised.clear();
+        SOUND_EntryHook = [](int32_t entry, int32_t, const int32_t *) { Raised.push_back(entry); };
+    }
+    ~RaisedEntries() { SOUND_EntryHook = nullptr; }
+    bool has(int32_t entry) const { return std::find(Raised.begin(), Raised.end(), entry) != Raised.end(); }
+};
 
 std::array<uint32_t, 6> advanced(std::array<uint32_t, 6> s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) RAND_NextOf(s);
@@ -126,6 +139,7 @@ TEST_F(ActorServices, DelaysReachPickoffsChainAndFalls) {
 }
 
 TEST_F(ActorServices, UmpiresStandSignalAndCall) {
+    RaisedEntries raised;
     UMP_Place();
     for (int32_t u = 0; u < 4; ++u) {
         EXPECT_EQ(GameArea.umpires[u].visible, 1);
@@ -155,7 +169,7 @@ TEST_F(ActorServices, UmpiresStandSignalAndCall) {
     int32_t took = ticksuntil([] { return Seen.overlays > 0; }, 100);
     EXPECT_GT(took, 0);
     EXPECT_EQ(Seen.text, "Out");
-    EXPECT_EQ(SOUND_LastPatch, 41);
+    EXPECT_TRUE(raised.has(SE_UmpireOut));
     // A safe call for the same runner at a base shows once.
     ballat(GameArea.basespots[2], 0, 0);
     EXPECT_EQ(UMP_Call(&runner, 2, UMP_SAFE), 1);
@@ -253,13 +267,15 @@ TEST_F(ActorServices, WhatEachEventDoes) {
     f.anim.lookFlags = 4 | 3;
     fire(h, 0);
     EXPECT_EQ(f.anim.lookFlags & 7, 0);
-    // Sounds: the patch of each.
-    struct SoundCase { int32_t id, patch; } sounds[] = {{15, 57}, {16, 61}, {17, 60}, {18, 59}, {22, 42}, {23, 46},
-                                                       {24, 45}, {25, 41}, {28, 34}, {29, 46}, {30, 62}, {31, 45}};
+    // Sounds: the game sound's entry of each (24 raises the actor cue, then its patch).
+    struct SoundCase { int32_t id, entry; } sounds[] = {
+        {15, SE_CueAnim15}, {16, SE_CueBatter61}, {17, SE_CueBatter60}, {18, SE_CueBatter59},
+        {19, SE_OnBurstEffect}, {22, SE_MotionCue}, {23, SE_CueBatter46}, {24, SE_CueActor45},
+        {25, SE_UmpireOut}, {28, SE_UmpireSafe}, {29, SE_CueBall46}, {30, SE_CueActor62}, {31, SE_CueActor45}};
     for (const SoundCase &s : sounds) {
-        SOUND_LastPatch = -1;
+        SOUND_LastEntry = -1;
         fire(h, s.id);
-        EXPECT_EQ(SOUND_LastPatch, s.patch) << "event " << s.id;
+        EXPECT_EQ(SOUND_LastEntry, s.entry) << "event " << s.id;
     }
     fire(GameArea.umpires[1].anim, 28);
     EXPECT_EQ(Seen.text, "Safe");
@@ -282,12 +298,12 @@ TEST_F(ActorServices, WhatEachEventDoes) {
     EXPECT_EQ(GameRandomState, advanced(before, 1));
     {
         GameState *area = new GameState(GameArea);
-        uint32_t sounds0 = SOUND_EffectCount, events0 = AUDIO_EventCount;
+        uint32_t sounds0 = SOUND_EntryCount, events0 = AUDIO_EventCount;
         f.motionMarks = MARK_5;
         *area = GameArea;
         for (int32_t id : {6, 7, 13, 27, 32, 33, 40, 41, 42, 43, 44, 100, 0xFFFF}) fire(h, id);
         EXPECT_EQ(memcmp(area, &GameArea, sizeof GameArea), 0);
-        EXPECT_EQ(SOUND_EffectCount, sounds0);
+        EXPECT_EQ(SOUND_EntryCount, sounds0);
         EXPECT_EQ(AUDIO_EventCount, events0);
         delete area;
     }
@@ -316,6 +332,7 @@ TEST_F(ActorServices, WhatEachEventDoes) {
 }
 
 TEST_F(ActorServices, AComputerPitchersDeliveryReachesTheRelease) {
+    RaisedEntries raised;
     FieldActor &p = pitcher(), &b = batter();
     ASSERT_EQ(ANIM_LoadMatchup(0), 1);
     GameArea.roles.holder = GAME_ActorOffset(&p);
@@ -330,7 +347,7 @@ TEST_F(ActorServices, AComputerPitchersDeliveryReachesTheRelease) {
     EXPECT_EQ(stage + release, ANIM_EventFrame(10, 0x1000) + 1);
     EXPECT_EQ(Seen.marks, 1);
     EXPECT_TRUE(b.motionMarks & MARK_THROWREADY0);
-    EXPECT_EQ(SOUND_LastPatch, 40);
+    EXPECT_TRUE(raised.has(SE_OnBallRelease));
     // The release point is his throwing hand, off the ground and near him.
     int32_t hand[3];
     ACTION_ReleasePoint(&p, hand);

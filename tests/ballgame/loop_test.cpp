@@ -201,14 +201,16 @@ TEST_F(GameLoopTest, CommandSequences) {
     for (const CommandSequence &s : CommandSequences) {
         if (!s.code) break;
         GameArea.timing.tickCommand = 0;
-        uint32_t events = AUDIO_EventCount;
+        SOUND_LastEntry = -1;
         int32_t c = int32_t(s.code % 8);
         enterall(c, s.code);
         GAME_Tick();   // still armed: the sequence completes
         GameArea.controllers[c].held = 0;
         GAME_Tick();
-        EXPECT_EQ(AUDIO_EventCount, events + 1) << s.code;
-        EXPECT_EQ(AUDIO_LastEvent, 0x67) << s.code;
+        // Commands 26..29 are the crowd's.
+        if (s.code >= 26 && s.code <= 29) {
+            EXPECT_EQ(SOUND_LastEntry, SE_OnTickCommand26 + int32_t(s.code) - 26) << s.code;
+        }
         EXPECT_EQ(GameArea.timing.tickCommand, s.code == 2 || s.code == 3 ? s.code : 0u) << s.code;
     }
     EXPECT_EQ(GameLoop.widelens, 1);   // 72 toggled the lens
@@ -222,7 +224,6 @@ TEST_F(GameLoopTest, CommandSequences) {
     enter(0, 1);
     GAME_Tick();
     EXPECT_EQ(GameArea.timing.tickCommand, 0u);   // 22 ran
-    EXPECT_EQ(AUDIO_LastEvent, 0x67);
     // More than 60 ticks between chords, or letting go of the arming
     // chord, starts again.
     GameArea.timing.tickCommand = 0;
@@ -238,10 +239,8 @@ TEST_F(GameLoopTest, CommandSequences) {
     enterall(2, 3);
     GameArea.controllers[2].held = GAME_ARMINGCHORD;
     GameArea.controllers[5].held = GAME_ARMINGCHORD | 4;
-    uint32_t events = AUDIO_EventCount;
     GAME_Tick();   // 2 completes 3 under the lock: 5's chord is not read
     EXPECT_EQ(GameArea.timing.tickCommand, 0u);
-    EXPECT_EQ(AUDIO_EventCount, events);
     GameLoop.commandlock = 0;
     GameArea.controllers[2].held = 0;
     GAME_Tick();   // now 5's last chord counts

@@ -375,11 +375,11 @@ TEST(TossedBat, ADroppedBatFallsBouncesRestsAndGoes) {
     while (BAT_Record().state == 1 && ticks < 10) BAT_TossUpdate(), ++ticks;
     EXPECT_EQ(ticks, 4);   // released after 4 ticks of an unmoving hand
     EXPECT_EQ(BAT_TossFlying(), 1);
-    uint32_t clatters = SOUND_EffectCount;
+    uint32_t clatters = SOUND_EntryCount;
     int32_t fallen = 0;
     while (BAT_Record().rest == 0 && fallen < 2000) BAT_TossUpdate(), ++fallen;
     EXPECT_LT(fallen, 2000) << "the bat never came to rest";
-    EXPECT_GT(SOUND_EffectCount, clatters);
+    EXPECT_GT(SOUND_EntryCount, clatters);
     EXPECT_EQ(BAT_Record().pos[1], 0);
     int32_t tip[3];
     BAT_TossPoint(tip);

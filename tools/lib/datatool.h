@@ -269,9 +269,38 @@ ToolBytes TOOL_Envelope(const std::vector<std::pair<int32_t, int32_t>> &segments
 ToolBytes TOOL_WriteSoundStream(const int16_t *samples, int32_t frames, int32_t channels, int32_t rate,
                                 int32_t compression, int32_t framesperpacket);
 
+// The crowd engine's file ("zcrowd.orc"): the fixed part, then the curves
+// each loop with a patch uses, its curve offsets counted from their fields.
+struct ToolCrowdEvent {
+    uint8_t defined = 0;
+    int8_t patch = -1;
+    int16_t boost = 0, cap = 0;
+    uint32_t rate = 0, decay = 0;   // rise per tick, 16.16; decay time
+};
+struct ToolCrowd {
+    uint8_t version = 2, startevent = 0, share = 50;
+    int16_t lowbase = 0, lowspread = 0, highbase = 0, highspread = 0;
+    int32_t fallbase = 100, fallspread = 0, risebase = 100, risespread = 0;
+    int8_t patch[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    ToolCrowdEvent events[16];
+    std::vector<int8_t> volume[8], bend[8];   // 512 each for a loop with a patch
+};
+ToolBytes TOOL_WriteCrowdFile(const ToolCrowd &crowd);
+
+// A line spoken by espeak-ng in a voice ("en-us+m3"), 22,050 Hz mono; cached
+// by a hash of voice and text (VELMORA_SOUNDCACHE, else the user's cache
+// folder). A hum of the line's length when the speaker is missing.
+std::vector<int16_t> GEN_Speak(const std::string &voice, int32_t speed, int32_t pitch, const std::string &text);
+// The ballpark's clip families: the seven ".BIG" archives and their ".OFF"
+// tables, named with their folder under the install ("Audio/Pa/ZZZ2PAA.BIG"),
+// spoken from the text lists in sources ("sound/*.txt") and synthesised.
+std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources);
+// The crowd engine's file of the install.
+ToolBytes GEN_CrowdFile();
+
 // The install's sound files by name: the banks (".GEN", for Audio\Sfx) and
 // the menu music (".ASF", for Audio\Music).
-std::vector<ToolEntry> GEN_SoundFiles();
+std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources = "");
 // The samples of a menu tune (0: "ZXMENU.ASF", 1: "ZXMENU2.ASF") before they
 // are packed into the stream: 22,050 Hz mono.
 std::vector<int16_t> GEN_MenuTune(int32_t track);

@@ -43,7 +43,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     std::string stadiums = folder + "/Art/Grodex/Stadium";
     for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
                                    folder + "/Audio", folder + "/Audio/Sfx", folder + "/Audio/Music",
-                                   folder + "/Audio/Speech", folder + "/Art", folder + "/Art/Grodex", stadiums,
+                                   folder + "/Audio/Speech", folder + "/Audio/Pa", folder + "/Art", folder + "/Art/Grodex", stadiums,
                                    folder + "/Video", folder + "/Video/Intro"}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
@@ -96,7 +96,14 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    for (const ToolEntry &f : GEN_SoundFiles()) {
+    for (const ToolEntry &f : GEN_ClipFiles(sources)) {
+        std::string out = folder + "/" + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
+    for (const ToolEntry &f : GEN_SoundFiles(sources)) {
         bool music = f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ASF") == 0;
         std::string out = folder + (music ? "/Audio/Music/" : "/Audio/Sfx/") + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {

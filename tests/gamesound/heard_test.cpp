@@ -1,0 +1,102 @@
+// The game sound heard: the install's generated banks and crowd file played
+// through the sound library into the capture backend. A bat's crack near
+// the listener is louder than far off; the crowd bed swells as the
+// controller level rises.
+#include <cmath>
+
+#include "datatool.h"
+#include "drivers/sounddriver.h"
+#include "fakelib.h"
+#include "mix/crowd.h"
+#include "mix/sound.h"
+#include "support/soundlib.h"
+#include "support/wait.h"
+#include "win/mainwin.h"
+#include "win/threads.h"
+#include "win/timer.h"
+
+namespace {
+
+struct Heard : GameSound {
+    std::vector<ToolEntry> files = GEN_SoundFiles();
+    int8_t fxbank = -1, crowdbank = -1;
+    void SetUp() override {
+        GameSound::SetUp();
+        SoundLib = SoundLibDefaults;
+        SOUNDTEST_Start(VELMORA_DRIVER_DIR);
+        if (HasFatalFailure()) return;
+        ASSERT_GE(SNDbankadd(&fxbank, image("ZSNDBANK.GEN").data(), uint32_t(image("ZSNDBANK.GEN").size())), 0);
+        ASSERT_GE(SNDbankadd(&crowdbank, image("ZSNDCRWD.GEN").data(), uint32_t(image("ZSNDCRWD.GEN").size())), 0);
+        SoundRecords.effectsbank = fxbank;
+    }
+    void TearDown() override {
+        SNDcrowdshutdown();
+        SOUNDTEST_Stop();
+        GameSound::TearDown();
+    }
+    ToolBytes &image(const std::string &name) {
+        for (ToolEntry &f : files)
+            if (f.name == name) return f.data;
+        static ToolBytes none;
+        return none;
+    }
+    // The root mean square of the next stretch of what the mixer plays.
+    static double loudness(double seconds) {
+        std::vector<int16_t> all;
+        size_t want = size_t(seconds * 22050) * 2;
+        waitfor([&] {
+            int16_t buf[4096];
+            uint32_t n = iSNDcapture(buf, sizeof buf);
+            all.insert(all.end(), buf, buf + n / 2);
+            return all.size() >= want;
+        });
+        double sum = 0;
+        for (int16_t v : all) sum += double(v) * v;
+        return all.empty() ? 0 : std::sqrt(sum / double(all.size()));
+    }
+    static void drain() {
+        int16_t buf[4096];
+        while (iSNDcapture(buf, sizeof buf) > 0) {
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Heard, ABatCrackNearAndFar) {
+    drain();
+    double quiet = loudness(0.2);
+    const int32_t near[3] = {0, 0, 400}, far[3] = {0, 0, 6400};
+    ASSERT_GE(SOUND_PlayAt(51, 127, near), 0);
+    double close = loudness(0.2);
+    drain();
+    loudness(0.3);
+    ASSERT_GE(SOUND_PlayAt(51, 127, far), 0);
+    double distant = loudness(0.2);
+    EXPECT_LT(quiet, 5.0);
+    EXPECT_GT(close, 300.0);
+    EXPECT_GT(distant, 20.0);
+    EXPECT_GT(close, distant * 3) << close << " " << distant;
+    // The umpire's "Out" is heard too.
+    drain();
+    loudness(0.4);
+    ASSERT_GE(SOUND_PlayAt(41, 96, near), 0);
+    EXPECT_GT(loudness(0.4), 200.0);
+}
+
+TEST_F(Heard, TheCrowdSwellsWithTheControllerLevel) {
+    ToolBytes file = GEN_CrowdFile();
+    ASSERT_EQ(CROWD_CheckFile(file.data(), uint32_t(file.size())), nullptr);
+    ASSERT_EQ(SNDcrowdinit(crowdbank, file.data(), uint32_t(file.size())), 0);
+    ASSERT_EQ(SNDcrowdstart(100), 0);
+    SNDcrowdcontrol(0);
+    waitfor([] { return CrowdEngine.smoothed == 0 && CrowdEngine.level < 120; });
+    drain();
+    double calm = loudness(0.5);
+    SNDcrowdcontrol(511);
+    waitfor([] { return CrowdEngine.smoothed == 511; });
+    drain();
+    double roar = loudness(0.5);
+    EXPECT_GT(calm, 100.0);
+    EXPECT_GT(roar, calm * 1.3) << calm << " " << roar;
+}
