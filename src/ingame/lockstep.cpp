@@ -287,7 +287,8 @@ NetSample INPUT_NetReadOf(const NetInputRing *r, int32_t c, int32_t mouse) {
     if (INPUT_NetPlayerIndexOf(r, c) == -1) return {0, 0x400, mouse};
     bool local = r->host ? c < 3 : c >= 3;
     int32_t consumed = r->consumed.load(std::memory_order_acquire);
-    const NetInputRecord &rec = (local ? r->local : r->remote)[uint32_t(consumed) % NET_RINGSIZE];
+    const NetInputRecord *ring = local ? r->local : r->remote;
+    const NetInputRecord &rec = ring[uint32_t(consumed) % uint32_t(NET_RINGSIZE)];
     if (rec.number != -1 && rec.number != consumed) return {0x80, 0x400, mouse};
     return {rec.held, uint16_t(rec.direction > 0x400 ? 0x400 : rec.direction), rec.mouse};
 }

@@ -134,6 +134,7 @@ void INPUT_NetDealJoin(const int32_t *host);
 void INPUT_NetRestoreSides();
 int32_t INPUT_ControllerPresent(int32_t i);
 int32_t INPUT_IsHostController(int32_t i);
+int32_t INPUT_IsLocalController(int32_t i);
 int32_t INPUT_IsNetDevice(int32_t d);
 void INPUT_NetMarkMouse();
 int32_t INPUT_NetBarrier(int32_t shortwait);
