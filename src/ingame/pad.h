@@ -60,6 +60,7 @@ int32_t INPUT_AnySide(int32_t side, int32_t kind, int32_t condition);
 
 int32_t INPUT_SkillLevel(const FieldActor *a);
 int32_t INPUT_SideHuman(int32_t side);
+int32_t INPUT_SideHasController(int32_t side);
 int32_t INPUT_ActorIsHuman(const FieldActor *a);
 int32_t INPUT_HeldOf(int32_t i);
 int32_t INPUT_DirOf(int32_t i);
