@@ -460,7 +460,15 @@ void INPUT_NetApplyPresence(const int32_t flags[8]) {
     }
 }
 
-void INPUT_NetDealJoin(const int32_t *host) {
+int32_t INPUT_NetDealJoin(const int32_t *host) {
+    // The joining machine's own player must be one of its three controllers
+    // and the host's -1 or one of the host's: anything else is a broken
+    // start, never an index.
+    int32_t own = NetRing.playerslots[0], h = host ? *host : -1;
+    if (own < 0 || own > 2 || h < -1 || h > 2) {
+        COMMS_SetLinkError();
+        return 0;
+    }
     uint8_t side[8], byte[8];
     uint16_t kind[8];
     for (int32_t i = 0; i < 8; ++i) {
@@ -470,20 +478,17 @@ void INPUT_NetDealJoin(const int32_t *host) {
         sides()[i] = 2;
     }
     INPUT_ApplySchemes();
-    int32_t own = NetRing.playerslots[0];
-    if (own >= 0 && own < 3) {
-        sides()[3] = side[own];
-        INPUT_SetDeviceKind(3, kind[own]);
-        NetRing.playerslots[4] = 0;
-        GameArea.controllers[3].netbyte = byte[own];
-    }
-    int32_t h = host ? *host : -1;
-    if (h >= 0 && h < 3) {
+    sides()[3] = side[own];
+    INPUT_SetDeviceKind(3, kind[own]);
+    NetRing.playerslots[4] = 0;
+    GameArea.controllers[3].netbyte = byte[own];
+    if (h >= 0) {
         sides()[h] = side[3];
         INPUT_SetDeviceKind(h, kind[3]);
         NetRing.playerslots[1 + h] = 0;
         GameArea.controllers[h].netbyte = byte[3];
     }
+    return 1;
 }
 
 void INPUT_NetRestoreSides() {

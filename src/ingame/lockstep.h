@@ -130,7 +130,9 @@ void INPUT_NetSetPlayer(int32_t i);
 int32_t INPUT_NetPlayerSlot(int32_t i);
 int32_t INPUT_NetPlayerIndex(int32_t c);
 void INPUT_NetApplyPresence(const int32_t flags[8]);
-void INPUT_NetDealJoin(const int32_t *host);
+// 0, with the link marked failed, when this machine has no player of its
+// own or the host's controller number is not -1 or 0..2.
+int32_t INPUT_NetDealJoin(const int32_t *host);
 void INPUT_NetRestoreSides();
 int32_t INPUT_ControllerPresent(int32_t i);
 int32_t INPUT_IsHostController(int32_t i);

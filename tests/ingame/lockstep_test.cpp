@@ -274,7 +274,7 @@ TEST_F(LiveNet, JoinerDealsItsPlayerToControllerThreeAndBack) {
     sides()[3] = 1;
     GameArea.controllers[3].netbyte = 0x33;
     int32_t hostplayer = 2;
-    INPUT_NetDealJoin(&hostplayer);
+    ASSERT_EQ(INPUT_NetDealJoin(&hostplayer), 1);
     const uint8_t want[8] = {2, 2, 1, 0, 2, 2, 2, 2};
     EXPECT_EQ(std::memcmp(sides(), want, 8), 0);
     EXPECT_EQ(GameArea.controllers[3].netbyte, 0x5A);
@@ -299,6 +299,26 @@ TEST_F(LiveNet, JoinerDealsItsPlayerToControllerThreeAndBack) {
     EXPECT_EQ(std::memcmp(sides(), back, 8), 0);
     EXPECT_EQ(INPUT_NetPlayerSlot(4), -1);
     EXPECT_EQ(INPUT_NetPlayerSlot(0), 1);
+}
+
+TEST_F(LiveNet, ADealWithoutAPlayerOrWithABadHostNumberFailsTheLink) {
+    CommsLink *a, *b;
+    CommsLoopback *pair = COMMS_NewLoopback(&a, &b);
+    CommsLink *kept = CommsCurrent;
+    struct Case { int32_t own, host, ok; } cases[] = {{-1, 0, 0}, {3, 0, 0}, {1, 3, 0}, {1, -2, 0}, {1, -1, 1}, {0, 2, 1}};
+    for (const Case &c : cases) {
+        COMMS_FreeLoopback(pair);
+        pair = COMMS_NewLoopback(&a, &b);
+        CommsCurrent = b;
+        std::memset(sides(), 2, 8);
+        INPUT_NetResetPlayers();
+        NetRing.playerslots[0] = c.own;
+        EXPECT_EQ(INPUT_NetDealJoin(&c.host), c.ok) << c.own << " " << c.host;
+        EXPECT_EQ(COMMS_LinkLostOn(b), 1 - c.ok) << c.own << " " << c.host;
+        EXPECT_EQ(NetRing.playerslots[4], c.ok ? 0 : -1) << c.own << " " << c.host;   // nothing dealt when refused
+    }
+    CommsCurrent = kept;
+    COMMS_FreeLoopback(pair);
 }
 
 TEST_F(LiveNet, CountsAndTargetFollowTheRate) {
