@@ -639,7 +639,10 @@ int32_t GAME_NetStartSync() {
                       GameArea.status.controllersides, flags, 60 * 1000};
     if (w.host) NetSlot = Services.netplayerslot(0);
     int32_t ok = GAME_NetStartSyncWith(&w);
-    if (ok) memcpy(NetControllerFlags, flags, sizeof flags);
+    if (ok) {
+        memcpy(NetControllerFlags, flags, sizeof flags);
+        Services.netdeal(NetSlot, flags);
+    }
     return ok;
 }
 

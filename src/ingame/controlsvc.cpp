@@ -42,6 +42,15 @@ int32_t pressed(int32_t controller, int32_t condition) {
     return INPUT_TestKind(&GameArea.controllers[controller], TEST_GENERAL, condition) ? 1 : 0;
 }
 
+// The host applies its own presence flags; the joining machine first moves
+// its player to controller 3 and the host's to the host's number.
+void deal(int32_t hostslot, const uint32_t flags[8]) {
+    int32_t present[8];
+    for (int32_t i = 0; i < 8; ++i) present[i] = flags[i] ? 1 : 0;
+    if (!INPUT_NetIsHost() && !INPUT_NetDealJoin(&hostslot)) return;
+    INPUT_NetApplyPresence(present);
+}
+
 GameServices make() {
     GameServices s{};
     s.pollall = INPUT_PollAll;
@@ -62,6 +71,7 @@ GameServices make() {
     s.inputsidehascontroller = INPUT_SideHasController;
     s.inputpressed = pressed;
     s.releasecontroller = INPUT_Release;
+    s.netdeal = deal;
     return s;
 }
 
