@@ -16,7 +16,7 @@
 #include "ingame/poll.h"
 #include "ingame/replay.h"
 #include "lineup/setup.h"
-#include "scriptedplayer.h"
+#include "scriptedplayer.h"   // tools/
 
 namespace {
 
@@ -40,7 +40,7 @@ Played play(int32_t side, uint32_t seed) {
     GameSetupBlock.inningsoption = 1;
     INPUT_InstallServices();
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
-    ScriptedPlayer person{side};
+    ScriptedPlayer person{side, 0};
     if (!GAME_Begin(0, 0)) return out;
     GameArea.timing.frameTicks = 1;
     for (; out.ticks < TICKLIMIT && GameArea.status.runstate == 1; ++out.ticks) {

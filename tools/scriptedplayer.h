@@ -5,7 +5,9 @@
 // in (taking the pitch on some counts); a fielder of its side holding the ball gets
 // the throw button with the stick towards first base; a runner of its side
 // on first is sent on the third pitch of an at-bat. The keys go through the
-// controls' keyboard map into controller 0, which plays the given side.
+// controls' keyboard map into its controller (0, the keyboard; 3 on the
+// joining machine of a network game), which plays the given side. Whole-game
+// tests and velmora-sim's network game use it.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -17,6 +19,7 @@
 
 struct ScriptedPlayer {
     int32_t side = 0;
+    uint32_t controller = 0;  // the controller its keys reach
     uint32_t pitches = 0;     // pitches it has seen, to vary its choices
     int32_t step = 0;         // the mound's sequence: 0 choose, 1 let go, 2 release
     uint32_t presses = 0;     // key changes made, for the test to see it acted
@@ -26,9 +29,9 @@ struct ScriptedPlayer {
         for (int32_t k : down) KeyStates[k] = 1;
     }
     static void clear() { keys({}); }
-    static bool mine(uint32_t offset) {
+    bool mine(uint32_t offset) const {
         const FieldActor *a = GAME_Actor(offset);
-        return a && a->controller == 1;
+        return a && a->controller == controller + 1;
     }
 
     // Called before each logic tick.
