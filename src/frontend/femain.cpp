@@ -10,6 +10,7 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "font/font.h"
+#include "ingame/controlsvc.h"
 #include "frontend/standin3d.h"
 #include "lineup/setup.h"
 #include "plat/clock.h"
@@ -214,6 +215,8 @@ void GAMESETUP_DemoGame() {
     int32_t home = S.demoteam % 30, visitors = (S.demoteam + 7) % 30;
     ++S.demoteam;
     SETUP_StartCpuExhibition(home, visitors);
+    // The controls read the devices: a held key or button ends the demo.
+    INPUT_InstallServices();
     GameArea.status.demo = 1;
 }
 
