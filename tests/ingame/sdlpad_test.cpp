@@ -10,11 +10,64 @@
 #include "ingame/devices.h"
 #include "ingame/poll.h"
 #include "plat/input.h"
+#include "plat/window.h"
 
 #ifdef VELMORA_HAVE_SDL2
 #include <SDL.h>
 
+#include <cstdlib>
+
+#include "support/wait.h"
+#include "win/keyboard.h"
+#include "win/mainwin.h"
+
+// SDL keeps per-thread error state for the window thread it did not create.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
 namespace {
+
+void pushkey(uint32_t type, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// Key events into a real SDL window (the dummy driver) reach the keyboard
+// controller's record as the map's bits and the arrows' direction.
+TEST(SdlPads, InjectedKeysFillTheKeyboardRecord) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(plat_selectwindowbackend("sdl"));
+    PlatWindow window = openmainwindow(320, 240, 0);
+    ASSERT_NE(window, 0u);
+    std::memset(GameArea.controllers, 0, sizeof GameArea.controllers);
+    std::memset(GameArea.status.controllersides, 2, 8);
+    GameArea.status.controllersides[0] = 0;
+    plat_headlessjoysticks(0, nullptr, nullptr);   // no pads: SDL's joysticks stay for the other test
+    INPUT_ForgetJoysticks();
+    INPUT_ResetSharing();
+    INPUT_ResetControllers();
+    struct Case { SDL_Scancode key; int32_t scan; uint32_t held; int32_t direction; } cases[] = {
+        {SDL_SCANCODE_S, 0x1F, 0x800, 0x400},
+        {SDL_SCANCODE_RIGHT, 0x4D, 0x804, 0x100},
+        {SDL_SCANCODE_UP, 0x48, 0x805, 0x80},
+    };
+    for (const Case &c : cases) {
+        pushkey(SDL_KEYDOWN, c.key);
+        ASSERT_TRUE(waitfor([&] { return keystate(c.scan) == 1; })) << c.scan;
+        INPUT_PollAll();
+        EXPECT_EQ(GameArea.controllers[0].held, c.held) << c.scan;
+        EXPECT_EQ(GameArea.controllers[0].direction, c.direction) << c.scan;
+    }
+    EXPECT_EQ(GameArea.controllers[0].pressed, 0x1u);   // only the key that went down last
+    for (const Case &c : cases) pushkey(SDL_KEYUP, c.key);
+    ASSERT_TRUE(waitfor([] { return keystate(0x1F) == 0 && keystate(0x48) == 0 && keystate(0x4D) == 0; }));
+    INPUT_PollAll();
+    EXPECT_EQ(GameArea.controllers[0].held, 0u);
+    EXPECT_EQ(GameArea.controllers[0].direction, 0x400);
+    closemainwindow();
+}
 
 TEST(SdlPads, VirtualControllerAndStickFillTheRecords) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
