@@ -18,6 +18,9 @@
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "datatool.h"
+#include "ingame/controlsvc.h"
+#include "ingame/replay.h"
+#include "scriptedplayer.h"
 #include "lineup/setup.h"
 #include "plat/files.h"
 #include "shell/paths.h"
@@ -44,13 +47,23 @@ void prepare() {
     setfatalexithandler([](const char *) {});
 }
 
-uint32_t playgame(uint32_t seed) {
+// A computer game, or (person) one with the controls in and a scripted
+// person on the keyboard playing the home side.
+uint32_t playgame(uint32_t seed, bool person = false) {
+    std::memset(ControllerSides, INPUT_NOSIDE, sizeof ControllerSides);
+    if (person) ControllerSides[0] = 0;
     SETUP_StartCpuExhibition(3, 20);
+    if (person) INPUT_InstallServices();
     for (int32_t k = 0; k < 6; ++k) GameRandomState[size_t(k)] = seed * 2654435761u + uint32_t(k) * 40503u + 1;
     if (!GAME_Begin(0, 0)) return 0;
     GameArea.timing.frameTicks = 1;
+    ScriptedPlayer player{0, 0};
     uint32_t ticks = 0;
-    for (; ticks < 5000000 && GameArea.status.runstate == 1; ++ticks) GAME_LogicTick();
+    for (; ticks < 5000000 && GameArea.status.runstate == 1; ++ticks) {
+        if (person) player();
+        GAME_LogicTick();
+    }
+    ScriptedPlayer::clear();
     GAME_End(0);
     return ticks;
 }
@@ -65,5 +78,16 @@ void BM_HeadlessGame(benchmark::State &state) {
     state.counters["x_realtime"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessGame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_HeadlessGameScriptedSide(benchmark::State &state) {
+    prepare();
+    uint64_t ticks = 0;
+    uint32_t seed = 1;
+    for (auto _ : state) ticks += playgame(seed++, true);
+    state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+    state.counters["games_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessGameScriptedSide)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   velmora-sim season --seed N [--install FOLDER]
 //   velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]
 //   velmora-sim contact --seed N [--count C] [--install FOLDER]
+//   velmora-sim netgame --seed N (--host PORT | --join ADDRESS:PORT) [--ticks L] [--period MS] [--install FOLDER]
 //
 // game plays one computer-against-computer game and prints each plate
 // appearance's result, the box score and what the computer managers did;
@@ -17,7 +18,13 @@
 // on) and prints the standings and the league's totals per team-game; league
 // plays a whole league year (season, awards, playoffs, draft) and prints its
 // outcome; contact plays C games (1 by default) and prints the pitch speeds, the
-// batted balls and how the fielders' work would decide them. FOLDER is the install that `make run` builds (by default the one beside this
+// batted balls and how the fielders' work would decide them; netgame plays
+// one game as one of two machines of a network game over TCP (the host
+// listens, 0 for any free port, and prints the port), in lockstep on real
+// time for L ticks (20000 by default; the timer ticks every MS milliseconds,
+// 10 by default, 1 to 10 to run a test faster), and prints the ticks, the
+// event log's digest and the box score so far, which the other machine's
+// must match. FOLDER is the install that `make run` builds (by default the one beside this
 // program's build: ../install).
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +48,12 @@
 #include "ballgame/services.h"
 #include "cmn/abort.h"
 #include "cmn/memory.h"
+#include "comms/comms.h"
+#include "comms/tcplink.h"
+#include "ingame/controlsvc.h"
+#include "ingame/lockstep.h"
+#include "ingame/replay.h"
+#include "plat/clock.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "data/roster.h"
@@ -55,6 +68,7 @@
 #include "plat/files.h"
 #include "shell/lang.h"
 #include "shell/paths.h"
+#include "scriptedplayer.h"
 #include "simcontact.h"
 
 namespace {
@@ -66,6 +80,7 @@ int usage() {
                          "       velmora-sim season --seed N [--install FOLDER]\n"
                          "       velmora-sim league --seed N [--games 15|30|60|162] [--install FOLDER]\n"
                          "       velmora-sim contact --seed N [--count C] [--install FOLDER]\n"
+                         "       velmora-sim netgame --seed N (--host PORT | --join ADDRESS:PORT) [--ticks L] [--period MS] [--install FOLDER]\n"
                          "       teams 0..29, 1..1000 games, 0..4 (1, 3 .. 9 rounds); the install is the one `make run` builds\n");
     return 2;
 }
@@ -454,14 +469,93 @@ int season(long seed) {
     printseason(seed);
     return 0;
 }
+// One machine of a network game: the link, the set-up (the joining
+// machine's generator is replaced by the host's in the start handshake), then
+// the 100 Hz timer's exchange steps and the logic ticks the lockstep allows.
+int netgame(long seed, long home, long away, bool host, const std::string &address, long port, long ticks,
+            long period) {
+    char error[160] = {};
+    CommsLink *link = nullptr;
+    if (host) {
+        uint16_t bound = 0;
+        int32_t fd = COMMS_TcpListen(uint16_t(port), 0, &bound, error, sizeof error);
+        if (fd >= 0) {
+            std::printf("velmora-sim: listening on port %u\n", unsigned(bound));
+            std::fflush(stdout);
+            link = COMMS_TcpAccept(fd, 60000, error, sizeof error);
+        }
+    } else {
+        link = COMMS_TcpConnect(address.c_str(), uint16_t(port), 60000, error, sizeof error);
+    }
+    if (!link) {
+        std::fprintf(stderr, "velmora-sim: no link: %s\n", error);
+        return 1;
+    }
+    CommsCurrent = link;
+    // Each machine's player is its keyboard, worked by a scripted person:
+    // the host's plays the home side, the joining machine's the visitors,
+    // and each machine's set-up shows the other's player as controller 3.
+    // The keys travel in the lockstep records.
+    std::memset(ControllerSides, INPUT_NOSIDE, sizeof ControllerSides);
+    ControllerSides[0] = host ? 0 : 1;
+    ControllerSides[3] = host ? 1 : 0;
+    SETUP_StartCpuExhibition(int32_t(home), int32_t(away));
+    seedgame(host ? seed : seed + 12345);
+    INPUT_InstallServices();
+    GameLoop.network = 1;
+    INPUT_NetResetRings();
+    INPUT_NetResetPlayers();
+    INPUT_NetSetHost(host ? 1 : 0);
+    INPUT_NetSetPlayer(0);
+    int rc = 0;
+    if (!GAME_Begin(0, 0)) {
+        std::fprintf(stderr, "velmora-sim: the game did not start: %s\n", fatal.c_str());
+        COMMS_FreeTcp(link);
+        return 1;
+    }
+    GameArea.timing.frameTicks = 1;
+    ScriptedPlayer person{host ? 0 : 1, host ? 0u : 3u};
+    uint32_t run = 0, next = plat_milliseconds();
+    while (run < uint32_t(ticks) && GameArea.status.runstate == 1 && !COMMS_LinkLost()) {
+        next += uint32_t(period);
+        int32_t wait = int32_t(next - plat_milliseconds());
+        if (wait > 0) plat_clocksleep(uint32_t(wait));
+        INPUT_NetTimerTick();
+        INPUT_NetStart();
+        uint32_t target = INPUT_NetPending();
+        while (run < target && run < uint32_t(ticks) && GameArea.status.runstate == 1) {
+            person();
+            if (GAME_LogicTick()) ++run;
+        }
+    }
+    if (run < uint32_t(ticks) && GameArea.status.runstate == 1) {
+        std::fprintf(stderr, "velmora-sim: the link went down after %u ticks\n", run);
+        rc = 1;
+    }
+    uint32_t digest = 2166136261u;
+    for (uint32_t i = 0; i < GameArea.eventloglength && i < sizeof GameArea.eventlog; ++i)
+        digest = (digest ^ GameArea.eventlog[i]) * 16777619u;
+    std::printf("ticks %u, inning %d, play state %u, event log %u bytes, digest %08x, exchange %d records\n%s", run,
+                GameArea.status.inning, GameArea.playstate, unsigned(GameArea.eventloglength), digest,
+                NetRing.available.load(), BOXSCORE_Text().c_str());
+    std::fflush(stdout);
+    ScriptedPlayer::clear();
+    GAME_End(0);
+    COMMS_FreeTcp(link);
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command != "game" && command != "games" && command != "contest" && command != "season" &&
-        command != "league" && command != "contact")
+        command != "league" && command != "contact" && command != "netgame")
         return usage();
+    bool nethost = false;
+    std::string netaddress;
+    long netport = -1, netticks = 20000, netperiod = 10;
     long seed = -1, home = 3, away = 20, count = 0, rounds = 1, games = 162;
     std::string install;
     {
@@ -487,6 +581,20 @@ int main(int argc, char **argv) {
             install = v;
             continue;
         }
+        if (command == "netgame" && a == "--host" && number(v, 0, 65535, &netport)) {
+            nethost = true;
+            continue;
+        }
+        if (command == "netgame" && a == "--join") {
+            std::string hp = v;
+            size_t colon = hp.rfind(':');
+            if (colon != std::string::npos && number(hp.c_str() + colon + 1, 1, 65535, &netport)) {
+                netaddress = hp.substr(0, colon);
+                continue;
+            }
+        }
+        if (command == "netgame" && a == "--ticks" && number(v, 1, 5000000, &netticks)) continue;
+        if (command == "netgame" && a == "--period" && number(v, 1, 10, &netperiod)) continue;
         return usage();
     }
     if (seed < 0 || home == away || ((command == "games") != (count > 0) && command != "contact")) return usage();
@@ -523,7 +631,10 @@ int main(int argc, char **argv) {
     setfatalexithandler([](const char *m) { fatal = m ? m : "fatal"; });
 
     int rc = 0;
-    if (command == "season") {
+    if (command == "netgame") {
+        if (netport < 0) return usage();
+        rc = netgame(seed, home, away, nethost, netaddress, netport, netticks, netperiod);
+    } else if (command == "season") {
         rc = season(seed);
         SCHEDULE_Free();
     } else if (command == "league") {

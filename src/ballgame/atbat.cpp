@@ -263,7 +263,7 @@ int32_t humanupdate(FieldActor *p, const ControllerRecord &c) {
         uint32_t pressed = (c.pressed | c.held) & PITCHBTN_TYPE;
         int32_t list[4], n = ATBAT_PitcherRepertoire(list);
         for (int32_t k = 0; k < 4 && pressed; ++k)
-            if (pressed & (1u << (8 + k)) && k < n) {
+            if (pressed & PITCHBTN_SLOTS[k] && k < n) {
                 s.nextpitch = uint8_t(list[k]);
                 break;
             }

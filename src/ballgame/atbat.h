@@ -49,13 +49,17 @@ int32_t ATBAT_PitchRatingAt(int32_t side, int32_t slot, int32_t type);
 int32_t ATBAT_AimCell(int32_t balls, int32_t strikes, int32_t lefty, int32_t contest, int32_t skill);
 // The cell's point from the middle of the zone, field units (x across, y up).
 void ATBAT_AimPoint(int32_t cell, int32_t *x, int32_t *y);
-// A person's pitching buttons in ControllerRecord::held / pressed.
+// A person's pitching buttons in ControllerRecord::held / pressed, as the
+// controls' button word has them: a pitch-type button pressed (slots 0..3
+// on 0x800, 0x40, 0x10, 0x20), release A, release B, the throw button with a
+// base direction for a pick-off.
 enum : uint32_t {
-    PITCHBTN_TYPE = 0xFu << 8,      // the four pitch-type buttons: repertoire entries 0..3
-    PITCHBTN_RELEASEA = 1u << 12,
-    PITCHBTN_RELEASEB = 1u << 13,   // also keeps the aim inside the zone
-    PITCHBTN_THROW = 1u << 14,      // with a base direction: a pick-off move
+    PITCHBTN_TYPE = 0x870,
+    PITCHBTN_RELEASEA = 0x40,
+    PITCHBTN_RELEASEB = 0x800,      // also keeps the aim inside the zone
+    PITCHBTN_THROW = 0x10,          // with a base direction: a pick-off move
 };
+constexpr uint32_t PITCHBTN_SLOTS[4] = {0x800, 0x40, 0x10, 0x20};
 // 1 when the pitcher lets the pitch go now: the batter is ready (or has
 // been waited for long enough), the pitch is chosen and the clock allows it.
 int32_t ATBAT_Update(int32_t batterwaited = 0);

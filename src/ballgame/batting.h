@@ -74,14 +74,16 @@ extern ContactSamples BattingSamples;
 // ---- swing control ----
 
 // The controls' button bits in ControllerRecord::held / pressed that the
-// batter reads.
+// batter reads: swing, bunt and power swing on three action buttons, the
+// first modifier held to move in the box, the two shoulder modifiers to
+// turn.
 enum : uint32_t {
-    BATBTN_SWING = 1u << 0,
-    BATBTN_POWER = 1u << 1,
-    BATBTN_BUNT = 1u << 2,
-    BATBTN_MOVE = 1u << 3,
-    BATBTN_TURNLEFT = 1u << 4,
-    BATBTN_TURNRIGHT = 1u << 5,
+    BATBTN_SWING = 0x800,
+    BATBTN_POWER = 0x10,
+    BATBTN_BUNT = 0x40,
+    BATBTN_MOVE = 0x1000,
+    BATBTN_TURNLEFT = 0x200,
+    BATBTN_TURNRIGHT = 0x400,
 };
 
 // The pitch in flight as the batter meets it, each tick: 0 nothing yet, -1

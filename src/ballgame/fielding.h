@@ -39,6 +39,8 @@ enum : int32_t {
     JOB_NONE = 10, JOB_COUNT = 11,
 };
 constexpr int32_t FIELD_NOBASE = 19;
+// A person's holder throws with these held and the stick at a base.
+constexpr uint32_t THROWBTN_NORMAL = 0x800, THROWBTN_HARD = 0x10;
 // Fielding's action callbacks, ids 48..51 of AnimCallbacks, installed by
 // FIELD_InitCatchTimers after the action table.
 enum : uint32_t { CB_FIELD_FACETARGET = 56, CB_FIELD_CLEARTAGREADY = 57 };   // clear of the batter's 48..54

@@ -20,8 +20,10 @@
 namespace {
 
 constexpr int32_t SEQ_DIVE = 0x4a, SEQ_LEAP = 0x44;
-// Controller conditions of the held state.
-constexpr uint32_t HELD_DIVE = 1u << 0, HELD_BASE = 1u << 1, HELD_MOVE = 1u << 2, HELD_SPRINT = 1u << 3;
+// The held buttons a person's fielder reads: dive or leap and the base
+// button on two action buttons, running for the ball's path and sprinting
+// on two modifiers (the stick alone steers him).
+constexpr uint32_t HELD_DIVE = 0x10, HELD_BASE = 0x40, HELD_MOVE = 0x2000, HELD_SPRINT = 0x1000;
 
 FieldPlay &fp() { return GameArea.field; }
 BallState &ball() { return GameArea.ball; }

@@ -454,6 +454,21 @@ int32_t FIELDER_ChaseRunner(FieldActor *holder, const int32_t aim[3]) {
     return 0;
 }
 
+namespace {
+
+// The base a person's holder throws to: his throw buttons held with the
+// stick at a base (right first, up second, left third, down home), -1
+// without.
+int32_t persontarget(const FieldActor *h) {
+    if (!h->controller || h->controller > 8) return -1;
+    const ControllerRecord &c = GameArea.controllers[h->controller - 1];
+    if (!(c.held & (THROWBTN_NORMAL | THROWBTN_HARD)) || c.direction >= 0x400) return -1;
+    static constexpr int8_t Base[4] = {2, 1, 4, 3};   // up, right, down (home), left
+    return Base[((c.direction + 0x80) >> 8) & 3];
+}
+
+}  // namespace
+
 void FIELDER_HolderDecide() {
     GameState &g = GameArea;
     FieldPlay &p = fp();
@@ -474,8 +489,18 @@ void FIELDER_HolderDecide() {
     }
     int32_t target = FIELD_ChooseThrowBase();
     if (human) {
-        if (p.humantimer < 0xFFFF) ++p.humantimer;
-        if (p.humantimer <= 180) return;   // a person decides until the play state's limit
+        // A person throws with the throw button (hard: the second one) and
+        // the stick at a base; without them he has until the play state's
+        // limit, then the computer's choice is made for him.
+        int32_t base = persontarget(h);
+        if (base >= 0) {
+            target = base;
+            p.targetbase = uint8_t(base);
+            p.hardthrow = (GameArea.controllers[h->controller - 1].held & THROWBTN_HARD) ? 1 : 0;
+        } else {
+            if (p.humantimer < 0xFFFF) ++p.humantimer;
+            if (p.humantimer <= 180) return;
+        }
     }
     if (target == FIELD_NOBASE && (h->anim.animFlags & ANIMF_FROZEN)) return;
     FIELD_UpdateCovers();

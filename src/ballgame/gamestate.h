@@ -352,10 +352,15 @@ struct ControllerRecord {
     uint32_t held;              // button bits held
     uint16_t direction;         // 0..0x3ff, 0x400 none
     uint16_t kind;              // device kind, 4 a pointing device
-    uint16_t index;             // low four bits: the controller number
-    uint8_t rest[64 - 18];
+    uint16_t index;             // bits 0-3 the controller number, bits 4-7 its marker picture
+    uint16_t spare;
+    int32_t mousetarget;        // the mouse's pick, -1 none
+    uint8_t netbyte;            // the network set-up byte, kept across a network deal
+    uint8_t rest[64 - 25];
 };
 static_assert(sizeof(ControllerRecord) == 64);
+static_assert(offsetof(ControllerRecord, direction) == 12 && offsetof(ControllerRecord, index) == 16);
+static_assert(offsetof(ControllerRecord, mousetarget) == 20 && offsetof(ControllerRecord, netbyte) == 24);
 
 // The swing control's bytes (batting.cpp): the swing of the pitch in flight,
 // the computer's plan, the aims, and the at-bat's stance.

@@ -620,12 +620,13 @@ int32_t GAME_NetStartSyncWith(NetSyncWorld *w) {
             }
             if (COMMS_ReceiveOn(w->link, in, NETSYNC_SIZE) != NETSYNC_SIZE) break;
             if (w->host) return 1;
-            // The host's values decide the guest's controllers: out of range
-            // is a broken peer.
+            // The host's values decide the guest's controllers: its player
+            // is one of its own three controllers or none (-1), and anything
+            // else is a broken peer.
             int32_t slot = int32_t(get_le32(in + 36));
             uint32_t flags[8];
             for (int32_t c = 0; c < 8; ++c) flags[c] = get_le32(in + 40 + 4 * c);
-            bool sound = slot >= 0 && slot < 8;
+            bool sound = slot >= -1 && slot <= 2;
             for (uint32_t f : flags) sound = sound && f <= 1;
             if (!sound) break;
             for (int32_t i = 0; i < 6; ++i) (*w->random)[i] = get_le32(in + 4 + 4 * i);
@@ -646,7 +647,10 @@ int32_t GAME_NetStartSync() {
                       GameArea.status.controllersides, flags, 60 * 1000};
     if (w.host) NetSlot = Services.netplayerslot(0);
     int32_t ok = GAME_NetStartSyncWith(&w);
-    if (ok) memcpy(NetControllerFlags, flags, sizeof flags);
+    if (ok) {
+        memcpy(NetControllerFlags, flags, sizeof flags);
+        Services.netdeal(NetSlot, flags);
+    }
     return ok;
 }
 

@@ -87,7 +87,8 @@ struct NetSyncWorld {
 // Sends this machine's 'I' message and waits for the peer's: the guest takes
 // the host's generator words, player slot and controller flags. 1 on success;
 // 0 when the link fails, times out or the peer's values are out of range
-// (the link is marked failed then).
+// (the link is marked failed then): the host's player slot must be -1 or
+// 0..2, each flag 0 or 1.
 int32_t GAME_NetStartSyncWith(NetSyncWorld *world);
 // The live game's synchronisation; the controller flags it settles (1: the
 // controller's side is assigned) are kept for the controls.

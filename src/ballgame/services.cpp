@@ -22,6 +22,7 @@ void nocue(AnimHead *, int32_t, int32_t) {}
 void none3(int32_t, int32_t, int32_t) {}
 int32_t zero2(int32_t, int32_t) { return 0; }
 void noattach(FieldActor *, uint32_t) {}
+void nodeal(int32_t, const uint32_t[8]) {}
 // With nothing drawn the final overlay is over at once.
 void finaloverlay() { GameArea.status.gameover = 0; }
 }  // namespace
@@ -126,6 +127,7 @@ const GameServices HeadlessServices = {
     .mouselooseballpointer = none,
     .ballshadow = none3,
     .seriesdecided = zero1,
+    .netdeal = nodeal,
 };
 
 GameServices Services = HeadlessServices;

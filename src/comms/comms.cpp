@@ -27,6 +27,19 @@ void COMMS_SetLinkErrorOn(CommsLink *link) {
     if (link) link->fail(link);
 }
 
+uint32_t COMMS_SendInputOn(CommsLink *link, const void *data, uint32_t length) {
+    if (!link || !link->sendinput || link->lost(link) || length > COMMS_MAXINPUT) return 0;
+    return link->sendinput(link, data, length);
+}
+uint32_t COMMS_ReceiveInputOn(CommsLink *link, void *buffer, uint32_t maximum) {
+    if (!link || !link->receiveinput || link->lost(link)) return 0;
+    return link->receiveinput(link, buffer, maximum);
+}
+uint32_t COMMS_SendInput(const void *data, uint32_t length) { return COMMS_SendInputOn(CommsCurrent, data, length); }
+uint32_t COMMS_ReceiveInput(void *buffer, uint32_t maximum) {
+    return COMMS_ReceiveInputOn(CommsCurrent, buffer, maximum);
+}
+
 uint32_t COMMS_Send(const void *data, uint32_t length) { return COMMS_SendOn(CommsCurrent, data, length); }
 uint32_t COMMS_Receive(void *buffer, uint32_t maximum) { return COMMS_ReceiveOn(CommsCurrent, buffer, maximum); }
 uint32_t COMMS_Peek(void *buffer, uint32_t maximum) { return COMMS_PeekOn(CommsCurrent, buffer, maximum); }
@@ -50,6 +63,12 @@ struct CommsLoopback {
     EndState states[2];
     std::mutex lock;
     std::deque<std::vector<uint8_t>> queue[2];   // queue[i]: messages waiting for end i
+    struct Input {
+        std::vector<uint8_t> bytes;
+        uint32_t wait;     // receive attempts still to pass before it shows
+    };
+    std::deque<Input> inputs[2];                 // inputs[i]: input messages waiting for end i
+    CommsFaults faults[2] = {};                  // faults[i]: on what end i sends
     bool down = false;
     CommsLink ends[2];
 };
@@ -98,13 +117,55 @@ void loopfail(CommsLink *link) {
     p->down = true;
 }
 
+uint32_t loopsendinput(CommsLink *link, const void *data, uint32_t length) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    CommsFaults &f = p->faults[i];
+    if (p->down || f.stalled || p->inputs[1 - i].size() >= COMMS_INPUTSLOTS) return 0;
+    if (f.shortsends) {
+        --f.shortsends;
+        return length ? length - 1 : 0;
+    }
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    CommsLoopback::Input m{std::vector<uint8_t>(bytes, bytes + length), f.delay};
+    if (f.wronglengths) {
+        --f.wronglengths;
+        m.bytes.push_back(0);
+    }
+    p->inputs[1 - i].push_back(std::move(m));
+    return length;
+}
+
+uint32_t loopreceiveinput(CommsLink *link, void *buffer, uint32_t maximum) {
+    int32_t i;
+    CommsLoopback *p = pairof(link, &i);
+    std::lock_guard<std::mutex> hold(p->lock);
+    auto &q = p->inputs[i];
+    if (q.empty()) return 0;
+    // Every waiting message comes one attempt nearer; the oldest shows first.
+    for (auto &m : q)
+        if (m.wait) --m.wait;
+    if (q.front().wait) return 0;
+    uint32_t n = uint32_t(q.front().bytes.size());
+    std::memcpy(buffer, q.front().bytes.data(), n < maximum ? n : maximum);
+    q.pop_front();
+    return n;
+}
+
 }  // namespace
+
+void COMMS_SetLoopbackFaults(CommsLoopback *pair, int32_t end, const CommsFaults &faults) {
+    std::lock_guard<std::mutex> hold(pair->lock);
+    pair->faults[end & 1] = faults;
+}
 
 CommsLoopback *COMMS_NewLoopback(CommsLink **a, CommsLink **b) {
     auto *p = new CommsLoopback;
     for (int32_t i = 0; i < 2; ++i) {
         p->states[i] = {p, i};
-        p->ends[i] = {"loopback", loopsend, loopreceive, looplost, loopfail, loopfail, &p->states[i]};
+        p->ends[i] = {"loopback", loopsend, loopreceive, looplost, loopfail, loopfail, &p->states[i],
+                      loopsendinput, loopreceiveinput};
     }
     *a = &p->ends[0];
     *b = &p->ends[1];

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr uint32_t COMMS_MAXMESSAGE = 126;
+constexpr uint32_t COMMS_MAXINPUT = 128;
+constexpr uint32_t COMMS_INPUTSLOTS = 64;   // input messages in flight per direction
 
 struct CommsLink {
     const char *name;
@@ -19,6 +21,10 @@ struct CommsLink {
     void (*fail)(CommsLink *link);
     void (*close)(CommsLink *link);
     void *state;
+    // The input channel: records of up to COMMS_MAXINPUT bytes, one attempt
+    // per send (no retry), the bytes taken or 0.
+    uint32_t (*sendinput)(CommsLink *link, const void *data, uint32_t length);
+    uint32_t (*receiveinput)(CommsLink *link, void *buffer, uint32_t maximum);
 };
 
 // The game's link, null for none.
@@ -38,12 +44,31 @@ uint32_t COMMS_PeekOn(CommsLink *link, void *buffer, uint32_t maximum);
 int32_t COMMS_SkipOn(CommsLink *link);
 int32_t COMMS_LinkLostOn(CommsLink *link);
 void COMMS_SetLinkErrorOn(CommsLink *link);
+// The input channel: one message sent (its bytes, 0 when not taken), the
+// oldest one received whole into the buffer (its length, 0 none; a message
+// longer than the buffer is taken and reported by its own length).
+uint32_t COMMS_SendInputOn(CommsLink *link, const void *data, uint32_t length);
+uint32_t COMMS_ReceiveInputOn(CommsLink *link, void *buffer, uint32_t maximum);
+uint32_t COMMS_SendInput(const void *data, uint32_t length);
+uint32_t COMMS_ReceiveInput(void *buffer, uint32_t maximum);
 
 // Two connected ends in this process; either thread may use either end.
 // Free with COMMS_FreeLoopback.
 struct CommsLoopback;
 CommsLoopback *COMMS_NewLoopback(CommsLink **a, CommsLink **b);
 void COMMS_FreeLoopback(CommsLoopback *pair);
+// Faults a loopback end puts on what it sends on the input channel, for
+// tests: each message held back until the peer has asked delay more times,
+// nothing sent while stalled, the next shortsends sends taking one byte
+// less (nothing queued), the next wronglengths messages arriving one byte
+// longer.
+struct CommsFaults {
+    uint32_t delay;
+    int32_t stalled;
+    uint32_t shortsends;
+    uint32_t wronglengths;
+};
+void COMMS_SetLoopbackFaults(CommsLoopback *pair, int32_t end, const CommsFaults &faults);
 
 // In-game chat: the history is cleared at each game; with no chat running
 // nothing is ever taken.

@@ -12,6 +12,7 @@
 #include "cmn/ticks.h"
 #include "font/font.h"
 #include "frontend/screen.h"
+#include "ingame/controlsvc.h"
 #include "frontend/standin3d.h"
 #include "lineup/setup.h"
 #include "plat/clock.h"
@@ -275,6 +276,8 @@ int32_t GAMESETUP_DemoGame() {
     int32_t home = S.demoteam % 30, visitors = (S.demoteam + 7) % 30;
     ++S.demoteam;
     SETUP_StartCpuExhibition(home, visitors);
+    // The controls read the devices: a held key or button ends the demo.
+    INPUT_InstallServices();
     GameArea.status.demo = 1;
     return FE_ATTRACT;
 }

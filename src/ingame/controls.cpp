@@ -1,9 +1,7 @@
 #include "ingame/controls.h"
 
-#include "plat/input.h"
-
-void INPUT_InitJoysticks() {
-    int32_t joysticks = plat_joycount();
+// The controllers' devices: the keyboard, the mouse, then one a joystick.
+void INPUT_FillDevices(int32_t joysticks) {
     for (int32_t i = 0; i < INPUT_CONTROLLERS; ++i)
         ControllerDevices[i] = uint8_t(i < 2 + joysticks ? i : 0);
 }

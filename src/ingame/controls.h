@@ -6,6 +6,8 @@
 #include "ingame/replay.h"
 
 
-// Enumerates the joysticks and game pads and fills the controller records'
-// devices: the keyboard, the mouse, then one record a joystick.
+// Enumerates the joysticks and game pads once (ingame/devices.h) and fills
+// the front end's controller devices: the keyboard, the mouse, then one a
+// joystick.
 void INPUT_InitJoysticks();
+void INPUT_FillDevices(int32_t joysticks);

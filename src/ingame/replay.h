@@ -46,17 +46,13 @@ constexpr uint8_t INPUT_NOSIDE = 2;
 extern uint8_t ControllerSides[INPUT_CONTROLLERS];    // 0, 1, or 2 = unassigned
 extern uint8_t ControllerDevices[INPUT_CONTROLLERS];  // 0 keyboard, 1 mouse, 2.. joystick d - 2
 extern uint8_t ControllerSchemes[INPUT_CONTROLLERS];  // the button scheme in use
-// Bit d - 2 set for each joystick that is plugged in; the joystick layer
-// keeps it up to date.
-extern uint32_t JoystickPresentMask;
-// 1 while the joystick layer is up.
-extern int32_t JoystickLayerUp;
-// 1 for the keyboard and the mouse, and for a joystick device that is below
-// the joystick count and plugged in while the layer is up; devices 3 and up
-// give 0 while the second GameStatus byte of the live game is set.
+// 1 for the keyboard and the mouse, and for a usable joystick device
+// (ingame/devices.h); in a running network game devices 3 and up give 0.
 int32_t INPUT_DeviceAvailable(int32_t device);
-// Gives each controller the scheme of its device.
+// Gives each controller the device kind and scheme of its device
+// (ingame/poll.h).
 void INPUT_ApplySchemes();
+// 1 when a controller plays for the side in the live game (ingame/pad.h).
 int32_t INPUT_SideHasController(int32_t side);
 
 // ---- overlays ----

@@ -1,5 +1,6 @@
 // Joysticks and game pads through SDL2: every device SDL finds when the layer
-// opens, game controllers read in the pad order the game expects.
+// opens, game controllers read in the pad order the game expects; other
+// joysticks keep SDL's own button order.
 #ifdef VELMORA_HAVE_SDL2
 #include <SDL.h>
 
@@ -36,13 +37,16 @@ uint32_t hatangle(uint8_t hat) {
     }
 }
 
-// A game controller's buttons in the order the game's pad reading expects:
-// four face buttons, the shoulders, back, start and the stick presses.
+// A game controller's buttons in the order the game's ten-button pad map
+// reads them: A, B, X, Y as buttons 1-4, the shoulders 5-6, the triggers
+// 7-8 (pulled past half way), back 9 and start 10.
 const SDL_GameControllerButton PadButtons[] = {
     SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
 };
+constexpr int32_t TRIGGERBUTTON = 6;   // the left trigger's bit; the right one's follows
+constexpr int32_t BACKBUTTON = 8, STARTBUTTON = 9;
+constexpr int16_t TRIGGERPULLED = 16384;
 
 char OpenError[256];
 
@@ -110,8 +114,22 @@ bool sdlread(const Device &d, PlatJoyState *s) {
         for (size_t b = 0; b < sizeof PadButtons / sizeof PadButtons[0]; ++b)
             if (SDL_GameControllerGetButton(c, PadButtons[b]))
                 s->buttons |= 1u << b;
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > TRIGGERPULLED)
+            s->buttons |= 1u << TRIGGERBUTTON;
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > TRIGGERPULLED)
+            s->buttons |= 1u << (TRIGGERBUTTON + 1);
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK))
+            s->buttons |= 1u << BACKBUTTON;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START))
+            s->buttons |= 1u << STARTBUTTON;
         s->x = rawaxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
         s->y = rawaxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+        // The d-pad is folded into the stick: pressed, it pushes the stick
+        // fully that way.
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) s->x = 0;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) s->x = 65535;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) s->y = 0;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) s->y = 65535;
         s->z = rawaxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
         s->r = rawaxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
         s->u = rawaxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));

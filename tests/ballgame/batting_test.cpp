@@ -572,7 +572,7 @@ TEST_F(Pitching, APersonChoosesAimsReleasesAndPicksOff) {
     g.status.nextpitch = ATBAT_NOPITCH;
     EXPECT_EQ(ATBAT_Update(1), 0);   // nothing chosen yet
     EXPECT_EQ(g.status.nextpitch, ATBAT_NOPITCH);
-    c.pressed = 1u << 9;             // the second type button
+    c.pressed = PITCHBTN_SLOTS[1];   // the second type button
     EXPECT_EQ(ATBAT_Update(1), 0);
     EXPECT_EQ(g.status.nextpitch, 2);
     c.pressed = 0;

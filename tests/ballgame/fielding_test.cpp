@@ -856,6 +856,41 @@ TEST_F(Fielding, AFlipOnTheRunAndAHandOverAtTheBag) {
 
 namespace {
 
+// A person's holder throws where his stick points once a throw button is
+// held; without one the decision waits for him.
+TEST_F(Fielding, APersonsHolderThrowsToTheBaseHisStickNames) {
+    struct Case { uint32_t held; uint16_t dir; int32_t base; bool hard; } cases[] = {
+        {0x800, 0x100, 1, false},   // right: first
+        {0x10, 0x000, 2, true},     // up: second, the hard throw
+        {0x800, 0x400, -1, false},  // no direction: he still decides
+        {0, 0x100, -1, false},      // no button
+    };
+    for (const Case &c : cases) {
+        begin();
+        GameState &g = GameArea;
+        FieldActor &ss = g.actors[4];
+        const int32_t spot[3] = {-1300, 0, 1100};
+        ACTOR_Place(&ss, spot, 159, 0);
+        ACTOR_Place(GAME_Actor(g.roles.first), g.basespots[1], 159, 0);
+        ACTOR_Place(GAME_Actor(g.roles.second), g.basespots[2], 159, 0);
+        BALL_GiveTo(&ss);
+        ss.controller = 1;
+        g.controllers[0].held = c.held;
+        g.controllers[0].direction = c.dir;
+        PLAY_SetState(PS_LIVEBALL, 0x13);
+        FIELDER_HolderDecide();
+        if (c.base < 0) {
+            EXPECT_EQ(FIELD_Holder(), &ss) << c.held << " " << c.dir;
+            EXPECT_EQ(g.field.humantimer, 1) << c.held << " " << c.dir;
+        } else {
+            EXPECT_EQ(g.field.targetbase, c.base) << c.held << " " << c.dir;
+            EXPECT_EQ(g.field.hardthrow, c.hard ? 1 : 0) << c.held << " " << c.dir;
+            EXPECT_EQ(GAME_Actor(g.thrower), &ss) << c.held << " " << c.dir;
+        }
+        end();
+    }
+}
+
 // A person's fielder is left to the person unless auto-fielding is on.
 TEST_F(Fielding, APersonsFielderRunsOnlyWithAutoFielding) {
     for (uint32_t option : {0u, 2u}) {

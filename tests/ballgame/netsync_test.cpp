@@ -29,7 +29,7 @@ struct Machine {
 TEST(NetStartSync, GuestTakesTheHostsGenerator) {
     CommsLink *a, *b;
     CommsLoopback *pair = COMMS_NewLoopback(&a, &b);
-    Machine host(a, 1, {1, 2, 3, 4, 5, 6}, 3), guest(b, 0, {9, 9, 9, 9, 9, 9}, -1);
+    Machine host(a, 1, {1, 2, 3, 4, 5, 6}, 2), guest(b, 0, {9, 9, 9, 9, 9, 9}, -1);
     // A stray message before the guest's 'I' is skipped.
     COMMS_SendOn(b, "Jx", 2);
     int32_t hostok = 0;
@@ -40,7 +40,7 @@ TEST(NetStartSync, GuestTakesTheHostsGenerator) {
     EXPECT_EQ(guestok, 1);
     EXPECT_EQ(RAND_NextOf(guest.random), RAND_NextOf(host.random));
     EXPECT_EQ(guest.random, host.random);
-    EXPECT_EQ(guest.slot, 3);
+    EXPECT_EQ(guest.slot, 2);
     const uint32_t want[8] = {1, 0, 0, 1, 0, 0, 0, 0};
     for (int32_t c = 0; c < 8; ++c) {
         EXPECT_EQ(host.flags[c], want[c]);
@@ -53,7 +53,8 @@ TEST(NetStartSync, GuestTakesTheHostsGenerator) {
 TEST(NetStartSync, BadPeerValuesFailTheLink) {
     struct Case { const char *what; int32_t length; uint32_t slot; uint32_t flag; } cases[] = {
         {"slot out of range", 72, 99, 1},
-        {"negative slot", 72, 0xFFFFFFFF, 0},
+        {"slot of the joining machine's", 72, 3, 1},
+        {"negative slot other than none", 72, 0xFFFFFFFE, 0},
         {"flag not 0 or 1", 72, 1, 7},
         {"short message", 40, 1, 1},
     };
@@ -70,6 +71,19 @@ TEST(NetStartSync, BadPeerValuesFailTheLink) {
         EXPECT_EQ(COMMS_LinkLostOn(b), 1) << c.what;
         EXPECT_EQ(guest.random[0], 9u) << c.what;   // nothing taken from a bad peer
         EXPECT_EQ(guest.slot, -1) << c.what;
+        COMMS_FreeLoopback(pair);
+    }
+    // A host without a player of its own (-1) is a sound peer.
+    {
+        CommsLink *a, *b;
+        CommsLoopback *pair = COMMS_NewLoopback(&a, &b);
+        uint8_t m[72] = {'I'};
+        put_le32(m + 36, 0xFFFFFFFF);
+        COMMS_SendOn(a, m, 72);
+        Machine guest(b, 0, {9, 9, 9, 9, 9, 9}, 0);
+        EXPECT_EQ(GAME_NetStartSyncWith(&guest.world), 1);
+        EXPECT_EQ(guest.slot, -1);
+        EXPECT_EQ(COMMS_LinkLostOn(b), 0);
         COMMS_FreeLoopback(pair);
     }
     // Silence: the wait ends and the link is marked failed.

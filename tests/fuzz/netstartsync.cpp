@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // Nothing of the peer's is taken.
         if (random != mine || slot != (host ? 2 : -1)) __builtin_trap();
     } else {
-        if (slot < 0 || slot >= 8) __builtin_trap();
+        if (slot < -1 || slot > 2) __builtin_trap();
         for (uint32_t f : flags)
             if (f > 1) __builtin_trap();
     }

@@ -279,7 +279,7 @@ struct Pitcher {
         if (only0 && cs().current != 0) return;
         if (ticks < wait) return;
         if (st().nextpitch == ATBAT_NOPITCH) {
-            c.pressed = 1u << 8;   // his one type button
+            c.pressed = PITCHBTN_SLOTS[0];   // his one type button
         } else {
             c.held = PITCHBTN_RELEASEB;
             c.direction = direction;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ingame/devices.h"
+#include "plat/input.h"
 #include "win/joystick.h"
 #include "world.h"
 
@@ -127,7 +129,7 @@ TEST(InProgressSave, CraftedBlocksAreRefusedUntouched) {
 TEST(InProgressSave, ControllersWhoseDeviceWentAway) {
     SaveWorld w;
     SaveGameBlock *block = SAVEGAME_Write("etk", nullptr);
-    block->game.status.phase = 0;   // the devices are asked before the restore clears it
+    block->game.status.network = 0;   // the devices are asked before the restore clears it
     struct Case {
         const char *what;
         uint8_t sides[3], devices[3];
@@ -137,10 +139,15 @@ TEST(InProgressSave, ControllersWhoseDeviceWentAway) {
         {"unplugged joystick, keyboard plays", {0, 1, 2}, {0, 3, 1}, {1, 2, 2}},
         {"plugged joystick keeps its side", {2, 0, 2}, {0, 4, 0}, {2, 0, 2}},
     };
-    JoystickLayerUp = 1;
-    JoystickPresentMask = 1u << 2;   // device 4 only
-    int32_t joysticks = JoystickCount;
-    JoystickCount = 3;
+    // Three joysticks reported, only the third usable (the others have no
+    // axes): device 4 alone is plugged in.
+    PlatJoyCaps caps[3] = {};
+    PlatJoyState states[3] = {};
+    for (PlatJoyCaps &c : caps) c = {"Stick", "SDL", 4, 0, 0, 0, 0, 0};
+    caps[2].xmax = caps[2].ymax = 65535;
+    plat_headlessjoysticks(3, caps, states);
+    INPUT_ForgetJoysticks();
+    INPUT_InitJoysticks();   // as at start-up, before the controllers are set
     for (auto &c : cases) {
         memset(ControllerSides, 2, sizeof ControllerSides);
         memset(ControllerDevices, 0, sizeof ControllerDevices);
@@ -150,18 +157,19 @@ TEST(InProgressSave, ControllersWhoseDeviceWentAway) {
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ControllerSides[i], c.want[i]) << c.what << " controller " << i;
         EXPECT_EQ(ControllerSchemes[1], c.devices[1] >= 2 ? 1 : 0) << c.what;
     }
-    // The device rules themselves.
-    struct Device { int32_t device, phase, want; } devices[] = {
+    // The device rules themselves: in a running network game only the
+    // host's devices count.
+    struct Device { int32_t device, network, want; } devices[] = {
         {0, 1, 1}, {1, 0, 1}, {4, 0, 1}, {4, 1, 0}, {2, 0, 0}, {5, 0, 0}, {-1, 0, 0},
     };
     for (auto d : devices) {
-        GameArea.status.phase = uint8_t(d.phase);
-        EXPECT_EQ(INPUT_DeviceAvailable(d.device), d.want) << d.device << " phase " << d.phase;
+        GameArea.status.network = uint8_t(d.network);
+        EXPECT_EQ(INPUT_DeviceAvailable(d.device), d.want) << d.device << " network " << d.network;
     }
-    JoystickLayerUp = 0;
+    GameArea.status.network = 0;
+    plat_headlessjoysticks(0, nullptr, nullptr);
+    INPUT_ForgetJoysticks();
     EXPECT_EQ(INPUT_DeviceAvailable(4), 0);
-    JoystickCount = joysticks;
-    JoystickPresentMask = 0;
     memset(ControllerSides, 2, sizeof ControllerSides);
     purgememadr(block);
 }
