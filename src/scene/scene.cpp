@@ -20,6 +20,7 @@
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
 #include "scene/passes.h"
+#include "scene/stadiumpass.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
 #include "win/keyboard.h"
@@ -283,6 +284,7 @@ void SCENE_Init() {
     SCENE_SelectDriverWindow();
     DTEX_freeall();
     trace("STADIUM_Load");
+    SCENE_RebuildStadiumPolygons(software(), GameSetupBlock.timeofday == 3);
     if (SceneHooks.overlayloadfonts) SceneHooks.overlayloadfonts();
     if (SceneHooks.overlayinitfonts) SceneHooks.overlayinitfonts();
     TEX_RequestSlots();
@@ -300,6 +302,7 @@ void STADIUM_Shutdown() {
     TEX_Free();
     GROUND_Free();
     HEAD_FreeTextures();
+    StadiumTextures.clear();
     if (software()) {
         ZONE3D_Free();
         const DisplaySizeRecord d = DisplaySize();

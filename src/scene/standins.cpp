@@ -51,11 +51,6 @@ STANDIN void GROUND_Load() {}
 STANDIN void GROUND_Free() {}
 STANDIN void GROUND_DrawSpans(const CameraRecord &) {}
 STANDIN void GROUND_DrawMarkings(const CameraRecord &) {}
-STANDIN void SCENE_SectionVisibility() {}
-STANDIN void SCENE_TransformStadium(const CameraRecord &) {}
-STANDIN void SCENE_DrawStadiumGround() {}
-STANDIN void SCENE_DrawStadiumSections() {}
-STANDIN void SCENE_DrawStrikeZone(const CameraRecord &) {}
 STANDIN void SCOREBOARD_Frame() {}
 STANDIN void TEX_RequestSlots() {}
 STANDIN void TEX_Free() {}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cmn/memory.h"
 #include "shell/paths.h"
@@ -34,6 +35,7 @@ StadiumRecord StadiumRecords[STADIUM_COUNT] = {
 
 StadiumModel Stadium;
 StadiumRenderSet StadiumRender;
+LightBank StadiumLights;
 char STADIUM_Error[200];
 
 char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday) {
@@ -63,6 +65,7 @@ int32_t loadimages(const uint8_t *objects, uint32_t objectsize, const char *objn
     // The drawing rebuilds these with its device and textures; until then
     // every polygon is coloured and linked as on a hardware device by day.
     STADIUM_BuildRenderPolygons(Stadium, bank, 0, 0, nullptr, &StadiumRender);
+    StadiumLights = std::move(bank);
     // The descriptors point into the image, which goes now.
     memset(Stadium.work, 0, sizeof Stadium.work);
     Stadium.workcount = 0;
@@ -128,4 +131,5 @@ void STADIUM_Unload() {
     STADIUM_FreeModel(&Stadium);
     StadiumRender.polygons.clear();
     StadiumRender.polygons.shrink_to_fit();
+    StadiumLights = LightBank{};
 }

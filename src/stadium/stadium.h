@@ -29,6 +29,9 @@ char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday);
 // The loaded park.
 extern StadiumModel Stadium;
 extern StadiumRenderSet StadiumRender;
+// The park's light bank, kept until the park is unloaded so the drawing can
+// colour the polygons again for its device and time of day.
+extern LightBank StadiumLights;
 extern char STADIUM_Error[200];
 
 // Loads record's park with the light variant letter: 1, or 0 with
