@@ -42,10 +42,6 @@ STANDIN void FIREWORKS_Frame(const CameraRecord &) {}
 STANDIN void HEAD_UpdateTextures() {}
 STANDIN void HEAD_FreeTextures() {}
 
-STANDIN void SKY_Setup(int32_t, int32_t) {}
-STANDIN void SKY_Draw(const CameraRecord &) {}
-STANDIN uint32_t SKY_HorizonColour() { return 0xFF8098C0; }
-STANDIN uint32_t SKY_TopColour() { return 0xFF3050A0; }
 STANDIN void GROUND_Setup() {}
 STANDIN void GROUND_Load() {}
 STANDIN void GROUND_Free() {}
