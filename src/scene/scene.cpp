@@ -20,6 +20,7 @@
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
 #include "scene/passes.h"
+#include "scene/polyfx.h"
 #include "scene/stadiumpass.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
@@ -285,6 +286,7 @@ void SCENE_Init() {
     DTEX_freeall();
     trace("STADIUM_Load");
     SCENE_RebuildStadiumPolygons(software(), GameSetupBlock.timeofday == 3);
+    POLYFX_Build();
     if (SceneHooks.overlayloadfonts) SceneHooks.overlayloadfonts();
     if (SceneHooks.overlayinitfonts) SceneHooks.overlayinitfonts();
     TEX_RequestSlots();
@@ -303,6 +305,7 @@ void STADIUM_Shutdown() {
     GROUND_Free();
     HEAD_FreeTextures();
     StadiumTextures.clear();
+    POLYFX_Free();
     if (software()) {
         ZONE3D_Free();
         const DisplaySizeRecord d = DisplaySize();

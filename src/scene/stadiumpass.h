@@ -15,6 +15,7 @@ constexpr uint32_t STADIUMTEX_SEETHROUGH = 2;   // flags bit 1: drawn with state
 struct StadiumTexture {
     DynTexture *texture;
     uint32_t flags;
+    int32_t width, height;       // the texture shape's, in texels
 };
 extern std::vector<StadiumTexture> StadiumTextures;
 
