@@ -47,5 +47,3 @@ STANDIN void GROUND_Load() {}
 STANDIN void GROUND_Free() {}
 STANDIN void GROUND_DrawSpans(const CameraRecord &) {}
 STANDIN void GROUND_DrawMarkings(const CameraRecord &) {}
-STANDIN void TEX_RequestSlots() {}
-STANDIN void TEX_Free() {}
