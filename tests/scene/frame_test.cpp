@@ -29,8 +29,23 @@ namespace {
 
 // The frame's passes and the driver's calls in one log, in the order made.
 std::string Order;
+// A pass's run of drawing calls is one line with its count: the order is
+// what is compared here, the passes' own output in their tests.
 void flushdriver() {
-    Order += recorder::log();
+    int32_t draws = 0;
+    auto end = [&] {
+        if (draws) Order += "draws " + std::to_string(draws) + "\n";
+        draws = 0;
+    };
+    for (const std::string &l : recorder::lines()) {
+        if (l.rfind("draw", 0) == 0 || l.rfind(" v ", 0) == 0) {
+            draws += l.rfind("draw", 0) == 0;
+            continue;
+        }
+        end();
+        Order += l + "\n";
+    }
+    end();
     recorder::clear();
 }
 void tracepass(const char *pass) {
