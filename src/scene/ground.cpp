@@ -179,3 +179,197 @@ void GROUND_DrawMarkings(const CameraRecord &drawcam) {
     GROUND_DrawBase(cam, -1420, 20);
     setstate(SCENE_STATE_BALL, 0);
 }
+
+// ---- the software road's ground spans ----
+
+#include <cstdio>
+#include <cstring>
+
+#include "ballgame/walls.h"
+#include "cmn/memory.h"
+#include "grodx/scenecalls.h"
+#include "shell/paths.h"
+#include "win/files.h"
+#include "win/shape.h"
+#include "win/window.h"
+
+GroundPackRecord GroundPack;
+int32_t GroundRows[2];
+
+namespace {
+
+constexpr float ROOT_HALF = 0.70710678118654752f;
+
+struct GroundSet {
+    int32_t a, b;
+    float f;
+};
+GroundSet groundset(int32_t set) {
+    switch (set) {
+    case 1: case 5: case 6: return {0, 15, 0.9f};
+    case 7: return {0, -7, 1.0f};
+    default: return {0, 0, 1.0f};
+    }
+}
+
+void toground(const float p[3], float out[3]) {
+    out[0] = -(p[0] + p[2]) * ROOT_HALF;
+    out[1] = p[1];
+    out[2] = (p[0] - p[2]) * ROOT_HALF;
+}
+
+// The row range of projected points by the outline rule.
+void rowrange(const int32_t *screen, const float *depth, int32_t n, int32_t closed, int32_t rows, int32_t *top,
+              int32_t *bottom) {
+    for (int32_t i = 0; i + 1 < n + closed; i += closed ? 1 : 2) {
+        const int32_t a = i, b = (i + 1) % n;
+        const bool fa = depth[a] > 0, fb = depth[b] > 0;
+        if (fa && fb) {
+            for (int32_t e : {a, b}) {
+                *top = std::min(*top, screen[e * 2 + 1]);
+                *bottom = std::max(*bottom, screen[e * 2 + 1]);
+            }
+        } else if (fa || fb) {
+            const int32_t front = fa ? a : b;
+            *top = std::min(*top, screen[front * 2 + 1]);
+            *bottom = std::max(*bottom, screen[front * 2 + 1]);
+            if (int64_t(depth[a] - depth[b]) * (int64_t(screen[a * 2 + 1]) - screen[b * 2 + 1]) < 0) *top = 0;
+            else *bottom = rows;
+        }
+    }
+}
+
+}  // namespace
+
+void GROUND_PackName(int32_t depth, int32_t highdetail, int32_t set, char *out, uint32_t size) {
+    snprintf(out, size, depth == 16 ? "%sld565_%d.qfs" : "%sld555_%d.qfs", highdetail ? "f" : "s", set);
+}
+
+int32_t GROUND_CheckPack(const void *file, uint32_t bytes, int32_t size, int32_t tile, const uint16_t **infield,
+                         const uint16_t **outfield) {
+    if (!file || !checkshapefile(file, bytes)) return 0;
+    const ShapeHeader *in = findshape(file, "infl"), *out = findshape(file, "outf");
+    auto fits = [&](const ShapeHeader *s, int32_t n) {
+        if (!s || (s->type & 0x80) || shapedepth(s->type) < 15 || shapedepth(s->type) > 16) return false;
+        if (s->width != n || s->height != n) return false;
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(s + 1), *end = static_cast<const uint8_t *>(file) + bytes;
+        return p + size_t(n) * n * 2 <= end;
+    };
+    if (!fits(in, size) || !fits(out, tile)) return 0;
+    *infield = reinterpret_cast<const uint16_t *>(in + 1);
+    *outfield = reinterpret_cast<const uint16_t *>(out + 1);
+    return 1;
+}
+
+int32_t GROUND_UsePack(void *file, uint32_t bytes, int32_t highdetail, int32_t set) {
+    GROUND_Free();
+    GroundPackRecord &g = GroundPack;
+    const int32_t size = highdetail ? 1024 : 512, tile = highdetail ? 128 : 64;
+    if (!GROUND_CheckPack(file, bytes, size, tile, &g.infield, &g.outfield)) {
+        if (file) purgememadr(file);
+        return 0;
+    }
+    const GroundSet s = groundset(set);
+    g.file = file;
+    g.size = size;
+    g.tile = tile;
+    g.a = highdetail ? 2 * s.a + 512 : s.a + 256;
+    g.b = highdetail ? 2 * s.b + 896 : s.b + 448;
+    g.scale = s.f * (highdetail ? 3.2f : 6.4f);
+    g.wrapmask = ~(uint32_t(size) * 65536u - 1u);
+    const float as = float(g.a) * g.scale, bs = float(g.b) * g.scale, ss = float(size) * g.scale;
+    const float c[12] = {-as, 0, -bs, -as, 0, ss - bs, ss - as, 0, ss - bs, ss - as, 0, -bs};
+    std::memcpy(g.corners, c, sizeof c);
+    g.outlinebuilt = 0;
+    return 1;
+}
+
+void GROUND_Load() {
+    if (SceneDevice.kind != SCENE_SOFTWARE) return;
+    char name[32];
+    GROUND_PackName(DisplaySize().depth, SceneDevice.highdetailground, PARK_Current().groundset, name, sizeof name);
+    void *file = loadpackadrquiet(PATH_StadiumArt1(name), 0);
+    const uint32_t bytes = file ? uint32_t(memblocksize(file)) : 0;
+    if (!GROUND_UsePack(file, bytes, SceneDevice.highdetailground, PARK_Current().groundset) && file == nullptr)
+        fprintf(stderr, "park %s: the ground pack %s is missing; the ground is not drawn\n", PARK_Current().code, name);
+}
+
+void GROUND_Free() {
+    if (GroundPack.file) purgememadr(GroundPack.file);
+    GroundPack.file = nullptr;
+    GroundPack.infield = GroundPack.outfield = nullptr;
+}
+
+int32_t GROUND_ScreenToGround(int32_t x, int32_t y, const CameraRecord &inverse, float out[3]) {
+    const int32_t hit = VIEW_ScreenToGround(inverse, int16_t(x), int16_t(y), out);
+    if (hit != 1) return hit;
+    out[0] /= GroundPack.scale;
+    out[2] /= GroundPack.scale;
+    return 1;
+}
+
+void GROUND_DrawSpans(const CameraRecord &draw) {
+    GroundRows[0] = GroundRows[1] = 0;
+    GroundPackRecord &g = GroundPack;
+    if (!g.file || CurrentWindow.bpp < 15 || CurrentWindow.bpp > 16) return;
+    const DisplaySizeRecord d = DisplaySize();
+    const int32_t width = std::min(d.width, CurrentWindow.width);
+    const bool half = SceneWindows.halfheight != 0;
+    const int32_t rows = half ? d.height / 2 : d.height;
+    float eye[3];
+    const float worldeye[3] = {float(CurrentView.eyex), float(CurrentView.eyey), float(CurrentView.eyez)};
+    toground(worldeye, eye);
+    // The view turned into the infield image's frame, and its picking record.
+    const CameraSpec spec{VIEW_AngleRadians(CurrentView.pitch), VIEW_AngleRadians(CurrentView.yaw + 0x6000), 0,
+                          {eye[0], eye[1], eye[2]}, width, rows, 0, 0,
+                          VIEW_AngleRadians(CurrentView.halfh), VIEW_AngleRadians(CurrentView.halfv)};
+    CameraRecord ground, inverse;
+    VIEW_SetCamera(&ground, spec);
+    VIEW_SetInverseCamera(ground, &inverse, spec);
+    if (!g.outlinebuilt) {
+        g.outlinecount = 0;
+        for (int32_t i = 0; i < Wall.count && i < WALL_MAXPOINTS; i++)
+            for (const WallPoint &p : {Wall.segments[i].a, Wall.segments[i].b}) {
+                const float len = std::sqrt(float(p.x) * p.x + float(p.z) * p.z);
+                const float k = len > 0 ? (len + 1120.0f) / len : 1.0f;
+                float *o = g.outline + g.outlinecount++ * 3;
+                o[0] = float(p.x) * k, o[1] = 0, o[2] = float(p.z) * k;
+            }
+        g.outlinebuilt = 1;
+    }
+    static int32_t screen[2 * 2 * WALL_MAXPOINTS];
+    static float depth[2 * WALL_MAXPOINTS];
+    int32_t top = rows, bottom = 0;
+    VIEW_ProjectPoints(g.outlinecount, g.outline, draw, screen, depth);
+    rowrange(screen, depth, g.outlinecount, 0, rows, &top, &bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, rows);
+    int32_t cs[8];
+    float cd[4];
+    VIEW_ProjectPoints(4, g.corners, ground, cs, cd);
+    int32_t t2 = rows, b2 = 0;
+    rowrange(cs, cd, 4, 1, rows, &t2, &b2);
+    GroundRows[0] = top;
+    GroundRows[1] = bottom;
+    static uint16_t buffer[WIN_MAXWIDTH];
+    const int32_t S = g.size, T = g.tile;
+    for (int32_t y = top; y < bottom; y++) {
+        float l[3], r[3];
+        if (GROUND_ScreenToGround(0, y, inverse, l) != 1 || GROUND_ScreenToGround(width, y, inverse, r) != 1) continue;
+        const int32_t u = VIEW_Truncate((l[0] + float(g.a)) * 65536.0f), v = VIEW_Truncate((l[2] + float(g.b)) * 65536.0f);
+        const int32_t du = VIEW_Truncate((r[0] - l[0]) * 65536.0f / float(width));
+        const int32_t dv = VIEW_Truncate((r[2] - l[2]) * 65536.0f / float(width));
+        const int32_t ru = VIEW_Truncate((r[0] + float(g.a)) * 65536.0f), rv = VIEW_Truncate((r[2] + float(g.b)) * 65536.0f);
+        const bool inside = !(uint32_t(u) & g.wrapmask) && !(uint32_t(v) & g.wrapmask) && !(uint32_t(ru) & g.wrapmask) &&
+                            !(uint32_t(rv) & g.wrapmask);
+        const int kind = y < t2 || y >= b2 ? 0 : inside ? 1 : 2;
+        uint32_t uu = uint32_t(u), vv = uint32_t(v);
+        for (int32_t x = 0; x < width; x++, uu += uint32_t(du), vv += uint32_t(dv)) {
+            const bool in = kind == 1 || (kind == 2 && !(uu & g.wrapmask) && !(vv & g.wrapmask));
+            buffer[x] = in ? g.infield[size_t((vv >> 16) & uint32_t(S - 1)) * size_t(S) + ((uu >> 16) & uint32_t(S - 1))]
+                           : g.outfield[size_t((vv >> 16) & uint32_t(T - 1)) * size_t(T) + ((uu >> 16) & uint32_t(T - 1))];
+        }
+        const int32_t row = half ? 2 * y : y;
+        if (row < CurrentWindow.height) std::memcpy(windowpixel(CurrentWindow, 0, row), buffer, size_t(width) * 2);
+    }
+}

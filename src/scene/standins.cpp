@@ -42,6 +42,3 @@ STANDIN void FIREWORKS_Frame(const CameraRecord &) {}
 STANDIN void HEAD_UpdateTextures() {}
 STANDIN void HEAD_FreeTextures() {}
 
-STANDIN void GROUND_Load() {}
-STANDIN void GROUND_Free() {}
-STANDIN void GROUND_DrawSpans(const CameraRecord &) {}
