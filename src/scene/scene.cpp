@@ -22,6 +22,7 @@
 #include "scene/passes.h"
 #include "scene/polyfx.h"
 #include "scene/stadiumpass.h"
+#include "scene/textures.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
 #include "win/keyboard.h"
@@ -285,6 +286,14 @@ void SCENE_Init() {
     SCENE_SelectDriverWindow();
     DTEX_freeall();
     trace("STADIUM_Load");
+    {
+        const void *shapes = StadiumShapesSize && checkshapefile(StadiumShapes.data(), StadiumShapesSize)
+                                 ? static_cast<const void *>(StadiumShapes.data())
+                                 : nullptr;
+        STADIUM_LoadTextures(StadiumTextureList.data(), uint32_t(StadiumTextureList.size()), shapes,
+                             TextureConditions{SceneDevice.kind, GameSetupBlock.timeofday, GameSetupBlock.gametype,
+                                               PARK_Current().code});
+    }
     SCENE_RebuildStadiumPolygons(software(), GameSetupBlock.timeofday == 3);
     POLYFX_Build();
     if (SceneHooks.overlayloadfonts) SceneHooks.overlayloadfonts();

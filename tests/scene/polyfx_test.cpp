@@ -113,7 +113,9 @@ TEST_F(PolygonEffects, ScoreboardDigits) {
         SCOREBOARD_Update(PolyFx);
         EXPECT_FLOAT_EQ(u(p[size_t(c.ones)], 2), float(c.onesdigit) * w) << int(c.value);
         EXPECT_FLOAT_EQ(u(p[size_t(c.ones)], 0), float(c.onesdigit + 1) * w) << int(c.value);
-        if (c.tens >= 0) EXPECT_FLOAT_EQ(u(p[size_t(c.tens)], 2), float(c.tensdigit) * w) << int(c.value);
+        if (c.tens >= 0) {
+            EXPECT_FLOAT_EQ(u(p[size_t(c.tens)], 2), float(c.tensdigit) * w) << int(c.value);
+        }
     }
     // An unchanged total writes nothing.
     StadiumRender.polygons[size_t(p[1])].corners[2].u = 9;

@@ -124,7 +124,7 @@ TEST_F(StadiumPasses, GroundPassRowsTexturesAndTriangles) {
                {poly(4, 5, 1, {0, 1, 2, 3}), poly(3, 20, 1, {0, 1, 2}), poly(2, 3, 1, {0, 1}), poly(3, 20, 1, {1, 2, 3})});
     Stadium.classes[12].count = 1;
     Stadium.classes[12].objects[0] = object({-50, 0, 600, 50, 0, 600, 0, 0, 650}, {poly(3, 5, 2, {0, 1, 2})});
-    StadiumTextures = {{fake(1), 0}, {fake(2), 0}, {fake(3), 0}};
+    StadiumTextures = {{fake(1), 0, 0, 0}, {fake(2), 0, 0, 0}, {fake(3), 0, 0, 0}};
     build();
     ASSERT_EQ(StadiumRender.polygons.size(), 4u);
     SCENE_TransformStadium(CameraRecord{});
@@ -148,7 +148,7 @@ TEST_F(StadiumPasses, SoftwareRoadDrawsOnlyClasses12And2) {
         Stadium.classes[c].objects[0] = object({-100, 0, 500, 100, 0, 500, 0, 0, 700}, {poly(3, 0, uint16_t(c), {0, 1, 2})});
     }
     StadiumTextures.resize(13);
-    for (int i = 0; i < 13; i++) StadiumTextures[size_t(i)] = {fake(i + 1), 0};
+    for (int i = 0; i < 13; i++) StadiumTextures[size_t(i)] = {fake(i + 1), 0, 0, 0};
     build();
     EXPECT_EQ(StadiumRender.polygons.size(), 2u);
     SCENE_TransformStadium(CameraRecord{});
@@ -163,7 +163,7 @@ TEST_F(StadiumPasses, SectionPassMeshesSeeThroughAndTheViewThatStoodStill) {
                                               poly(3, 1, 1, {1, 2, 3})};
     Stadium.classes[11].count = 1;
     Stadium.classes[11].objects[0] = object({-10, 0, 900, 10, 0, 900, 0, 20, 900}, {poly(3, 2, 0, {0, 1, 2})});
-    StadiumTextures = {{fake(1), 0}, {fake(2), STADIUMTEX_SEETHROUGH}};
+    StadiumTextures = {{fake(1), 0, 0, 0}, {fake(2), STADIUMTEX_SEETHROUGH, 0, 0}};
     build();
     SCENE_SectionVisibility();
     ASSERT_EQ(SectionVisible[0], 1);
