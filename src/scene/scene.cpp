@@ -22,6 +22,7 @@
 #include "scene/passes.h"
 #include "scene/polyfx.h"
 #include "scene/stadiumpass.h"
+#include "scene/teamtex.h"
 #include "scene/textures.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
@@ -296,6 +297,10 @@ void SCENE_Init() {
     }
     SCENE_RebuildStadiumPolygons(software(), GameSetupBlock.timeofday == 3);
     POLYFX_Build();
+    {
+        const GameStatus &s = GameArea.status;
+        TEAMTEX_Load(TeamTexGame{s.teams[0], s.teams[1], s.contest, s.weekday, SceneUniformDraw});
+    }
     if (SceneHooks.overlayloadfonts) SceneHooks.overlayloadfonts();
     if (SceneHooks.overlayinitfonts) SceneHooks.overlayinitfonts();
     TEX_RequestSlots();
@@ -311,6 +316,7 @@ void SCENE_Init() {
 void STADIUM_Shutdown() {
     if (SceneHooks.overlayfreefonts) SceneHooks.overlayfreefonts();
     TEX_Free();
+    TEAMTEX_Free();
     GROUND_Free();
     HEAD_FreeTextures();
     StadiumTextures.clear();

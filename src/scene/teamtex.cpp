@@ -94,7 +94,8 @@ bool ispage(const ShapeHeader *shape) {
 }
 
 // A packed shape file from a folder, checked; 0 when it cannot be had.
-void *loadpack(char *(*path)(const char *), const char *name) {
+void *loadpack(const char *folder, char *(*path)(const char *), const char *name) {
+    if (!folder[0]) return nullptr;   // no install: the figures are drawn bare
     return withabortonerror(0, [&] { return loadshapefile(path(name), 0); });
 }
 
@@ -125,15 +126,20 @@ Window *mirrored(ShapeHeader *shape) {
 
 }  // namespace
 
+namespace {
+int32_t nodraw() { return 1; }
+}  // namespace
+int32_t (*SceneUniformDraw)() = nodraw;
+
 int32_t TEAMTEX_WearsAlternate(int32_t contest, int32_t hometeam, int32_t weekday, int32_t (*draw)()) {
     int32_t first = 0;
-    if (weekday == 7) {
+    if (weekday == 7 && draw) {
         first = draw();
         (void)draw();   // drawn and not used, so the game's sequence is the same either way
     }
     if (contest || !hasalternate(hometeam)) return 0;
     if (weekday == 0 || weekday == 4) return 1;
-    return weekday == 7 && first % 5 == 0;
+    return weekday == 7 && draw && first % 5 == 0;
 }
 
 int32_t TEAMTEX_Lettering(int32_t side, int32_t team) {
@@ -222,16 +228,16 @@ int32_t TEAMTEX_Load(const TeamTexGame &game) {
     char name[16];
     if (alternate) {
         TEAMTEX_PackName(TEAMTEX_HOME, game.hometeam, 1, name);
-        Packs[0] = loadpack(PATH_TeamArt1, name);
+        Packs[0] = loadpack(TeamArtFolder1, PATH_TeamArt1, name);
     }
     if (!Packs[0]) {
         TEAMTEX_PackName(TEAMTEX_HOME, game.hometeam, 0, name);
-        Packs[0] = loadpack(PATH_TeamArt1, name);
+        Packs[0] = loadpack(TeamArtFolder1, PATH_TeamArt1, name);
     }
     TEAMTEX_PackName(TEAMTEX_VISITORS, game.visitingteam, 0, name);
-    Packs[1] = loadpack(PATH_TeamArt1, name);
+    Packs[1] = loadpack(TeamArtFolder1, PATH_TeamArt1, name);
     TEAMTEX_PackName(TEAMTEX_INGAME, 0, 0, name);
-    Packs[2] = loadpack(PATH_StadiumArt1, name);
+    Packs[2] = loadpack(StadiumArtFolder1, PATH_StadiumArt1, name);
     TEAMTEX_FillTable(Packs);
     TEAMTEX_BuildJerseys(Packs[0], Packs[1]);
     return Packs[0] && Packs[1] && Packs[2];

@@ -73,5 +73,9 @@ struct TeamTexGame {
 // "h"), fills the table and builds the jersey images: 1 when all three
 // packs were had.
 int32_t TEAMTEX_Load(const TeamTexGame &game);
+// The two draws the scene's load makes for weekday value 7: until the ball
+// game's start makes them on every road, a stand-in that never picks the
+// alternate uniform, so the drawn game's sequence stays the headless one's.
+extern int32_t (*SceneUniformDraw)();
 // Purges the packs and removes the 72 windows; the table keeps its layout.
 void TEAMTEX_Free();

@@ -134,6 +134,12 @@ TEST(TeamTextureTable, UniformsPacksAndLettering) {
         worn += TEAMTEX_WearsAlternate(0, 1, 7, draw);
     }
     EXPECT_EQ(worn, 200);
+    // Without the ball game's draws, weekday 7 keeps the home uniform and the
+    // schedule's days still choose.
+    for (int32_t (*d)() : {SceneUniformDraw, static_cast<int32_t (*)()>(nullptr)}) {
+        EXPECT_EQ(TEAMTEX_WearsAlternate(0, 0, 7, d), 0);
+        EXPECT_EQ(TEAMTEX_WearsAlternate(0, 0, 4, d), 1);
+    }
 
     struct Letter {
         int32_t side, team, shows;
