@@ -9,20 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "cmn/memory.h"
-#include "fuzz.h"
 #include "grodx/dyntexture.h"
 #include "scene/teamtex.h"
+#include "texturefuzz.h"
 #include "win/shape.h"
 #include "win/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzzquiet();
-    if (!memisinitialised()) {
-        initdefaultmem();
-        initrow();
-        DTEX_settextureramsize(1 << 22);
-    }
+    fuzztextures();
     // The pack sits in a block of its own in the game, aligned as a block is.
     std::vector<uint32_t> aligned((size + 3) / 4 + 1);
     if (size) std::memcpy(aligned.data(), data, size);

@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "cmn/bytes.h"
-#include "cmn/memory.h"
-#include "fuzz.h"
 #include "grodx/dyntexture.h"
 #include "scene/stadiumpass.h"
 #include "scene/textures.h"
+#include "texturefuzz.h"
 #include "win/shape.h"
 #include "win/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzzquiet();
-    if (!memisinitialised()) {
-        initdefaultmem();
-        initrow();
-        DTEX_settextureramsize(1 << 22);
-    }
+    fuzztextures();
     if (size < 2) return 0;
     const uint32_t listsize = get_le16(data) <= size - 2 ? get_le16(data) : uint32_t(size - 2);
     const uint8_t *list = data + 2, *shapes = list + listsize;
