@@ -94,6 +94,13 @@ enum : uint8_t {
     GAMETYPE_EXHIBITION = 0, GAMETYPE_SEASON = 1, GAMETYPE_PLAYOFF = 2, GAMETYPE_ALLSTAR = 4,
     GAMETYPE_CONTEST = 5,
 };
+// The graphics options the in-game menu shows, in its order.
+constexpr int32_t GFX_PLAYERDETAIL = 0;   // 0..2
+constexpr int32_t GFX_SHADOWDETAIL = 1;   // 0..1
+constexpr int32_t GFX_SKYDETAIL = 2;      // 0..1, never offered
+constexpr int32_t GFX_LINEDOUBLE = 3;     // 0..3, the software road's half-height rendering
+constexpr int32_t GFX_FILTERING = 4;      // 0 point, 1 bilinear, 2 trilinear
+constexpr int32_t GFX_BALLTRAIL = 5;
 constexpr int32_t GFX_SLOWCPU = 7;        // graphics[7], 0x164
 constexpr int32_t GFX_TRIPLEBUFFER = 9;   // graphics[9], 0x16c
 

@@ -427,6 +427,7 @@ int32_t CAMERA_RequestStep(int32_t n) {
 }
 
 int32_t CAMERA_IsRequested() { return Camera.source == CAMERA_SOURCE_REQUEST; }
+int32_t &CAMERA_StaticCount() { return Camera.staticcount; }
 int32_t CAMERA_Current() { return Camera.currentnamed; }
 
 void CAMERA_ForThrow(FieldActor *thrower, FieldActor *target) {

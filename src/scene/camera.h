@@ -67,6 +67,7 @@ int32_t CAMERA_ChooseMode();
 void CAMERA_Select(int32_t n);
 void CAMERA_SetMode(int32_t mode);
 int32_t CAMERA_WatchView(int32_t enabled);   // 1 when the view stood still
+int32_t &CAMERA_StaticCount();               // frames in a row the view stood still
 void CAMERA_SetSource(int32_t n);
 void CAMERA_TickHook();
 int32_t CAMERA_PadHeading();

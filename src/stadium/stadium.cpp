@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cmn/memory.h"
 #include "shell/paths.h"
@@ -34,6 +35,10 @@ StadiumRecord StadiumRecords[STADIUM_COUNT] = {
 
 StadiumModel Stadium;
 StadiumRenderSet StadiumRender;
+LightBank StadiumLights;
+std::vector<uint32_t> StadiumShapes;
+uint32_t StadiumShapesSize;
+std::vector<uint8_t> StadiumTextureList;
 char STADIUM_Error[200];
 
 char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday) {
@@ -63,6 +68,7 @@ int32_t loadimages(const uint8_t *objects, uint32_t objectsize, const char *objn
     // The drawing rebuilds these with its device and textures; until then
     // every polygon is coloured and linked as on a hardware device by day.
     STADIUM_BuildRenderPolygons(Stadium, bank, 0, 0, nullptr, &StadiumRender);
+    StadiumLights = std::move(bank);
     // The descriptors point into the image, which goes now.
     memset(Stadium.work, 0, sizeof Stadium.work);
     Stadium.workcount = 0;
@@ -78,6 +84,9 @@ int32_t STADIUM_LoadImages(const uint8_t *objects, uint32_t objectsize, const ui
 
 int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections sections) {
     STADIUM_Error[0] = 0;
+    StadiumShapes = {};
+    StadiumShapesSize = 0;
+    StadiumTextureList = {};
     if (!StadiumArtFolder1[0])   // no install: a field without stands or walls
         return loadimages(nullptr, 0, "", nullptr, 0, "", sections);
     char archive[16], objname[16], lightname[16];
@@ -103,6 +112,25 @@ int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections s
         entry(objname, &objects, &objectsize);
         entry(lightname, &lights, &lightsize);
     }
+    // The images and their list are the drawing's; a park without them is
+    // drawn untextured, so their absence refuses nothing.
+    auto optional = [&](const char *name, const uint8_t **at, uint32_t *bytes) {
+        uint32_t offset = 0;
+        *at = nullptr;
+        *bytes = 0;
+        if (archived && withabortonerror(0, [&] { return findbigentry(image, size, name, 0, &offset, bytes); }) &&
+            offset <= size && *bytes <= size - offset)
+            *at = static_cast<uint8_t *>(image) + offset;
+        else
+            *bytes = 0;
+    };
+    char shapename[16], listname[16];
+    snprintf(shapename, sizeof shapename, "%s.FSH", record.code);
+    snprintf(listname, sizeof listname, "%s.3tx", record.code);
+    const uint8_t *shapes = nullptr, *list = nullptr;
+    uint32_t shapesize = 0, listsize = 0;
+    optional(shapename, &shapes, &shapesize);
+    optional(listname, &list, &listsize);
     int32_t ok = 0;
     if (!archived) {
         STADIUM_Unload();
@@ -114,6 +142,12 @@ int32_t STADIUM_Load(const StadiumRecord &record, char letter, StadiumSections s
                  missing, archive);
     } else {
         ok = loadimages(objects, objectsize, objname, lights, lightsize, lightname, sections);
+        if (ok) {
+            StadiumShapes.assign((shapesize + 3) / 4, 0);
+            if (shapesize) memcpy(StadiumShapes.data(), shapes, shapesize);
+            StadiumShapesSize = shapesize;
+            StadiumTextureList.assign(list, list + listsize);
+        }
         if (!ok) {
             char reason[sizeof STADIUM_Error];
             snprintf(reason, sizeof reason, "%s", STADIUM_Error);
@@ -128,4 +162,8 @@ void STADIUM_Unload() {
     STADIUM_FreeModel(&Stadium);
     StadiumRender.polygons.clear();
     StadiumRender.polygons.shrink_to_fit();
+    StadiumLights = LightBank{};
+    StadiumShapes = {};
+    StadiumShapesSize = 0;
+    StadiumTextureList = {};
 }

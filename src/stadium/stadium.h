@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include <vector>
+
 #include "stadium/stadiumfile.h"
 
 constexpr int32_t STADIUM_COUNT = 33;
@@ -29,6 +31,16 @@ char STADIUM_LightingLetter(const StadiumRecord &record, int32_t timeofday);
 // The loaded park.
 extern StadiumModel Stadium;
 extern StadiumRenderSet StadiumRender;
+// The park's light bank, kept until the park is unloaded so the drawing can
+// colour the polygons again for its device and time of day.
+extern LightBank StadiumLights;
+// The park's shape file (".FSH", word-aligned, its byte size beside it) and
+// texture list (".3tx") as the archive holds them, empty when it has none;
+// kept for the scene's textures until the park is unloaded. Untrusted: the
+// reader checks both.
+extern std::vector<uint32_t> StadiumShapes;
+extern uint32_t StadiumShapesSize;
+extern std::vector<uint8_t> StadiumTextureList;
 extern char STADIUM_Error[200];
 
 // Loads record's park with the light variant letter: 1, or 0 with
