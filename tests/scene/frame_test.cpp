@@ -21,6 +21,10 @@
 #include "scene/passes.h"
 #include "scene/scene.h"
 #include "scene/zone3d.h"
+#include "datatool.h"
+#include "scene/camera.h"
+#include "shell/paths.h"
+#include "support/tempfolder.h"
 #include "support/testpaths.h"
 #include "win/display.h"
 #include "win/window.h"
@@ -70,7 +74,10 @@ void tracepass(const char *pass) {
 
 struct SceneFrame_ : RecordingDriver {
     Window *background = nullptr, *frame = nullptr;
+    TempFolder data{'C'};   // the install's camera files, which the scene's set-up loads
     void SetUp() override {
+        for (const ToolEntry &f : GEN_CameraFiles()) data.write(f.name, f.data);
+        std::strcpy(DataFolder, "C:");
         initdefaultmem();
         RecordingDriver::SetUp();
         DisplayFlags = 20;
@@ -78,6 +85,8 @@ struct SceneFrame_ : RecordingDriver {
         ASSERT_EQ(inithal(), 1);
         ASSERT_EQ(initgraphics(640, 480, 16), 1);
         std::memset(&GameArea, 0, sizeof GameArea);
+        // The director's mode leaves the view where the tests put it.
+        GameArea.status.director = 1;
         GameSetupBlock.graphics[GFX_PLAYERDETAIL] = 2;
         GameSetupBlock.graphics[GFX_SHADOWDETAIL] = 1;
         GameSetupBlock.graphics[GFX_LINEDOUBLE] = 0;
@@ -107,6 +116,7 @@ struct SceneFrame_ : RecordingDriver {
     void TearDown() override {
         SceneTrace = nullptr;
         SCENE_Shutdown();
+        CAMERA_Shutdown();
         SceneDevice = {};
         SceneWindows = {};
         if (background) removewindow(background);
