@@ -23,6 +23,7 @@
 #include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "datatool.h"
+#include "madwriter.h"
 #include "plat/files.h"
 #include "plat/registry.h"
 #include "plat/window.h"
@@ -45,7 +46,8 @@ int usage() {
                  "       velmora-data install FOLDER TEXTS [SEED]\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n"
-                 "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n");
+                 "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n"
+                 "       velmora-data movie-fixture OUT WIDTH HEIGHT FRAMES [DROPEVERY]   (the test movie, with sound)\n");
     return 2;
 }
 
@@ -237,6 +239,24 @@ int soundtest(int argc, char **argv) {
     return 0;
 }
 
+int moviefixture(int argc, char **argv) {
+    if (argc != 6 && argc != 7)
+        return usage();
+    int32_t width = std::atoi(argv[3]), height = std::atoi(argv[4]), frames = std::atoi(argv[5]);
+    if (width < 16 || width > 320 || height < 16 || height > 240 || frames < 1 || frames > 3000)
+        return usage();
+    MadEncodeOptions o;
+    o.dropevery = argc == 7 ? std::atoi(argv[6]) : 0;
+    std::vector<int16_t> sound(size_t(22050) * uint32_t(frames) / 15);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = int16_t((i % 100) * 300 - 15000);
+    MadEncoder e;
+    ToolBytes file = MAD_FixtureMovie(width, height, frames, o, &sound, &e);
+    double low = 99;
+    for (const MadFrameQuality &q : e.quality) low = q.psnry < low ? q.psnry : low;
+    std::printf("velmora-data: %s, %zu bytes, luma PSNR at least %.1f dB\n", argv[2], file.size(), low);
+    return writeout(argv[2], file);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -270,6 +290,8 @@ int main(int argc, char **argv) {
     }
     if (cmd == "sound-test")
         return soundtest(argc, argv);
+    if (cmd == "movie-fixture")
+        return moviefixture(argc, argv);
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

@@ -92,6 +92,13 @@ uint32_t frametime() { return uint32_t(P.frametime >> 16); }
 
 bool isvideo(uint32_t tag) { return tag == MAD_KEY || tag == MAD_REF || tag == MAD_DROP; }
 
+void drainsound() {
+    while (uint8_t *c = STREAM_get(P.soundtap)) {
+        STREAM_release(P.soundtap, c);
+        ++MovieLast.drained;
+    }
+}
+
 // The next video chunk of at least a header's size; every other chunk of
 // the video tap is released. Null at the end of the stream.
 uint8_t *nextvideochunk() {
@@ -104,15 +111,11 @@ uint8_t *nextvideochunk() {
         }
         if (STREAM_isendofstream(P.chunks))
             return nullptr;
+        // Sound nobody takes must not fill the ring and stall the file.
+        if (P.stream < 0 || STREAM_bufferusage(P.chunks) > MOVIE_STREAMBYTES / 4 * 3)
+            drainsound();
         runsystemtasks(0);
         plat_clocksleep(1);
-    }
-}
-
-void drainsound() {
-    while (uint8_t *c = STREAM_get(P.soundtap)) {
-        STREAM_release(P.soundtap, c);
-        ++MovieLast.drained;
     }
 }
 
@@ -370,8 +373,15 @@ void run(const char *path, int32_t quality) {
         checkkey();
     }
     if (P.stream >= 0) {
-        int32_t out[4] = {0, 0, 0, 0};
+        // Until the sound's request is done, or its position stands still
+        // for two seconds (sound that cannot be played must not hang here).
+        int32_t out[4] = {0, 0, 0, 0}, last = -1;
+        uint32_t still = getmilliseconds();
         while (!P.stop && SNDSTRM_requeststatus(P.soundrequest, out) >= 0 && out[0] != 3) {
+            if (out[1] != last)
+                last = out[1], still = getmilliseconds();
+            else if (getmilliseconds() - still > 2000)
+                break;
             runsystemtasks(0);
             plat_clocksleep(SLEEPSTEP);
             checkkey();
