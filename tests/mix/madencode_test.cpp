@@ -12,39 +12,12 @@
 
 namespace {
 
-// Decodes every video chunk of a movie as the player would (keeping the
-// last "MADk"/"MADm" as reference) and answers the pictures.
-std::vector<MadPicture> decodeall(const ToolBytes &file, int32_t width, int32_t height) {
-    std::vector<MadPicture> out;
-    std::vector<uint32_t> ref(MAD_BufferUnits(width, height), 0x40404040u), cur = ref;
-    const int32_t rowunits = int32_t(MAD_BufferUnits(width, 16) / 48);
-    for (size_t at = 0; at + 8 <= file.size();) {
-        uint32_t tag = get_le32(&file[at]), size = get_le32(&file[at + 4]);
-        if (tag == MAD_KEY || tag == MAD_REF || tag == MAD_DROP) {
-            std::fill(cur.begin(), cur.end(), 0x40404040u);
-            MAD_StartFrame(&file[at + MAD_HEADER], size - MAD_HEADER, tag != MAD_KEY, file[at + 21]);
-            const uint32_t *r = MAD_PictureStart(ref, width);
-            uint32_t *d = MAD_PictureStart(cur, width);
-            for (int32_t y = 0; y < height; y += 16)
-                for (int32_t x = 0; x < width; x += 16) {
-                    int32_t u = (y * rowunits * 2 + x) / 2;
-                    EXPECT_EQ(MAD_DecodeMacroblock(r + u, d + u, rowunits * 2), 0);
-                }
-            out.push_back(MAD_PictureFromUnits(d, rowunits, width, height));
-            if (tag != MAD_DROP)
-                ref = cur;
-        }
-        at += size;
-    }
-    return out;
-}
-
 TEST(MadEncoder, DecodesToWhatItMeasuredAndHoldsItsQuality) {
     MadEncodeOptions o;
     o.dropevery = 4;
     MadEncoder e;
     ToolBytes file = MAD_FixtureMovie(64, 48, 40, o, nullptr, &e);
-    std::vector<MadPicture> decoded = decodeall(file, 64, 48);
+    std::vector<MadPicture> decoded = MAD_DecodeMovie(file, 64, 48);
     ASSERT_EQ(decoded.size(), 40u);
     int32_t kinds[3] = {};
     for (size_t at = 0; at + 8 <= file.size(); at += get_le32(&file[at + 4])) {

@@ -18,7 +18,7 @@ int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi 
 struct Basis {
     int32_t quantiser = -1;
     int32_t entry[64];
-    double image[64][64];
+    double g[8][8];   // g[k][n]: the transform's gain times the cosine
     double norm[64];
 };
 const Basis &basis(int32_t quantiser) {
@@ -27,18 +27,14 @@ const Basis &basis(int32_t quantiser) {
         return b;
     MAD_StartFrame(nullptr, 0, 0, quantiser);
     std::memcpy(b.entry, MAD_DequantTable(), sizeof b.entry);
-    auto g = [](int32_t k, int32_t n) { return (k ? 2.0 * std::cos(k * M_PI / 16) : 1.0) * std::cos((2 * n + 1) * k * M_PI / 16); };
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t n = 0; n < 8; ++n)
+            b.g[k][n] = (k ? 2.0 * std::cos(k * M_PI / 16) : 1.0) * std::cos((2 * n + 1) * k * M_PI / 16);
     for (int32_t u = 0; u < 8; ++u)
         for (int32_t v = 0; v < 8; ++v) {
-            int32_t i = u * 8 + v;
-            double s = 0;
-            for (int32_t y = 0; y < 8; ++y)
-                for (int32_t x = 0; x < 8; ++x) {
-                    double p = b.entry[i] / 65536.0 * g(u, y) * g(v, x);
-                    b.image[i][y * 8 + x] = p;
-                    s += p * p;
-                }
-            b.norm[i] = s;
+            double su = 0, sv = 0, e = b.entry[u * 8 + v] / 65536.0;
+            for (int32_t n = 0; n < 8; ++n) su += b.g[u][n] * b.g[u][n], sv += b.g[v][n] * b.g[v][n];
+            b.norm[u * 8 + v] = e * e * su * sv;
         }
     b.quantiser = quantiser;
     return b;
@@ -74,12 +70,24 @@ void encodeintra(const uint8_t *src, int32_t stride, int32_t quantiser, IntraBlo
     coef[0] = b.dc * B.entry[0];
     for (double &t : target) t -= b.dc / 2.0;
     b.bits = 8 + MAD_EOBLENGTH;
+    // The projections, separably: rows first, then columns.
+    double rows[8][8], dots[64];
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t v = 0; v < 8; ++v) {
+            double s = 0;
+            for (int32_t x = 0; x < 8; ++x) s += target[y * 8 + x] * B.g[v][x];
+            rows[y][v] = s;
+        }
+    for (int32_t u = 0; u < 8; ++u)
+        for (int32_t v = 0; v < 8; ++v) {
+            double s = 0;
+            for (int32_t y = 0; y < 8; ++y) s += rows[y][v] * B.g[u][y];
+            dots[u * 8 + v] = s * B.entry[u * 8 + v] / 65536.0;
+        }
     int32_t run = 0;
     for (int32_t i = 1; i < 64; ++i) {
         int32_t n = MadZigzag[i];
-        double dot = 0;
-        for (int32_t p = 0; p < 64; ++p) dot += target[p] * B.image[n][p];
-        double l = dot / B.norm[n];
+        double l = dots[n] / B.norm[n];
         int32_t level = clampi(int32_t(std::trunc(l + (l < 0 ? -0.6 : 0.6))), -511, 511);
         b.levels[i] = level;
         if (!level) {
@@ -413,4 +421,34 @@ void MAD_AddFrame(MadEncoder &e, const MadPicture &src) {
 ToolBytes MAD_EndMovie(MadEncoder &e) {
     emitsound(e, INT64_MAX);
     return e.file;
+}
+
+std::vector<MadPicture> MAD_DecodeMovie(const ToolBytes &file, int32_t width, int32_t height) {
+    std::vector<MadPicture> out;
+    std::vector<uint32_t> ref(MAD_BufferUnits(width, height), 0x40404040u), cur = ref;
+    const int32_t rowunits = int32_t(MAD_BufferUnits(width, 16) / (16 + 2 * BORDER));
+    for (size_t at = 0; at + 8 <= file.size();) {
+        uint32_t tag = get_le32(&file[at]), size = get_le32(&file[at + 4]);
+        if (size < 8 || at + size > file.size())
+            break;
+        if ((tag == MAD_KEY || tag == MAD_REF || tag == MAD_DROP) && size >= MAD_HEADER) {
+            std::fill(cur.begin(), cur.end(), 0x40404040u);
+            MAD_StartFrame(&file[at + MAD_HEADER], size - MAD_HEADER, tag != MAD_KEY, file[at + 21]);
+            const uint32_t *r = MAD_PictureStart(ref, width);
+            uint32_t *d = MAD_PictureStart(cur, width);
+            bool ok = true;
+            for (int32_t y = 0; y < height && ok; y += 16)
+                for (int32_t x = 0; x < width && ok; x += 16) {
+                    int32_t u = (y * rowunits * 2 + x) / 2;
+                    ok = MAD_DecodeMacroblock(r + u, d + u, rowunits * 2) == 0;
+                }
+            if (ok) {
+                out.push_back(MAD_PictureFromUnits(d, rowunits, width, height));
+                if (tag != MAD_DROP)
+                    ref = cur;
+            }
+        }
+        at += size;
+    }
+    return out;
 }

@@ -74,3 +74,21 @@ double MAD_Psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 ToolImage MAD_FixtureFrame(int32_t width, int32_t height, int32_t frame);
 ToolBytes MAD_FixtureMovie(int32_t width, int32_t height, int32_t frames, const MadEncodeOptions &options,
                            const std::vector<int16_t> *sound = nullptr, MadEncoder *encoder = nullptr);
+
+// The install's six movies (the logo, the intro, the four attract clips),
+// drawn, scored and encoded, or taken from the cache beside the tool (or in
+// $VELMORA_MOVIECACHE). False for a name that is none of them, or a movie
+// with a frame below the quality floor.
+struct MadClipReport {
+    double minpsnry, minpsnrc;   // the worst frame's, against the drawn source
+};
+extern const char *const GenMovieNames[6];
+constexpr double MAD_MINPSNRY = 34, MAD_MINPSNRC = 32;   // every frame of an install movie, or it is refused
+bool GEN_Movie(const std::string &name, ToolBytes *file, MadClipReport *report);
+// The drawn source picture of one frame of an install movie (for tests).
+bool GEN_MovieFrame(const std::string &name, int32_t frame, ToolImage *image);
+
+// Every video chunk of a movie decoded as the player does (the last "MADk"
+// or "MADm" is the reference), as pictures; a frame that breaks is left
+// out.
+std::vector<MadPicture> MAD_DecodeMovie(const ToolBytes &file, int32_t width, int32_t height);
