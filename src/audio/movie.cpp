@@ -298,9 +298,10 @@ void run(const char *path, int32_t quality) {
     STREAM_setfilter(P.chunks, 1, SOUNDMASK, SOUNDTAG, 2);
     P.request = STREAM_queuefile(P.chunks, path, 0, 0);
     P.chunk = P.request ? nextvideochunk() : nullptr;
-    if (!P.chunk || !header(P.chunk) || !reservebuffers()) {
-        if (P.chunk)
-            fprintf(stderr, "velmora: the movie \"%s\" is refused: bad picture size, period or memory\n", path);
+    if (!P.chunk)
+        return;   // no pictures: nothing to show
+    if (!header(P.chunk) || !reservebuffers()) {
+        fprintf(stderr, "velmora: the movie \"%s\" is refused: bad picture size, period or memory\n", path);
         return void(MovieLast.result = 2);
     }
     int32_t x = DisplayWidth.load() / 2 - P.width, y = DisplayHeight.load() / 2 - P.height;
@@ -399,6 +400,11 @@ int32_t play(const char *path, int32_t noskip) {
     MovieOutput.begin();
     run(path, quality);
     freeall();
+    const MovieStats &m = MovieLast;
+    const char *name = std::strrchr(path, '\\');
+    printf("velmora: movie %s: %d frames shown, %d dropped, %s\n", name ? name + 1 : path, m.shown,
+           m.droppedlate + m.droppedtokey, m.result == 2 ? "refused" : m.sound ? "its sound played" : "no sound");
+    fflush(stdout);
     return 0;
 }
 
