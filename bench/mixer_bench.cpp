@@ -8,7 +8,9 @@
 
 #include "cmn/cpu.h"
 #include "datatool.h"
+#include "mix/effects.h"
 #include "mix/mixer.h"
+#include "mix/sound.h"
 
 namespace {
 
@@ -16,8 +18,13 @@ void mix32(benchmark::State &state) {
     bool integer = state.range(0) != 0;
     int32_t quality = int32_t(state.range(1));
     int32_t rate = int32_t(state.range(2));   // output rate
+    bool effects = state.range(3) != 0;       // the effect bus on, every voice sending
     CpuFlags.mmx = integer ? 1 : 0;
     iSNDmixinit(MIX_16STEREO, nullptr);
+    if (effects) {
+        iSNDreverbinit(rate);
+        iSNDplatformfxinit(13);
+    }
     const int32_t frames = 22050 * 4;
     static std::vector<int16_t> pcm = TOOL_Tone(523.25, 22050, frames, 9000);
     static ToolBytes xa = TOOL_EncodeXa(pcm.data(), frames, 1);
@@ -36,6 +43,7 @@ void mix32(benchmark::State &state) {
         a.right = 100 - ch;
         a.step = uint32_t(0x10000ull * 22050 / uint32_t(rate)) + uint32_t(ch) * 37;   // each voice a little detuned
         a.quality = quality;
+        a.send = effects ? 90 : 0;
         iSNDmixstart(&a);
     }
     std::vector<int16_t> out(size_t(rate) / 100 * 2);
@@ -47,16 +55,19 @@ void mix32(benchmark::State &state) {
     state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()) / 100.0, benchmark::Counter::kIsRate);
     for (MixVoice &v : MixVoices)
         v.active = 0;
+    MixHooks = MixHooksRecord{};
 }
 // At 44,100 Hz every voice is upsampled; at 22,050 Hz (the rate the library
 // prefers) the voices' steps sit just above 1.0, as pitch changes leave them.
 BENCHMARK(mix32)
-    ->ArgNames({"integer", "quality", "rate"})
-    ->Args({1, 50, 44100})
-    ->Args({0, 50, 44100})
-    ->Args({0, 10, 44100})
-    ->Args({1, 50, 22050})
-    ->Args({0, 50, 22050})
-    ->Args({0, 10, 22050});
+    ->ArgNames({"integer", "quality", "rate", "effects"})
+    ->Args({1, 50, 44100, 0})
+    ->Args({0, 50, 44100, 0})
+    ->Args({0, 10, 44100, 0})
+    ->Args({1, 50, 22050, 0})
+    ->Args({0, 50, 22050, 0})
+    ->Args({0, 10, 22050, 0})
+    ->Args({1, 50, 22050, 1})
+    ->Args({0, 50, 22050, 1});
 
 }  // namespace

@@ -11,7 +11,10 @@ esac
 export VELMORA_REGISTRY="$install.registry"
 # The store belongs to this install alone: made afresh on every run.
 rm -f "$VELMORA_REGISTRY"
-"$build/tools/velmora-data" install "$install" "$here/tools/text"
+# VELMORA_INSTALL_OPTIONS adds options of the data tool's install (such as
+# --no-movies, for a run that cannot wait for the movies to be made).
+# shellcheck disable=SC2086
+"$build/tools/velmora-data" install "$install" "$here/tools/text" ${VELMORA_INSTALL_OPTIONS:-}
 # The sound driver library is loaded from the install folder.
 cp "$build/src/drivers/libkxcsnd.so" "$install/"
 # So are the 3D drivers: the accelerator road the install names, and the

@@ -27,6 +27,7 @@
 #include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "datatool.h"
+#include "madwriter.h"
 #include "plat/files.h"
 #include "plat/registry.h"
 #include "plat/window.h"
@@ -46,12 +47,14 @@ int usage() {
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data shapes ART DATA\n"
-                 "       velmora-data install FOLDER TEXTS [SEED]\n"
+                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies]\n"
                  "       velmora-data layouts SOURCES OUT\n"
                  "       velmora-data layout-tree ARCHIVE LAYOUT\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n"
-                 "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n");
+                 "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n"
+                 "       velmora-data movie-frame NAME FRAME OUT.png   (one drawn frame of an install movie)\n"
+                 "       velmora-data movie-fixture OUT WIDTH HEIGHT FRAMES [DROPEVERY]   (the test movie, with sound)\n");
     return 2;
 }
 
@@ -140,7 +143,34 @@ int unpackfile(int argc, char **argv) {
     return writeout(argv[3], out);
 }
 
+// The six movies into the install's intro folder, each with its size and
+// its worst frame's PSNR.
+int writemovies(const std::string &folder) {
+    for (const char *name : GenMovieNames) {
+        ToolBytes file;
+        MadClipReport r;
+        if (!GEN_Movie(name, &file, &r))
+            return 1;
+        std::string out = folder + "/Video/Intro/" + name;
+        if (int failed = writeout(out.c_str(), file))
+            return failed;
+        std::printf("velmora-data: %s %zu bytes, PSNR at least %.1f dB luma, %.1f dB chroma\n", name, file.size(),
+                    r.minpsnry, r.minpsnrc);
+    }
+    return 0;
+}
+
 int install(int argc, char **argv) {
+    // --no-movies (anywhere after the command) leaves the six movies out, for
+    // installs that never play them.
+    bool movies = true;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-movies") == 0) {
+            movies = false;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
     if (argc != 4 && argc != 5)
         return usage();
     char *end = nullptr;
@@ -157,6 +187,8 @@ int install(int argc, char **argv) {
         std::fprintf(stderr, "velmora-data: %s\n", ec ? ("cannot name the folder " + std::string(argv[2])).c_str() : error.c_str());
         return 1;
     }
+    if (int failed = movies ? writemovies(folder) : 0)
+        return failed;
     char store[PLAT_MAXPATH];
     std::printf("velmora-data: default install in %s, registry store %s, league seed %u\n", folder.c_str(),
                 plat_regstorepath(store, sizeof store) ? store : "(path too long)", seed);
@@ -274,6 +306,31 @@ int soundtest(int argc, char **argv) {
     return 0;
 }
 
+int movieframe(int argc, char **argv) {
+    ToolImage im;
+    if (argc != 5 || !GEN_MovieFrame(argv[2], std::atoi(argv[3]), &im))
+        return usage();
+    return TOOL_WritePng(argv[4], im) ? 0 : 1;
+}
+
+int moviefixture(int argc, char **argv) {
+    if (argc != 6 && argc != 7)
+        return usage();
+    int32_t width = std::atoi(argv[3]), height = std::atoi(argv[4]), frames = std::atoi(argv[5]);
+    if (width < 16 || width > 320 || height < 16 || height > 240 || frames < 1 || frames > 3000)
+        return usage();
+    MadEncodeOptions o;
+    o.dropevery = argc == 7 ? std::atoi(argv[6]) : 0;
+    std::vector<int16_t> sound(size_t(22050) * uint32_t(frames) / 15);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = int16_t((i % 100) * 300 - 15000);
+    MadEncoder e;
+    ToolBytes file = MAD_FixtureMovie(width, height, frames, o, &sound, &e);
+    double low = 99;
+    for (const MadFrameQuality &q : e.quality) low = q.psnry < low ? q.psnry : low;
+    std::printf("velmora-data: %s, %zu bytes, luma PSNR at least %.1f dB\n", argv[2], file.size(), low);
+    return writeout(argv[2], file);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -311,6 +368,10 @@ int main(int argc, char **argv) {
     }
     if (cmd == "sound-test")
         return soundtest(argc, argv);
+    if (cmd == "movie-fixture")
+        return moviefixture(argc, argv);
+    if (cmd == "movie-frame")
+        return movieframe(argc, argv);
     if (cmd == "crc" && argc == 4) {
         ToolBytes in;
         if (!readin(argv[2], &in))

@@ -10,6 +10,7 @@
 #include "cmn/waits.h"
 #include "drivers/sounddriver.h"
 #include "mix/crowd.h"
+#include "mix/effects.h"
 #include "mix/sound.h"
 #include "mix/soundplay.h"
 #include "mix/stream.h"
@@ -256,9 +257,19 @@ int32_t AUDIO_HasEffects() { return AudioState.effectshw; }
 
 // Only with hardware effects, which this driver does not offer: the
 // software effect bus has no reverb of its own to choose.
-void AUDIO_SetStadiumReverb(int32_t) {
+int32_t AUDIO_StadiumReverbType(int32_t stadium) {
+    return stadium == 12 || stadium == 13 || stadium == 21 || stadium == 27 ? 17 : 13;
+}
+
+// The mixer's own reverb is heard whatever the driver offers; only a driver
+// with effects of its own takes the effect over, and is given time to set up.
+void AUDIO_SetStadiumReverb(int32_t stadium) {
+    if (!AudioState.soundon)
+        return;
+    SNDfxinitbus(0, 127, AUDIO_StadiumReverbType(stadium), -1, -1);
     if (!AudioState.effectshw)
         return;
+    SNDfxsoftwaresend(0);
     waitticks(120);
 }
 

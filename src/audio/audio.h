@@ -56,6 +56,7 @@ int32_t AUDIO_SpeechIdle();
 void AUDIO_Service();
 int32_t AUDIO_HasEffects();
 void AUDIO_SetStadiumReverb(int32_t stadium);
+int32_t AUDIO_StadiumReverbType(int32_t stadium);   // 17 for the four enclosed parks, else 13
 void *AUDIO_LoadCrowdBank();
 int32_t AUDIO_ClipBankRequest(const char *path, const uint32_t *entry);   // entry {offset, size} or null
 int32_t AUDIO_ClipBankPoll();

@@ -159,6 +159,8 @@ int32_t iSNDmixreinit(int32_t outputformat);                       // 0
 int32_t iSNDmixstart(const MixStartArgs *args);
 int32_t iSNDmixvol(int32_t channel, int32_t left, int32_t right);
 int32_t iSNDmixstop(int32_t channel);
+// A voice's effect-send level (0..127); its send volume follows.
+void iSNDmixsetsend(int32_t channel, int32_t send);
 void iSNDmixsetstep(int32_t channel, uint32_t step);   // capped at 8.0
 void iSNDmixfill(void *output, int32_t frames);
 void iSNDmixblock(void *output, int32_t frames);

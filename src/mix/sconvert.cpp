@@ -76,10 +76,3 @@ int32_t iSNDconvertsample(const void *source, int32_t rep, int32_t channels, int
     return n;
 }
 
-void iSNDdirvector(int32_t azimuth, int32_t elevation, float *v) {
-    constexpr double turn = 6.283185307179586 / 65536.0;
-    double a = double(azimuth & 0xFFFF) * turn, e = double(elevation) * turn;
-    v[0] = float(std::sin(a) * std::cos(e));
-    v[1] = float(std::sin(e));
-    v[2] = float(std::cos(a) * std::cos(e));
-}

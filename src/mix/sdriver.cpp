@@ -16,6 +16,7 @@
 #include "cmn/debug.h"
 #include "cmn/ticks.h"
 #include "drivers/sounddriver.h"
+#include "mix/effects.h"
 #include "mix/mixer.h"
 #include "mix/sound.h"
 #include "win/mainwin.h"
@@ -381,6 +382,8 @@ int32_t SNDinit(int32_t flags, int32_t ignored) {
         return status;
     }
     SndLib.initialised = 1;
+    // An effect bus set up before the start is built now, for the rate in force.
+    iSNDfxlibrarystarted();
     return 0;
 }
 
@@ -464,6 +467,13 @@ const char *SNDoutputname() {
 void iSNDdriverstopbuf(int32_t channel) {
     if (Drv.entry.stopbuf)
         entry<SndStopBufEntry>(Drv.entry.stopbuf)(channel);
+}
+int32_t iSNDdriverfxinit(int32_t type, int32_t value1, int32_t value2) {
+    return Drv.entry.fxinit ? entry<SndFxInitEntry>(Drv.entry.fxinit)(type, value1, value2) : 0;
+}
+void iSNDdriverfxlevel(int32_t channel, int32_t send) {
+    if (Drv.entry.fxlevel)
+        entry<SndChannelValueEntry>(Drv.entry.fxlevel)(channel, send);
 }
 void iSNDdrivervol(int32_t channel, int32_t volume) {
     if (Drv.entry.vol)

@@ -128,6 +128,14 @@ int32_t iSNDmixinit(int32_t format, MixVoiceEnded ended) {
 
 int32_t iSNDmixbytesper256() { return BytesPer256; }
 
+void iSNDmixsetsend(int32_t channel, int32_t send) {
+    if (channel < 0 || channel >= MIX_VOICES)
+        return;
+    MixVoice *v = &MixVoices[channel];
+    v->send = uint8_t(send < 0 ? 0 : send > 127 ? 127 : send);
+    derivesend(v);
+}
+
 int32_t iSNDmixstart(const MixStartArgs *a) {
     if (!a || a->channel < 0 || a->channel >= MIX_VOICES) {
         fatal("iSNDmixstart", "iSNDmixstart - INVALID CHANNEL.\n");

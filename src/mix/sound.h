@@ -134,6 +134,9 @@ int32_t iSNDacceptedmode();
 // The driver's own buffers (play method 3): nothing when no driver is loaded.
 void iSNDdriverstopbuf(int32_t channel);
 void iSNDdrivervol(int32_t channel, int32_t volume);
+// The driver library's effect entries; nothing (0) when it has none.
+int32_t iSNDdriverfxinit(int32_t type, int32_t value1, int32_t value2);
+void iSNDdriverfxlevel(int32_t channel, int32_t send);
 void iSNDdriverpos3d(int32_t channel, int32_t azimuth, int32_t elevation);
 void iSNDdriverrate(int32_t channel, int32_t frequency);
 // The driver's capture entry, for tests: mixed output bytes moved out.

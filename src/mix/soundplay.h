@@ -182,6 +182,11 @@ extern SndSoundStream *SndStreams[SND_STREAMS];
 int32_t SNDSTRM_create(const SndPlayOpts *opts, int32_t maxrequests, int32_t packets, void *memory, uint32_t size);
 int32_t iSNDstreamcreate(const SndPlayOpts *opts, int32_t maxrequests, int32_t packets, void *memory, uint32_t size,
                          StreamTap *stream, int32_t takegiven);
+// What a stream needs beside its data (record, requests, packet player), and
+// that with a chunk stream of its own for requests + 1 requests and the
+// smallest ring; 0 for counts out of range.
+uint32_t iSNDstreamoverhead(int32_t requests, int32_t queue);
+uint32_t iSNDstreammemory(int32_t requests, int32_t queue);
 // mode 0 a file from offset to its "SCEl", 1 a memory block, else offset is
 // a chunk stream request already queued. The request id, or negative.
 int32_t SNDSTRM_queue(int32_t stream, int32_t prebuffer, const void *source, uint32_t offset, int32_t mode);

@@ -180,6 +180,27 @@ void iSNDstreamservice() {
     }
 }
 
+namespace {
+uint64_t align16(uint64_t n) { return (n + 15) & ~uint64_t(15); }
+uint64_t streamrecordsize(int32_t requests) {
+    return align16(sizeof(SndSoundStream)) + align16(sizeof(SndStreamRequest) * uint32_t(requests));
+}
+uint64_t streamplayersize(int32_t packets) {
+    return align16(sizeof(SndPacketPlayer) + sizeof(SndPacketEntry) * uint32_t(packets < 2 ? 2 : packets));
+}
+}  // namespace
+
+uint32_t iSNDstreamoverhead(int32_t requests, int32_t queue) {
+    if (requests < 1 || requests > 127 || queue < 0 || queue > 4096)
+        return 0;
+    return uint32_t(streamrecordsize(requests) + streamplayersize(queue));
+}
+
+uint32_t iSNDstreammemory(int32_t requests, int32_t queue) {
+    uint32_t overhead = iSNDstreamoverhead(requests, queue);
+    return overhead ? overhead + STREAM_controlsize(requests + 1, 1, 1) + STREAM_MINBUFFER : 0;
+}
+
 int32_t iSNDstreamcreate(const SndPlayOpts *opts, int32_t maxrequests, int32_t packets, void *memory, uint32_t size,
                          StreamTap *given, int32_t takegiven) {
     if (!SndLib.initialised)
@@ -200,14 +221,13 @@ int32_t iSNDstreamcreate(const SndPlayOpts *opts, int32_t maxrequests, int32_t p
             slot = i;
     if (slot < 0)
         return SND_NOSLOT;
-    auto align = [](uint64_t n) { return (n + 15) & ~uint64_t(15); };
-    uint64_t recordsize = align(sizeof(SndSoundStream)) + align(sizeof(SndStreamRequest) * uint32_t(maxrequests));
-    uint64_t playersize = align(sizeof(SndPacketPlayer) + sizeof(SndPacketEntry) * uint32_t(packets < 2 ? 2 : packets));
+    uint64_t recordsize = streamrecordsize(maxrequests);
+    uint64_t playersize = streamplayersize(packets);
     uint8_t *base = static_cast<uint8_t *>(memory);
     if (size < recordsize + playersize)
         return SND_INVALID;
     auto *s = new (base) SndSoundStream{};
-    s->requests = reinterpret_cast<SndStreamRequest *>(base + align(sizeof(SndSoundStream)));
+    s->requests = reinterpret_cast<SndStreamRequest *>(base + align16(sizeof(SndSoundStream)));
     s->maxrequests = maxrequests;
     s->voice = -1;
     s->player = SNDPKTPLAY_create(base + recordsize, uint32_t(playersize), packetdone, framesplayed);

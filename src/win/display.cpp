@@ -824,6 +824,8 @@ int32_t relockcurrent() {
     return surfaceof(CurrentWindow.surface) == LibDisplay.locked ? relocksurface(&LibDisplay) : 0;
 }
 
+int32_t yieldsurfacelock() { return relockcurrent(); }
+
 int32_t lockwindowsurface(Window *window) {
     return locksurface(&LibDisplay, window ? surfaceof(window->surface) : 0, window);
 }

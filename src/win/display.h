@@ -96,6 +96,9 @@ int32_t locksurface(DisplayRecord *display, PlatSurface surface, Window *window)
 void unlocksurface(DisplayRecord *display);
 int32_t relocksurface(DisplayRecord *display);
 int32_t relockcurrent();
+// Gives the display surface's lock up and takes it again when the current
+// window holds it; non-zero on success, and for a window that holds none.
+int32_t yieldsurfacelock();
 int32_t lockandrestore(DisplayRecord *display, PlatSurface surface, uint8_t **memory, int32_t *pitch);
 // setcurrentwindow's lock: the window's surface, or release for a memory window.
 int32_t lockwindowsurface(Window *window);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datatool.h"
+#include "madwriter.h"
 #include "support/testpaths.h"
 
 namespace {
@@ -136,13 +137,21 @@ TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     // The software 3D driver in the install, as `make run` puts it there:
     // the display runs through it.
     std::filesystem::copy_file(testbuilddir() + "/src/drivers/libsofttriz.so", root + "/install/libsofttriz.so");
+    // Short movies of the test picture: the logo at start-up and the first
+    // attract clip, each with its sound.
+    MadEncodeOptions o;
+    std::vector<int16_t> sound(22050, 3000);
+    ToolBytes clip = MAD_FixtureMovie(64, 48, 15, o, &sound);
+    ASSERT_TRUE(TOOL_WriteFile((root + "/install/Video/Intro/ZZKXS.MAD").c_str(), clip));
+    ASSERT_TRUE(TOOL_WriteFile((root + "/install/Video/Intro/ZZLGE.MAD").c_str(), clip));
     Outcome r = run("VELMORA_WINDOW=headless");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(says(r, "the display is the library's own")) << r.output;
     EXPECT_FALSE(says(r, "no cube")) << r.output;
     const char *steps[] = {"install folder", "language English", "machine accepted", "3D driver softtriz (kind 4)",
-                           "display 640x480x16 (headless), through the 3D driver's page flip", "players",
-                           "entering the mode loop", "draws the cube and 3D text into its page",
+                           "display 640x480x16 (headless), through the 3D driver's page flip",
+                           "movie ZZKXS.MAD: 15 frames shown, 0 dropped", "players", "entering the mode loop",
+                           "draws the cube and 3D text into its page",
                            "front end entered in mode 0 (visit 1)", "main menu (stand-in): idle, the demo game next",
                            "demo game played", "front end entered in mode 3 (visit 2)", "quit requested"};
     size_t at = 0;

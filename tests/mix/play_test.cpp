@@ -10,6 +10,7 @@
 #include "cmn/bytes.h"
 #include "datatool.h"
 #include "drivers/sounddriver.h"
+#include "mix/effects.h"
 #include "mix/mixer.h"
 #include "mix/sound.h"
 #include "mix/soundplay.h"
@@ -628,6 +629,47 @@ TEST_F(Player, PrebufferHoldsTheStreamUntilEnoughWaits) {
     EXPECT_EQ(SndStreams[s]->requests[0].prebuffer, 0);
     SNDSTRM_destroy(s);
     STREAM_destroy(h);
+}
+
+}  // namespace
+
+namespace {
+
+// A short burst through the effect bus: with a send scale the reverb rings
+// on after the sound has stopped; without one nothing follows it.
+TEST_F(Player, ASoundWithASendLeavesAReverbTail) {
+    ASSERT_EQ(SNDfxinitbus(0, 127, 13, -1, -1), 0);
+    struct Case {
+        int32_t sendscale;
+        bool tail;
+    } cases[] = {{127, true}, {0, false}};
+    for (const Case &c : cases) {
+        ToolSampleData s = constant(12000, 1500, false);
+        ToolPatch p;
+        if (c.sendscale)
+            p.tag(0x13, c.sendscale);
+        p.sample(0, s);
+        int8_t bank = add({p}, {s});
+        SndPlayOpts o = opts(bank, 0);
+        int16_t drain[4096];
+        while (iSNDcapture(drain, sizeof drain) > 0) {
+        }
+        int32_t h = SNDplay(&o);
+        ASSERT_GE(h, 0);
+        // The burst is 1500 frames at 22,050 Hz; from frame 3000 on only the
+        // reverb can be heard.
+        std::vector<int16_t> out = capture(4 * 12000);
+        ASSERT_GE(out.size(), 2u * 12000);
+        int32_t during = 0, after = 0;
+        for (size_t i = 0; i < 2 * 1200; ++i) during = std::max(during, std::abs(int32_t(out[i])));
+        for (size_t i = 2 * 3000; i < out.size(); ++i) after = std::max(after, std::abs(int32_t(out[i])));
+        EXPECT_GT(during, 5000) << c.sendscale;
+        EXPECT_EQ(after > 50, c.tail) << c.sendscale << ": loudest after the burst " << after;
+        SNDstop(h);
+        cSNDbankremove(bank);
+        // Let a tail die before the next case.
+        capture(4 * 22050);
+    }
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(InstallPaths, TheDataToolStoresTheInstallFolderWhole) {
     ScratchInstall scratch;
     std::string command = "cd " + scratch.root + " && VELMORA_REGISTRY=" + scratch.root + "/registry " +
                           testbuilddir() + "/tools/velmora-data install ./made/ " + testsourcedir() +
-                          "/tools/text >/dev/null";
+                          "/tools/text --no-movies >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ASSERT_EQ(PATH_ReadInstall(0), 1);
     EXPECT_STREQ(plat_shownpath(InstallFolder), (scratch.root + "/made").c_str());
