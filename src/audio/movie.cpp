@@ -77,6 +77,7 @@ struct Player {
     StreamHandle chunks = nullptr, soundtap = nullptr;
     uint32_t request = 0;
     int32_t stream = -1, soundrequest = -1;
+    bool soundless = false;              // the sound stream could not start: its chunks are thrown away
     MovieClockRecord clock = {};
     uint64_t frametime = 0;              // 16.16 milliseconds
     uint32_t period = 0;
@@ -111,8 +112,10 @@ uint8_t *nextvideochunk() {
         }
         if (STREAM_isendofstream(P.chunks))
             return nullptr;
-        // Sound nobody takes must not fill the ring and stall the file.
-        if (P.stream < 0 || STREAM_bufferusage(P.chunks) > MOVIE_STREAMBYTES / 4 * 3)
+        // Sound nobody takes must not fill the ring and stall the file. Before
+        // the sound stream starts (the pictures' pre-roll) its chunks wait:
+        // the first holds the header the stream starts from.
+        if (P.soundless || STREAM_bufferusage(P.chunks) > MOVIE_STREAMBYTES / 4 * 3)
             drainsound();
         runsystemtasks(0);
         plat_clocksleep(1);
@@ -269,6 +272,7 @@ bool reservebuffers() {
 }
 
 void startsound() {
+    P.soundless = true;
     SndPlayOpts opts;
     SNDplaysetdef(&opts);
     opts.vol = 70;
@@ -284,7 +288,9 @@ void startsound() {
     if (P.soundrequest < 0) {
         SNDSTRM_destroy(P.stream);
         P.stream = -1;
+        return;
     }
+    P.soundless = false;
 }
 
 void run(const char *path, int32_t quality) {
