@@ -8,7 +8,9 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -74,6 +76,17 @@ private:
 
 // Runs the registered benchmarks with the reporter; the pairs come last so
 // that they can name what registration made.
+// The yardstick of the drawing benchmarks: a 640 x 480 16-bit page filled
+// by memset.
+inline void BENCH_MemsetPage(benchmark::State &state) {
+    std::vector<uint16_t> page(640 * 480);
+    for (auto _ : state) {
+        memset(page.data(), 0x5A, page.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
+}
+
 inline int runwithratios(int argc, char **argv, const std::vector<RatioPair> &pairs) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -77,15 +77,7 @@ void timepass(const char *pass) {
     PassStart = now;
 }
 
-void BM_Memset(benchmark::State &state) {
-    std::vector<uint16_t> page(640 * 480);
-    for (auto _ : state) {
-        memset(page.data(), 0x5A, page.size() * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
-}
-BENCHMARK(BM_Memset);
+BENCHMARK(BENCH_MemsetPage)->Name("BM_Memset");
 
 void frames(benchmark::State &state, bool moving) {
     if (!start()) return state.SkipWithError("softtri not loaded");

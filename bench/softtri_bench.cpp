@@ -75,15 +75,7 @@ MeshVertex vertex(float x, float y, float u, float v, uint32_t colour = 0xFFFFFF
     return {x, y, 0.5f, 0.5f, colour, 0, u, v};
 }
 
-void BM_Memset(benchmark::State &state) {
-    std::vector<uint16_t> page(640 * 480);
-    for (auto _ : state) {
-        memset(page.data(), 0x5A, page.size() * 2);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * 640 * 480 * 2);
-}
-BENCHMARK(BM_Memset);
+BENCHMARK(BENCH_MemsetPage)->Name("BM_Memset");
 
 enum Kind { FLAT, TEXTURED, SHADED, SMALL };
 constexpr const char *KindNames[] = {"FlatFullScreen", "TexturedFullScreen", "ShadedTexturedFullScreen", "SmallTextured"};

@@ -123,10 +123,12 @@ TEST(SdlDisplay, TheCursorGoesWhereItsPagePointIsShown) {
     // SDL's dummy driver gives the window no mouse focus, so its renderer
     // leaves the motion unscaled: the point read back is checked on a server.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        threadsleep(200);
-        readmouse();
-        EXPECT_EQ(MouseRecord.x, 320);
-        EXPECT_EQ(MouseRecord.y, 240);
+        // On a busy machine the server's motion can come before the window
+        // has the mouse focus that scales it: wait for the scaled one.
+        EXPECT_TRUE(waitfor([&] {
+            readmouse();
+            return MouseRecord.x == 320 && MouseRecord.y == 240;
+        })) << "the mouse reads " << MouseRecord.x << "," << MouseRecord.y;
     }
     restoregraphics();
     deinitmem();
