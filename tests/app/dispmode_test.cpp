@@ -131,6 +131,14 @@ TEST_P(GameModes, EachSizeReachesTheScreenAndTwoDLinesUpWithThreeD) {
         EXPECT_EQ(DisplayHeight.load(), s.h);
         EXPECT_EQ(LibraryWindowRecord.width, s.w);
         EXPECT_EQ(LibraryWindowRecord.pitch, s.w * 2);
+        // On a server the window takes the new size when the server gets to
+        // it, which a busy machine can put off past the first picture.
+        for (int32_t tries = 0; onserver() && tries < 50; ++tries) {
+            std::vector<uint32_t> probe;
+            int32_t pw = 0, ph = 0;
+            if (plat_ddscreenshot(&probe, &pw, &ph) && pw == s.w && ph == s.h) break;
+            threadsleep(100);
+        }
 
         // The far corner: a red square in 3D, its right half filled in blue
         // through the library window, a white pixel in the very corner.
