@@ -430,6 +430,9 @@ int32_t GAME_Begin(int32_t contest, int32_t timed) {
     Services.overlaytakeoptions();
     // A resumed contest goes on where it stood (its state is in the area).
     if (s.contest && !snapshot && !replay) HRD_Start();
+    // The appearances count in the split rows of this game's start, not of
+    // the last plate appearance of a game played before it in this process.
+    STATS_ForgetSplits();
     for (int32_t k = 0; k < GAME_SIDES * GAME_FIELDSLOTS; ++k)
         if (k % GAME_FIELDSLOTS != 9 || GameSetupBlock.dhflag == 1) STATS_CountAppearance(&g.actors[k]);
     STATS_ResetGame();

@@ -285,16 +285,10 @@ TEST_F(WholeGame, TheCameraChangesNoGame) {
     EXPECT_GT(cameras, 0) << "the live-ball cameras ran";
     EXPECT_GT(requested, 0) << "named cameras were asked for";
     EXPECT_EQ(BOXSCORE_Text(), headlessbox);
-    // The players' records are the box score's, compared above; their split
-    // rows come out differently in a process's second game whether or not
-    // the camera runs, so the rest of the area is compared byte for byte.
+    // The whole area byte for byte, the players' split rows included: a
+    // process's second game starts its counts from its own situation.
     std::vector<uint8_t> drawn(sizeof GameArea);
     memcpy(drawn.data(), &GameArea, sizeof GameArea);
-    for (std::vector<uint8_t> *area : {&headless, &drawn}) {
-        GameState *g = reinterpret_cast<GameState *>(area->data());
-        memset(&g->batting, 0, sizeof g->batting);
-        memset(&g->pitching, 0, sizeof g->pitching);
-    }
     size_t first = 0;
     while (first < drawn.size() && drawn[first] == headless[first]) ++first;
     EXPECT_EQ(first, drawn.size()) << "the first byte that differs";
