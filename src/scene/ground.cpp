@@ -320,12 +320,12 @@ void GROUND_DrawSpans(const CameraRecord &draw) {
     const float worldeye[3] = {float(CurrentView.eyex), float(CurrentView.eyey), float(CurrentView.eyez)};
     toground(worldeye, eye);
     // The view turned into the infield image's frame, and its picking record.
-    const CameraSpec spec{VIEW_AngleRadians(CurrentView.pitch), VIEW_AngleRadians(CurrentView.yaw + 0x6000), 0,
+    const CameraParams params{VIEW_AngleRadians(CurrentView.pitch), VIEW_AngleRadians(CurrentView.yaw + 0x6000), 0,
                           {eye[0], eye[1], eye[2]}, width, rows, 0, 0,
                           VIEW_AngleRadians(CurrentView.halfh), VIEW_AngleRadians(CurrentView.halfv)};
     CameraRecord ground, inverse;
-    VIEW_SetCamera(&ground, spec);
-    VIEW_SetInverseCamera(ground, &inverse, spec);
+    VIEW_SetCamera(&ground, params);
+    VIEW_SetInverseCamera(ground, &inverse, params);
     if (!g.outlinebuilt) {
         g.outlinecount = 0;
         for (int32_t i = 0; i < Wall.count && i < WALL_MAXPOINTS; i++)

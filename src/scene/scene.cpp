@@ -388,16 +388,16 @@ void SCENE_DrawFrame() {
 
     // 8: the camera records.
     const DisplaySizeRecord full = DisplaySize();
-    CameraSpec spec = {VIEW_AngleRadians(CurrentView.pitch), VIEW_AngleRadians(CurrentView.yaw), 0.0f,
+    CameraParams params = {VIEW_AngleRadians(CurrentView.pitch), VIEW_AngleRadians(CurrentView.yaw), 0.0f,
                        {float(CurrentView.eyex), float(CurrentView.eyey), float(CurrentView.eyez)},
                        full.width, full.height, 0.0f, 0.0f,
                        VIEW_AngleRadians(CurrentView.halfh), VIEW_AngleRadians(CurrentView.halfv)};
     CameraRecord camA, camB, camH;
-    VIEW_SetCamera(&camA, spec);
-    VIEW_SetInverseCamera(camA, &camB, spec);
+    VIEW_SetCamera(&camA, params);
+    VIEW_SetInverseCamera(camA, &camB, params);
     const CameraRecord *draw = &camA;
     if (SceneWindows.halfheight) {
-        CameraSpec half = spec;
+        CameraParams half = params;
         half.height = full.height / 2;
         VIEW_SetCamera(&camH, half);
         draw = &camH;

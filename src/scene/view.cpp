@@ -48,14 +48,14 @@ void LENS_Set(int32_t wide) {
 }
 
 // Scales and centre, shared by the camera and its inverse.
-static void set_projection(CameraRecord *out, const CameraSpec &s) {
+static void set_projection(CameraRecord *out, const CameraParams &s) {
     out->scalex = float(s.width) / (2.0f * std::tan(s.halfh));
     out->scaley = float(s.height) / (2.0f * std::tan(s.halfv));
     out->centrex = float(s.width) * 0.5f + s.originx;
     out->centrey = float(s.height) * 0.5f + s.originy;
 }
 
-void VIEW_SetCamera(CameraRecord *out, const CameraSpec &s) {
+void VIEW_SetCamera(CameraRecord *out, const CameraParams &s) {
     const float sp = std::sin(s.pitch), cp = std::cos(s.pitch);
     const float sy = std::sin(s.yaw), cy = std::cos(s.yaw);
     const float sr = std::sin(s.roll), cr = std::cos(s.roll);
@@ -77,7 +77,7 @@ void VIEW_SetCamera(CameraRecord *out, const CameraSpec &s) {
     out->farlimit = VIEW_FAR * out->depthscale;
 }
 
-void VIEW_SetInverseCamera(const CameraRecord &source, CameraRecord *out, const CameraSpec &s) {
+void VIEW_SetInverseCamera(const CameraRecord &source, CameraRecord *out, const CameraParams &s) {
     // The transpose undoes the rotation; the middle column is negated because
     // the inverse transform takes camera y pointing up the screen.
     float rot[9];

@@ -84,7 +84,7 @@ constexpr double VIEW_DEPTHSCALE = 0.9899848935683224;
 constexpr float VIEW_RECIPSCALE = 1.52590219e-05f;
 
 // What a camera record is built from; angles in radians.
-struct CameraSpec {
+struct CameraParams {
     float pitch, yaw, roll;
     float eye[3];
     int32_t width, height;
@@ -97,10 +97,10 @@ enum : uint32_t {
     VIEW_OUTLEFT = 1, VIEW_OUTRIGHT = 2, VIEW_OUTTOP = 4, VIEW_OUTBOTTOM = 8, VIEW_OUTNEAR = 16, VIEW_OUTFAR = 32,
 };
 
-void VIEW_SetCamera(CameraRecord *out, const CameraSpec &spec);
+void VIEW_SetCamera(CameraRecord *out, const CameraParams &params);
 // The picking record: the source's rotation inverted, its translation negated,
-// scales and centre from the spec; the clip and depth words are left alone.
-void VIEW_SetInverseCamera(const CameraRecord &source, CameraRecord *out, const CameraSpec &spec);
+// scales and centre from the parameters; the clip and depth words are left alone.
+void VIEW_SetInverseCamera(const CameraRecord &source, CameraRecord *out, const CameraParams &params);
 // For points given in units s times smaller: translation x s, depth scale / s.
 void VIEW_ScaleCamera(CameraRecord *record, float s);
 // The ground point under a screen position: 1, or -1 above the horizon or

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *p = data, *end = data + size;
     const int32_t n = size > 0 && (data[0] & 1) ? 4 : 3;
     if (size) p++;
-    CameraSpec s{};
+    CameraParams s{};
     s.pitch = VIEW_AngleRadians(word(p, end));
     s.yaw = VIEW_AngleRadians(word(p, end));
     s.roll = VIEW_AngleRadians(word(p, end) / 8);

@@ -35,7 +35,7 @@ struct Clipper : RecordingDriver {
         GrodexDriverTable.drawquad = [](const MeshVertex *a, const MeshVertex *b, const MeshVertex *c,
                                         const MeshVertex *d) { capture({a, b, c, d}); };
         // The eye at the origin looking along +z, 640 x 480.
-        VIEW_SetCamera(&cam, CameraSpec{0, 0, 0, {0, 0, 0}, 640, 480, 0, 0, VIEW_AngleRadians(LENS_NORMALH),
+        VIEW_SetCamera(&cam, CameraParams{0, 0, 0, {0, 0, 0}, 640, 480, 0, 0, VIEW_AngleRadians(LENS_NORMALH),
                                         VIEW_AngleRadians(LENS_HALFV)});
     }
     // Screen vertices made straight from screen positions and camera depths.

@@ -55,15 +55,15 @@ std::vector<Segment> field() {
 void drawtile(int32_t tile, const ViewBlock &v, const std::vector<Segment> &segments) {
     int32_t ox = tile % COLUMNS * TILEW, oy = tile / COLUMNS * TILEH;
     setclip(ox, oy, ox + TILEW, oy + TILEH);
-    CameraSpec spec = {};
-    spec.pitch = VIEW_AngleRadians(int16_t(v.pitch));
-    spec.yaw = VIEW_AngleRadians(v.yaw);
-    spec.eye[0] = float(v.eyex), spec.eye[1] = float(v.eyey), spec.eye[2] = float(v.eyez);
-    spec.width = TILEW, spec.height = TILEH;
-    spec.originx = float(ox), spec.originy = float(oy);
-    spec.halfh = VIEW_AngleRadians(v.halfh), spec.halfv = VIEW_AngleRadians(v.halfv);
+    CameraParams params = {};
+    params.pitch = VIEW_AngleRadians(int16_t(v.pitch));
+    params.yaw = VIEW_AngleRadians(v.yaw);
+    params.eye[0] = float(v.eyex), params.eye[1] = float(v.eyey), params.eye[2] = float(v.eyez);
+    params.width = TILEW, params.height = TILEH;
+    params.originx = float(ox), params.originy = float(oy);
+    params.halfh = VIEW_AngleRadians(v.halfh), params.halfv = VIEW_AngleRadians(v.halfv);
     CameraRecord cam;
-    VIEW_SetCamera(&cam, spec);
+    VIEW_SetCamera(&cam, params);
     for (const Segment &s : segments) {
         float pts[6] = {s.a[0], s.a[1], s.a[2], s.b[0], s.b[1], s.b[2]};
         int32_t screen[4];

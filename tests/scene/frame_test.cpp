@@ -324,7 +324,7 @@ TEST_F(SceneFrame_, HorizonRow) {
     };
     for (const Case &c : cases) {
         CameraRecord cam;
-        VIEW_SetCamera(&cam, CameraSpec{VIEW_AngleRadians(c.pitch), 0, 0, {0, 60, -200}, 640, 480, 0, 0,
+        VIEW_SetCamera(&cam, CameraParams{VIEW_AngleRadians(c.pitch), 0, 0, {0, 60, -200}, 640, 480, 0, 0,
                                         VIEW_AngleRadians(LENS_NORMALH), VIEW_AngleRadians(LENS_HALFV)});
         SCENE_HorizonRow(cam);
         EXPECT_GE(SceneFrame.horizonrow, c.low) << c.pitch;

@@ -106,7 +106,7 @@ struct Markings : RecordingDriver {
 TEST_F(Markings, PlateBoxesLinesAndBases) {
     // High over home plate looking straight down, first base to the right.
     CameraRecord cam;
-    VIEW_SetCamera(&cam, CameraSpec{VIEW_AngleRadians(-16384), VIEW_AngleRadians(0x2000), 0, {0, 6000, 0}, 640, 480,
+    VIEW_SetCamera(&cam, CameraParams{VIEW_AngleRadians(-16384), VIEW_AngleRadians(0x2000), 0, {0, 6000, 0}, 640, 480,
                                     0, 0, VIEW_AngleRadians(LENS_NORMALH), VIEW_AngleRadians(LENS_HALFV)});
     // A one-quad base model, so each base is one more driver quad.
     const int16_t verts[] = {-30, 0, -30, 0, 30, 0, -30, 0, 30, 0, 30, 0, -30, 0, 30, 0};

@@ -107,7 +107,7 @@ struct GroundSpans : testing::Test {
         v.halfv = LENS_HALFV;
         VIEW_Set(&v);
         CameraRecord cam;
-        VIEW_SetCamera(&cam, CameraSpec{VIEW_AngleRadians(v.pitch), VIEW_AngleRadians(v.yaw), 0, {500, 320, -500}, 640,
+        VIEW_SetCamera(&cam, CameraParams{VIEW_AngleRadians(v.pitch), VIEW_AngleRadians(v.yaw), 0, {500, 320, -500}, 640,
                                         SceneWindows.halfheight ? 240 : 480, 0, 0, VIEW_AngleRadians(v.halfh),
                                         VIEW_AngleRadians(v.halfv)});
         GROUND_DrawSpans(cam);

@@ -204,7 +204,7 @@ TEST_F(StadiumPasses, StrikeZoneOutline) {
         lines.push_back({a->x, a->y, b->x, b->y});
     };
     CameraRecord cam;
-    VIEW_SetCamera(&cam, CameraSpec{0, VIEW_AngleRadians(0x2000), 0, {600, 48, -600}, 640, 480, 0, 0,
+    VIEW_SetCamera(&cam, CameraParams{0, VIEW_AngleRadians(0x2000), 0, {600, 48, -600}, 640, 480, 0, 0,
                                     VIEW_AngleRadians(LENS_NORMALH), VIEW_AngleRadians(LENS_HALFV)});
     SCENE_DrawStrikeZoneWords(StrikeZoneWords{32, 69, {-16, 16}, 0, 0, 0}, cam);
     ASSERT_EQ(lines.size(), 10u);

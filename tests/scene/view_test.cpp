@@ -12,9 +12,9 @@ namespace {
 
 constexpr float DEG = float(std::numbers::pi / 180.0);
 
-CameraSpec spec(float pitchdeg, float yawdeg, float rolldeg, float ex, float ey, float ez, int32_t w = 640,
+CameraParams params(float pitchdeg, float yawdeg, float rolldeg, float ex, float ey, float ez, int32_t w = 640,
                 int32_t h = 480, float ox = 0, float oy = 0) {
-    return CameraSpec{pitchdeg * DEG, yawdeg * DEG, rolldeg * DEG, {ex, ey, ez}, w, h, ox, oy, 30 * DEG, 23 * DEG};
+    return CameraParams{pitchdeg * DEG, yawdeg * DEG, rolldeg * DEG, {ex, ey, ez}, w, h, ox, oy, 30 * DEG, 23 * DEG};
 }
 
 TEST(ViewCamera, RecordFromTheViewTable) {
@@ -25,7 +25,7 @@ TEST(ViewCamera, RecordFromTheViewTable) {
     } cases[] = {{0, 640, 480, 0, 0}, {90, 320, 240, 0, 0}, {-135, 640, 240, 16, 8}};
     for (const Case &c : cases) {
         CameraRecord r;
-        VIEW_SetCamera(&r, spec(0, c.yawdeg, 0, 100, 200, -300, c.w, c.h, c.ox, c.oy));
+        VIEW_SetCamera(&r, params(0, c.yawdeg, 0, 100, 200, -300, c.w, c.h, c.ox, c.oy));
         const float sy = std::sin(c.yawdeg * DEG), cy = std::cos(c.yawdeg * DEG);
         // At pitch 0: camera x = (cos yaw, 0, sin yaw), camera y down, view (-sin yaw, 0, cos yaw).
         const float rows[9] = {cy, 0, sy, 0, -1, 0, -sy, 0, cy};
@@ -50,7 +50,7 @@ TEST(ViewCamera, RotationStaysOrthonormalWithPitchAndRoll) {
     const float angles[][3] = {{10, 20, 0}, {-35, 170, 5}, {80, -60, -30}, {0, 0, 45}};
     for (auto &a : angles) {
         CameraRecord r;
-        VIEW_SetCamera(&r, spec(a[0], a[1], a[2], 0, 0, 0));
+        VIEW_SetCamera(&r, params(a[0], a[1], a[2], 0, 0, 0));
         for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++) {
                 float dot = 0;
@@ -68,7 +68,7 @@ TEST(ViewCamera, RotationStaysOrthonormalWithPitchAndRoll) {
 TEST(ViewProject, ScreenPositionsDepthsAndOutcodes) {
     // Eye 50 feet behind home plate, 6 feet up, looking toward centre field (+z).
     CameraRecord r;
-    VIEW_SetCamera(&r, spec(0, 0, 0, 0, 96, -800));
+    VIEW_SetCamera(&r, params(0, 0, 0, 0, 96, -800));
     const float cx = r.centrex, cy = r.centrey;
     struct Case {
         float p[3];
@@ -117,7 +117,7 @@ TEST(ViewProject, ScreenPositionsDepthsAndOutcodes) {
 
 TEST(ViewProject, ScreenIntegersTruncateTowardZeroAndNeverOverflow) {
     CameraRecord r;
-    VIEW_SetCamera(&r, spec(0, 0, 0, 0, 0, 0, 640, 480, -1000, -1000));   // centre at (-680, -760)
+    VIEW_SetCamera(&r, params(0, 0, 0, 0, 0, 0, 640, 480, -1000, -1000));   // centre at (-680, -760)
     const float pts[] = {
         0, 0, 1000,          // centre, negative: truncates toward zero
         0, 0, 0,             // depth 0: not guarded, but defined
@@ -145,7 +145,7 @@ TEST(ViewTransform, InverseUndoesTheCameraAndShortVertsMatchFloats) {
     const float angles[][3] = {{0, 0, 0}, {-12, 37, 0}, {25, -150, 10}, {-89, 300, -20}};
     const float world[] = {0, 0, 0, 1400, 20, 2600, -3000, 500, 100, 16, -16, 32767};
     for (auto &a : angles) {
-        const CameraSpec s = spec(a[0], a[1], a[2], -120, 80, -900);
+        const CameraParams s = params(a[0], a[1], a[2], -120, 80, -900);
         CameraRecord cam, inv;
         VIEW_SetCamera(&cam, s);
         VIEW_SetInverseCamera(cam, &inv, s);
@@ -165,7 +165,7 @@ TEST(ViewTransform, InverseUndoesTheCameraAndShortVertsMatchFloats) {
 
 TEST(ViewTransform, ScaledRecordTakesPointsInSmallerUnits) {
     CameraRecord base, scaled;
-    VIEW_SetCamera(&base, spec(-8, 20, 0, 30, 100, -700));
+    VIEW_SetCamera(&base, params(-8, 20, 0, 30, 100, -700));
     scaled = base;
     VIEW_ScaleCamera(&scaled, 4.0f);
     const float p[] = {120, 40, 900};
@@ -194,7 +194,7 @@ TEST(ViewPick, ScreenToGround) {
         {20, 320, 240, -1, 0},                                   // looking up
     };
     for (const Case &c : cases) {
-        const CameraSpec s = spec(c.pitchdeg, 0, 0, 0, 160, -1600);
+        const CameraParams s = params(c.pitchdeg, 0, 0, 0, 160, -1600);
         CameraRecord cam, inv;
         VIEW_SetCamera(&cam, s);
         VIEW_SetInverseCamera(cam, &inv, s);
@@ -207,7 +207,7 @@ TEST(ViewPick, ScreenToGround) {
     }
 
     // The picked point projects back onto the pixel it came from.
-    const CameraSpec s = spec(-25, 40, 0, 300, 400, -1200);
+    const CameraParams s = params(-25, 40, 0, 300, 400, -1200);
     CameraRecord cam, inv;
     VIEW_SetCamera(&cam, s);
     VIEW_SetInverseCamera(cam, &inv, s);
