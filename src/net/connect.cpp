@@ -117,6 +117,10 @@ int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketD
     CONN_init();
     if (!type || !type->open || misusedinprocess("CONN_open"))
         return 0;
+    // A connected record is the type's to refuse (its misuse report); the
+    // layer leaves its callbacks, filters and lists as they are.
+    if (connection && connection->inactivity != 0 && connection->state)
+        return type->open(connection, device, size, options);
     bool processed = false;
     if (connection) {
         if (!connection->ackdelay)

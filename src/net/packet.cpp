@@ -296,8 +296,11 @@ bool readandparse(PacketRecord *r) {
 }
 
 // Hands the unsequenced payload and then the received frames in order to
-// the caller, with no lock held across the receive callback.
-void deliver(PacketRecord *r) {
+// the caller, with no lock held across the receive callback. False when
+// the caller refused something: it is offered again at the next
+// notification, not again and again in this one.
+bool deliver(PacketRecord *r) {
+    bool refused = false;
     NetConnection *c = r->connection;
     if (r->unsequenced && r->unsequencedlength > 0) {
         if (CONN_receive(c, r->unsequenced, uint32_t(r->unsequencedlength))) {
@@ -305,6 +308,7 @@ void deliver(PacketRecord *r) {
             r->unsequencedlength = 0;
         } else {
             trace(r, 3, "dnyU", true);
+            refused = true;
         }
     }
     while (c->inactivity != 0) {
@@ -317,6 +321,7 @@ void deliver(PacketRecord *r) {
         if (!CONN_receive(c, f->bytes + PACKET_HEADER, uint32_t(f->length - PACKET_HEADER))) {
             traceframe(r, "deny", true, sequence, f);
             qinsert(&r->receivedq, f);
+            refused = true;
             break;
         }
         traceframe(r, "recv", false, sequence, f);
@@ -327,6 +332,7 @@ void deliver(PacketRecord *r) {
         qinsert(&r->waitingq, f);
         qunlock(&r->sentq);
     }
+    return !refused;
 }
 
 struct ResendWalk {
@@ -615,7 +621,8 @@ void packet_receivenotify(NetConnection *connection) {
             data = readandparse(r);
         if (connection->inactivity == 0)
             return;
-        deliver(r);
+        if (!deliver(r))
+            break;
     } while (data && connection->inactivity != 0);
     if (connection->inactivity == 0)
         return;
