@@ -1,0 +1,56 @@
+// The menus' entries in the ball game's service table, the scene's hooks
+// and the controls' questions, and the defaults of the world hooks.
+#include "ballgame/gamestate.h"
+#include "ballgame/services.h"
+#include "comms/chat.h"
+#include "ingame/devices.h"
+#include "ingame/pad.h"
+#include "ingame/poll.h"
+#include "ingame/replay.h"
+#include "menus/pause.h"
+#include "scene/scene.h"
+#include "win/keyboard.h"
+
+namespace {
+
+int32_t PendingPage;
+
+void pendingpage(int32_t page) {
+    // A saved replay is being shown: its panel's keys repeat like the menu's replay.
+    if (page == 95 && PendingPage != 95) MENU_SetRepeatMask(0x5F);
+    PendingPage = page;
+}
+
+int32_t replayshown() { return GameArea.status.replayviewing ? 1 : 0; }
+
+int32_t hasplay() {
+    const ReplayHead *head = REPLAY_Current();
+    return head && REPLAY_Ring() && head->used > 0 ? 1 : 0;
+}
+
+int32_t owner() { return MENU_Owner(); }
+
+}  // namespace
+
+int32_t MENU_HoldsKeys() { return (MENU_IsEditing() || CHAT_IsTyping()) ? 1 : 0; }
+
+void MENU_InstallServices() {
+    GameServices s{};
+    s.menutick = MENU_Tick;
+    s.menuisopen = MENU_IsOpen;
+    s.menupendingpage = pendingpage;
+    s.menusubstitution = MENU_OpenSubstitutions;
+    GAME_MergeServices(&s);
+    SceneHooks.menudraw = MENU_Draw;
+    SceneHooks.menuholdskeys = MENU_HoldsKeys;
+    SceneHooks.menuisopen = MENU_IsOpen;
+    InputHooks.menupageopen = MENU_IsOpen;
+    InputHooks.menuowner = owner;
+    InputHooks.menuinputmode = MENU_InputMode;
+    InputHooks.replayshown = replayshown;
+    INPUT_OpenPause = MENU_Pause;
+    if (!MenuWorld.replayhasplay) MenuWorld.replayhasplay = hasplay;
+    PendingPage = 0;
+    CHAT_SetTyping(0);
+    MENU_Init();
+}
