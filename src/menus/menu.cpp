@@ -48,7 +48,9 @@ void testsound(const MenuSlider *slider) {
     for (int32_t i = 5; i <= 7; ++i)
         if (GameOptionsPage.items[i].extra == slider) {
             int64_t v = MENU_SliderValue(slider);
-            AUDIO_PlayEffect(26, int32_t((v * 127 + 32768) / 65536));
+            const int32_t volume = int32_t((v * 127 + 32768) / 65536);
+            if (MenuWorld.playeffect) MenuWorld.playeffect(26, volume);
+            else AUDIO_PlayEffect(26, volume);
         }
 }
 

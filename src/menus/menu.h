@@ -157,6 +157,7 @@ struct MenuWorldHooks {
     int32_t (*lockstepmode)();                                // 0
     int32_t (*driverkind)();                                  // 3D driver kind, 4 software
     void (*exitprogram)();                                    // ends the program
+    int32_t (*playeffect)(int32_t patch, int32_t volume);     // the effects bank's patch
 };
 extern MenuWorldHooks MenuWorld;
 

@@ -161,7 +161,7 @@ void MENU_BuildSlotNames() {
         char kept[sizeof SlotList[0].name + 1];
         std::memcpy(kept, name, sizeof SlotList[0].name);
         kept[sizeof SlotList[0].name] = 0;
-        std::snprintf(SlotNames[j], MENU_SLOTNAME, "%s", kept[0] ? kept : EMPTYSLOT);
+        std::snprintf(SlotNames[j], MENU_SLOTNAME, "%.30s", kept[0] ? kept : EMPTYSLOT);
     }
 }
 

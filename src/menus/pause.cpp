@@ -26,7 +26,6 @@ MenuOptionCells MenuOptions;
 
 namespace {
 
-const char *T(int32_t n) { return GameTextTable[n]; }
 #define TX(n) GameTextTable[n]
 
 constexpr MenuItem sub(const char *text, MenuPage *page) { return {text, MENU_SUBPAGE, page, nullptr}; }
