@@ -365,6 +365,9 @@ void MENU_HandleKey(uint32_t pressed, uint32_t held) {
     case MENU_CHOICE: {
         MenuChoice *c = static_cast<MenuChoice *>(item.extra);
         if (!c) break;
+        // A choice steps from what its variable holds now, as the page
+        // shows it, so a run that draws no frames chooses the same.
+        if (!c->values && c->variable && *c->variable >= 0 && *c->variable < c->count) c->current = *c->variable;
         if (pressed == MB_LEFT) MENU_ChoicePrev(c);
         else if (pressed == MB_RIGHT || choose) MENU_ChoiceNext(c);
         else break;

@@ -82,7 +82,13 @@ struct PaintRecorder {
         static int32_t w = 640;
         return w;
     }
+    static int32_t &pitch() {
+        static int32_t l = 12;
+        return l;
+    }
     static void install() {
+        pitch() = 12;
+        width() = 640;
         calls().clear();
         MenuPaint.width = [](const char *t) { return int32_t(std::strlen(t)) * 8; };
         MenuPaint.text = [](int32_t x, int32_t y, const char *t, uint32_t colour, int32_t) {
@@ -100,7 +106,7 @@ struct PaintRecorder {
         MenuPaint.mark = [](int32_t, int32_t, int32_t, int32_t) {};
         MenuPaint.screenwidth = [] { return width(); };
         MenuPaint.screenheight = [] { return width() * 3 / 4; };
-        MenuPaint.linepitch = [] { return 12; };
+        MenuPaint.linepitch = [] { return pitch(); };
     }
     static const PaintCall *text(const std::string &t) {
         for (const PaintCall &c : calls())
