@@ -231,6 +231,8 @@ int32_t MENU_SlotEditKeys(uint32_t) {
         endediting();
         return 0;
     }
+    // Typing starts with the page's first tick, which clears the row.
+    if (!MenuState.editing) return -1;
     if (!MENU_OwnerIsLocal()) {
         if (pressed == MB_ENTER) {
             endediting();

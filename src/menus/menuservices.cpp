@@ -23,11 +23,6 @@ void pendingpage(int32_t page) {
 
 int32_t replayshown() { return GameArea.status.replayviewing ? 1 : 0; }
 
-int32_t hasplay() {
-    const ReplayHead *head = REPLAY_Current();
-    return head && REPLAY_Ring() && head->used > 0 ? 1 : 0;
-}
-
 int32_t owner() { return MENU_Owner(); }
 
 }  // namespace
@@ -49,7 +44,6 @@ void MENU_InstallServices() {
     InputHooks.menuinputmode = MENU_InputMode;
     InputHooks.replayshown = replayshown;
     INPUT_OpenPause = MENU_Pause;
-    if (!MenuWorld.replayhasplay) MenuWorld.replayhasplay = hasplay;
     PendingPage = 0;
     CHAT_SetTyping(0);
     MENU_Init();

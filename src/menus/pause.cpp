@@ -242,7 +242,9 @@ void entryrules() {
             MENU_DisableItem(&GameOptionsPage, 4);
         }
     }
-    const bool hasplay = MenuWorld.replayhasplay ? MenuWorld.replayhasplay() != 0 : false;
+    const ReplayHead *head = REPLAY_Current();
+    const bool hasplay = MenuWorld.replayhasplay ? MenuWorld.replayhasplay() != 0
+                                                 : head && REPLAY_Ring() && head->used > 0;
     if (!hasplay) {
         MENU_DisableItem(&PausePage, 0);
         MENU_DisableItem(&PausePage, 1);
