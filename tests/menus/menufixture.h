@@ -82,6 +82,10 @@ struct PaintRecorder {
         static int32_t w = 640;
         return w;
     }
+    static int32_t &charwidth() {
+        static int32_t w = 8;
+        return w;
+    }
     static int32_t &pitch() {
         static int32_t l = 12;
         return l;
@@ -89,8 +93,9 @@ struct PaintRecorder {
     static void install() {
         pitch() = 12;
         width() = 640;
+        charwidth() = 8;
         calls().clear();
-        MenuPaint.width = [](const char *t) { return int32_t(std::strlen(t)) * 8; };
+        MenuPaint.width = [](const char *t) { return int32_t(std::strlen(t)) * charwidth(); };
         MenuPaint.text = [](int32_t x, int32_t y, const char *t, uint32_t colour, int32_t) {
             calls().push_back({'t', x, y, 0, 0, colour, t});
         };
