@@ -210,15 +210,24 @@ void MENU_ReadAnyController(uint32_t *held, uint32_t *pressed) {
     if (pressed) *pressed = p;
 }
 
+uint32_t MENU_ControllerHeld(int32_t i) {
+    uint32_t held = uint32_t(INPUT_HeldOf(i));
+    const int32_t dir = INPUT_DirOf(i);
+    if (!(held & MB_DIRECTIONS) && dir >= 0 && dir < PAD_NODIR) {
+        static const uint32_t bits[8] = {MB_UP, 0, MB_RIGHT, 0, MB_DOWN, 0, MB_LEFT, 0};
+        held |= bits[INPUT_DirSector(dir) & 7];
+    }
+    return held;
+}
+
+void MENU_KeepHeldButtons() {
+    for (int32_t i = 0; i < MENU_CONTROLLERS; ++i) MenuState.held[i] = MenuState.previousHeld[i] = MENU_ControllerHeld(i);
+}
+
 void MENU_ReadControllers() {
     const uint32_t r = MenuState.repeatMask;
     for (int32_t i = 0; i < MENU_CONTROLLERS; ++i) {
-        uint32_t held = uint32_t(INPUT_HeldOf(i));
-        int32_t dir = INPUT_DirOf(i);
-        if (!(held & MB_DIRECTIONS) && dir >= 0 && dir < PAD_NODIR) {
-            static const uint32_t bits[8] = {MB_UP, 0, MB_RIGHT, 0, MB_DOWN, 0, MB_LEFT, 0};
-            held |= bits[INPUT_DirSector(dir) & 7];
-        }
+        const uint32_t held = MENU_ControllerHeld(i);
         MenuState.held[i] = held;
         uint32_t pressed = held & ~MenuState.previousHeld[i];
         if ((MenuState.previousHeld[i] & r) == (held & r)) {

@@ -121,6 +121,10 @@ uint32_t MENU_HeldKeys();
 uint32_t MENU_PressedKeys();
 void MENU_ReadAnyController(uint32_t *held, uint32_t *pressed);
 void MENU_ReadControllers();
+// A controller's held word with its stick's direction as the menu bits.
+uint32_t MENU_ControllerHeld(int32_t i);
+// The buttons held now act only once pressed again (a page opened by a press).
+void MENU_KeepHeldButtons();
 void MENU_HandleKey(uint32_t pressed, uint32_t held);
 void MENU_SliderUp(const MenuSlider *slider, int32_t fine);
 void MENU_SliderDown(const MenuSlider *slider, int32_t fine);

@@ -300,13 +300,13 @@ void MENU_Pause(int32_t c) {
     INPUT_EndTextEntry();
     entryrules();
     MENU_OpenPage(&PausePage);
-    for (int32_t i = 0; i < MENU_CONTROLLERS; ++i) MenuState.previousHeld[i] = MenuState.held[i];
+    MENU_KeepHeldButtons();
     MenuState.firstTick = 1;
 }
 
 void MENU_OpenSubstitutions(int32_t side) {
     MENU_OpenPage(&RosterPage);
-    for (int32_t i = 0; i < MENU_CONTROLLERS; ++i) MenuState.previousHeld[i] = MenuState.held[i];
+    MENU_KeepHeldButtons();
     MenuState.owner = 0;
     for (int32_t i = 0; i < MENU_CONTROLLERS; ++i)
         if (ControllerSides[i] == side) {
