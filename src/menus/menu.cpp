@@ -258,8 +258,22 @@ void MENU_ReadControllers() {
     }
 }
 
+namespace {
+// The developer's way to the situation panel: Ctrl+F12 while the pause page
+// is up, on one machine only (the panel writes the game, which a peer in
+// lockstep would not see).
+constexpr int32_t KEY_F12 = 0x58;
+bool SituationKeyDown;
+void situationkey() {
+    const bool down = keystate(KEY_CTRL) && keystate(KEY_F12);
+    if (down && !SituationKeyDown && MenuState.currentPage == &PausePage && !network()) SITPAGE_Open();
+    SituationKeyDown = down;
+}
+}  // namespace
+
 void MENU_Tick() {
     if (MenuState.pauseRequested && !MenuState.currentPage) MENU_Pause(-1);
+    situationkey();
     MENU_ReadControllers();
     if (playback()) MENU_ReplayButtonsTick();
     MenuPage *page = MenuState.currentPage;

@@ -30,6 +30,7 @@ struct Framework : MenuFixture {
         Value = 0;
         Choice = 0;
         Actions = 0;
+        Plain.current = Mapped.current = 0;
         MENU_EnableItem(&TestPage, -1);
         open(&TestPage);
         MENU_Tick();

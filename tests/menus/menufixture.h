@@ -28,6 +28,7 @@ struct MenuFixture : ::testing::Test {
         std::memset(ControllerSides, INPUT_NOSIDE, sizeof ControllerSides);
         ControllerSides[0] = 0;
         GameLoop.network = 0;
+        std::memset(&GameSetupBlock, 0, sizeof GameSetupBlock);
         MenuWorld = {};
         MenuPaint = MenuPaintDefault;
         MenuState = {};

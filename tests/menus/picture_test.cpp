@@ -87,6 +87,9 @@ TEST_F(Pictures, TheGameOptionsPageAndItsHelpBox) {
     GameSetupBlock.sfxvolume = 0x10000;
     GameSetupBlock.commentaryvolume = 0x8000;
     GameSetupBlock.crowdvolume = 0x2000;
+    OPTION_ContestOption() = 1;
+    OPTION_PitchBox() = 0;
+    OPTION_BattingInterface() = 0;
     MENU_Pause(0);
     PausePage.selected = 7;
     press(MB_SELECT);

@@ -77,4 +77,19 @@ TEST_F(SituationPanel, EnduranceAndTheHalfInningsCountsAreStoredInRange) {
     EXPECT_EQ(card->energy, 0);
 }
 
+TEST_F(SituationPanel, CtrlF12OnThePausePageOpensItOnOneMachineOnly) {
+    MENU_CloseAll();
+    for (bool network : {false, true}) {
+        GameArea.status.network = network;
+        MENU_Pause(0);
+        KeyStates[0x1D] = KeyStates[0x58] = 1;
+        MENU_Tick();
+        KeyStates[0x1D] = KeyStates[0x58] = 0;
+        MENU_Tick();
+        EXPECT_EQ(MENU_CurrentPage(), network ? &PausePage : &SituationPage) << network;
+        MENU_CloseAll();
+    }
+    GameArea.status.network = 0;
+}
+
 }  // namespace
