@@ -13,12 +13,10 @@
 
 namespace {
 
-int32_t PendingPage;
-
+// The loop asks for page 95 on every tick a replay is shown: its panel's
+// keys repeat as they do for the replay viewed from the menu.
 void pendingpage(int32_t page) {
-    // A saved replay is being shown: its panel's keys repeat like the menu's replay.
-    if (page == 95 && PendingPage != 95) MENU_SetRepeatMask(0x5F);
-    PendingPage = page;
+    if (page == 95 && !MENU_IsOpen()) MENU_SetRepeatMask(0x5F);
 }
 
 int32_t replayshown() { return GameArea.status.replayviewing ? 1 : 0; }
@@ -44,7 +42,6 @@ void MENU_InstallServices() {
     InputHooks.menuinputmode = MENU_InputMode;
     InputHooks.replayshown = replayshown;
     INPUT_OpenPause = MENU_Pause;
-    PendingPage = 0;
     CHAT_SetTyping(0);
     MENU_Init();
 }
