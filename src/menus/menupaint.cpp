@@ -48,6 +48,7 @@ int32_t width(const char *text) {
 
 void text(int32_t x, int32_t y, const char *t, uint32_t colour, int32_t shadow) {
     if (!t) return;
+    y += (MPAINT_LinePitch() - 8) / 2;   // the 8-pixel font in the middle of its row
     withfont([&] {
         TextState.blitter = glyphruns;
         if (shadow) {

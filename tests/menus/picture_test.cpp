@@ -5,10 +5,12 @@
 
 #include "cmn/memory.h"
 #include "font/font.h"
+#include "grodx/grodex.h"
 #include "menufixture.h"
 #include "shell/lang.h"
 #include "support/golden.h"
 #include "win/fill.h"
+#include "win/mainwin.h"
 #include "win/pixels.h"
 #include "win/window.h"
 
@@ -100,6 +102,29 @@ TEST_F(Pictures, TheGameOptionsPageAndItsHelpBox) {
     press(MB_HELP);
     frame();
     EXPECT_TRUE(matchesgolden("menu-options-help"));
+}
+
+// The default table draws through the 3D driver: its flat quads, laid
+// into the window here, make the same page out of the built-in font.
+TEST_F(Pictures, ThePausePageThroughTheDriver) {
+    const auto keep = GrodexDriverTable;
+    const int32_t keepw = DisplayWidth.load(), keeph = DisplayHeight.load();
+    DisplayWidth = W;
+    DisplayHeight = H;
+    GrodexDriverTable = {};
+    GrodexDriverTable.drawquad = [](const MeshVertex *a, const MeshVertex *, const MeshVertex *c, const MeshVertex *) {
+        fillrect(int32_t(a->x), int32_t(a->y), int32_t(c->x - a->x), int32_t(c->y - a->y), argbtopixel(a->colour));
+    };
+    MenuPaint = MenuPaintDefault;
+    GameArea.status.phase = 6;
+    MENU_Pause(0);
+    MENU_Tick();
+    press(MB_DOWN);
+    frame();
+    EXPECT_TRUE(matchesgolden("menu-pause-driver"));
+    GrodexDriverTable = keep;
+    DisplayWidth = keepw;
+    DisplayHeight = keeph;
 }
 
 }  // namespace
