@@ -18,7 +18,9 @@
 #include "menus/pause.h"
 #include "saves/slots.h"
 #include "scene/camera.h"
+#include "scene/scene.h"
 #include "scene/view.h"
+#include "scene/zone3d.h"
 #include "shell/lang.h"
 #include "win/keyboard.h"
 
@@ -426,5 +428,10 @@ void MENU_PickDisplayMode() {
             if (MenuWorld.modechanged) MenuWorld.modechanged();
         }
     }
+    // The next frame is drawn whole on whatever screen there is now.
+    SceneFrame.displaychanged = 1;
+    SceneFrame.viewwatch = 1;
+    CAMERA_StaticCount() = 0;
+    ZONE3D_Reset();
     MENU_Back();
 }

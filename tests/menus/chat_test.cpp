@@ -85,16 +85,30 @@ TEST_F(ChatBox, TheBoxShowsTheTenNewestLinesWithTheirSpeakersAndABlinkingCursor)
         std::string text = "line" + std::to_string(i);
         CHAT_SendLine(text.c_str());
     }
+    // A line from the other player, through the link.
+    CommsLink *a, *b;
+    CommsLoopback *pair = COMMS_NewLoopback(&a, &b);
+    const char message[] = "Cfrom the peer";
+    CommsCurrent = a;
+    COMMS_Send(message, sizeof message);
+    CommsCurrent = b;
+    ASSERT_EQ(CHAT_ReceiveLine(), 1);
+    CommsCurrent = nullptr;
+    COMMS_FreeLoopback(pair);
     TimerTicks = 1000;
     MenuState.blinkTime = 0;
     ChatCursor = '_';
     MENU_Draw();
-    EXPECT_EQ(PaintRecorder::text("line1"), nullptr);   // the 12th newest is not shown
-    const PaintCall *newest = PaintRecorder::text("line11"), *tenth = PaintRecorder::text("line2");
+    EXPECT_EQ(PaintRecorder::text("line2"), nullptr);   // the 11th newest is not shown
+    const PaintCall *newest = PaintRecorder::text("from the peer"), *tenth = PaintRecorder::text("line3");
     ASSERT_NE(newest, nullptr);
     ASSERT_NE(tenth, nullptr);
     EXPECT_GT(newest->y, tenth->y);   // newest at the bottom
     EXPECT_NE(PaintRecorder::text("Ann: "), nullptr);
+    const PaintCall *peer = PaintRecorder::text("Bob%s%n: ");
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->y, newest->y);
+    EXPECT_EQ(peer->x + 8 * int32_t(std::strlen("Bob%s%n: ")), newest->x);   // the prefix ends at the text column
     EXPECT_NE(PaintRecorder::text("SEND: _"), nullptr);
     EXPECT_EQ(MenuState.blinkTime, 1000 + timerrate() / 2);
     // The cursor turns on the timer, however often the frame is drawn.
