@@ -23,6 +23,7 @@
 #include "scene/zone3d.h"
 #include "shell/lang.h"
 #include "win/keyboard.h"
+#include "win/window.h"
 
 MenuOptionCells MenuOptions;
 
@@ -413,6 +414,9 @@ void MENU_QuitKeep() {
 }
 
 void MENU_ExitToDesktop() {
+    // Sound and files refuse to run while a surface is locked, and the
+    // exit list shuts both down.
+    clearcurrentwindow();
     if (MenuWorld.exitprogram) {
         MenuWorld.exitprogram();
         return;
