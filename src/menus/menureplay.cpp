@@ -173,7 +173,10 @@ void MENU_SlotPageTick(uint8_t first) {
     if (MenuState.slotTop < 0) MenuState.slotTop = 0;
     if (MenuState.slotTop > LASTTOP) MenuState.slotTop = LASTTOP;
     MenuState.slotChosen = MenuState.slotTop + SlotPage.selected - 1;
-    std::snprintf(SlotTitle, sizeof SlotTitle, "REPLAY SAVE ( %d )", MenuState.slotTop + SlotPage.selected);
+    // The slot counted from 1; the page's rows keep it within 1..40.
+    int32_t shown = MenuState.slotTop + SlotPage.selected;
+    shown = shown < 1 ? 1 : (shown > SAVE_SLOTS ? SAVE_SLOTS : shown);
+    std::snprintf(SlotTitle, sizeof SlotTitle, "REPLAY SAVE ( %u )", unsigned(uint8_t(shown)));
 }
 
 int32_t MENU_SlotPageKeys(uint32_t) {
