@@ -19,6 +19,14 @@ void pendingpage(int32_t page) {
     if (page == 95 && !MENU_IsOpen()) MENU_SetRepeatMask(0x5F);
 }
 
+// The scene's word on the modes after a switch: the list's length and the
+// current entry, as the display-mode page counts them (the label first).
+void resolutionmenu(int32_t choices, int32_t choice) {
+    const int32_t most = GFXOPT_MAXMODES + 1;
+    DisplayModePage.count = int8_t(choices < 1 ? 1 : (choices > most ? most : choices));
+    if (choice >= 1 && choice < DisplayModePage.count) DisplayModePage.selected = int8_t(choice);
+}
+
 int32_t replayshown() { return GameArea.status.replayviewing ? 1 : 0; }
 
 int32_t owner() { return MENU_Owner(); }
@@ -37,6 +45,7 @@ void MENU_InstallServices() {
     SceneHooks.menudraw = MENU_Draw;
     SceneHooks.menuholdskeys = MENU_HoldsKeys;
     SceneHooks.menuisopen = MENU_IsOpen;
+    SceneHooks.resolutionmenu = resolutionmenu;
     InputHooks.menupageopen = MENU_IsOpen;
     InputHooks.menuowner = owner;
     InputHooks.menuinputmode = MENU_InputMode;
