@@ -28,6 +28,9 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "menus/pause.h"
+
+void APP_FillMenuWorld();
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -54,6 +57,8 @@ void playgame(int32_t contest) {
         return;
     }
     GAMESOUND_MergeServices();
+    APP_FillMenuWorld();
+    MENU_InstallServices();
     GAME_Play(contest);
 }
 
