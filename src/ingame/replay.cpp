@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/audio.h"
+#include "audio/gamesound.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/tossedbat.h"
 #include "cmn/memory.h"
@@ -140,7 +140,7 @@ void REPLAY_Create() {
         REPLAYDIR_Reset();
         return;
     }
-    Own = static_cast<ReplayRecord *>(reservememadr("replay", REPLAY_RECORDSIZE, 1));
+    Own = static_cast<ReplayRecord *>(reservememadr("replay", REPLAY_RECORDSIZE, 0));
     if (!Own) return;
     memset(Own, 0, sizeof *Own);
     Own->head.capacity = REPLAY_RINGBYTES;
@@ -442,12 +442,13 @@ int32_t REPLAY_BeginDirected(int32_t endtime) {
     savelive();
     Head->behind = 0;
     Head->position = 0;
-    Head->frames = 0;
-    int32_t at = -1;
-    for (;;) {
+    // Every frame reached counts, the one the walk stops on too, so the
+    // replay runs on to the frame of its end time.
+    Head->frames = 1;
+    int32_t at = end >= int32_t(Head->work.clock) ? 1 : -1;
+    while (int32_t(Head->work.clock) > int32_t(Head->dirstart) && REPLAY_StepBack()) {
         ++Head->frames;
         if (at < 0 && end >= int32_t(Head->work.clock)) at = Head->frames;
-        if (!REPLAY_StepBack() || int32_t(Head->work.clock) <= int32_t(Head->dirstart)) break;
     }
     if (at < 0) at = Head->frames;
     Head->dirleft = uint16_t(Head->frames - at);
