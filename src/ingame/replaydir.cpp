@@ -98,8 +98,9 @@ int32_t directorreplay(int32_t end) {
     return REPLAY_BeginDirected(end);
 }
 
-// Carries out one command; 1 when it stops the run.
-int32_t execute(int32_t cmd, const int16_t *a) {
+}  // namespace
+
+int32_t REPLAYDIR_Command(int32_t cmd, const int16_t *a) {
     ReplayHead *h = head();
     ReplayControl &c = h->control;
     switch (cmd) {
@@ -166,6 +167,8 @@ int32_t execute(int32_t cmd, const int16_t *a) {
     default: return 0;   // 21, 22 and 39 on do nothing
     }
 }
+
+namespace {
 
 bool markindex(int32_t mark) { return mark >= FIRSTMARK && mark <= LASTMARK; }
 int32_t clock() { return head() ? head()->clock : 0; }
@@ -256,7 +259,7 @@ void REPLAYDIR_Run() {
             int32_t count = cmd < REPLAYDIR_COMMANDS ? AutoReplayArgs[cmd] : 0;
             ReplayDirHooks.trace(cmd, args, count);
         }
-        if (execute(cmd, args)) return;
+        if (REPLAYDIR_Command(cmd, args)) return;
         if (head() != h) return;
     }
     // A bank whose scripts never stop: the script ends.

@@ -54,6 +54,9 @@ void REPLAYDIR_StartAt(int32_t script, int32_t a, int32_t b);
 void REPLAYDIR_SetParam(int32_t p);
 void REPLAYDIR_StartEnd();
 void REPLAYDIR_Run();                   // carries out commands until one stops
+// Carries out one command of the bank with its evaluated arguments: 1 when
+// it stops the run.
+int32_t REPLAYDIR_Command(int32_t command, const int16_t *args);
 // Marks -20..-13 are stored; -2 is the replay clock. op 0 store, 1 read,
 // 2 clear all.
 int32_t REPLAYDIR_Mark(int32_t mark, int32_t op);

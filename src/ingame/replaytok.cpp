@@ -131,8 +131,9 @@ int32_t REPLAYTOK_RegisterBank(ReplayTokBank *bank) {
     uint32_t starts[255];
     bool after = true;
     for (uint32_t i = 0; i < bank->count && scripts < 255; ++i) {
+        // Only 0x8059 closes a script here: 0x8044 inside one is its command.
         int16_t t = bank->tokens[i];
-        if (isend(t)) {
+        if (t == TOK_END) {
             if (after) break;
             after = true;
         } else if (after) {
