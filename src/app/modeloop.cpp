@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/dispmode.h"
+#include "app/replaywire.h"
 #include "app/startup.h"
 #include "audio/audio.h"
 #include "audio/soundbanks.h"
@@ -46,6 +47,7 @@ void fademusic() {
 // A demo game has no one to watch it until the scene is drawn: it plays
 // headless, as fast as the logic ticks run, and stops when its time is up.
 void playgame(int32_t contest) {
+    APP_WireReplay();   // the director films every game, the demo's too
     if (GameArea.status.demo) {
         uint32_t ticks = GAME_RunHeadless(contest, 100u * GAME_DEMOTICKS);
         printf("velmora: demo game played %u logic ticks, inning %d, %d-%d\n", ticks, GameArea.status.inning,
