@@ -47,7 +47,6 @@ void fademusic() {
 // A demo game has no one to watch it until the scene is drawn: it plays
 // headless, as fast as the logic ticks run, and stops when its time is up.
 void playgame(int32_t contest) {
-    APP_WireReplay();   // the director films every game, the demo's too
     if (GameArea.status.demo) {
         uint32_t ticks = GAME_RunHeadless(contest, 100u * GAME_DEMOTICKS);
         printf("velmora: demo game played %u logic ticks, inning %d, %d-%d\n", ticks, GameArea.status.inning,
@@ -56,6 +55,7 @@ void playgame(int32_t contest) {
         return;
     }
     GAMESOUND_MergeServices();
+    APP_WireReplay();   // the director stages the plays of a game someone watches
     GAME_Play(contest);
 }
 

@@ -3,6 +3,7 @@
 #include "ballgame/gamestate.h"
 #include "ingame/replay.h"
 #include "ingame/replaydir.h"
+#include "saves/savegame.h"
 #include "scene/camera.h"
 #include "scene/cameradef.h"
 #include "scene/scene.h"
@@ -37,4 +38,5 @@ void APP_WireReplay() {
     CameraReplayState = replaystate;
     SceneHooks.replaydirtakeendflag = REPLAYDIR_TakeEndFlag;
     REPLAY_MergeServices();
+    SAVEGAME_MergeReplayServices();
 }

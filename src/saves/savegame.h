@@ -87,3 +87,6 @@ int32_t SAVEGAME_CheckReplayBlock(const ReplaySaveBlock *block, uint32_t size);
 // the block's ring data: 1, or 0 with nothing changed. The block must stay
 // alive while the replay is shown.
 int32_t SAVEGAME_RestoreReplay(ReplaySaveBlock *block, uint32_t size);
+// Puts the loaded replay's entries (a replay waits; restore it) into the
+// ball game's service table.
+void SAVEGAME_MergeReplayServices();
