@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/dispmode.h"
+#include "app/replaywire.h"
 #include "app/startup.h"
 #include "audio/audio.h"
 #include "audio/soundbanks.h"
@@ -59,6 +60,7 @@ void playgame(int32_t contest) {
     GAMESOUND_MergeServices();
     APP_FillMenuWorld();
     MENU_InstallServices();
+    APP_WireReplay();   // the director stages the plays of a game someone watches
     GAME_Play(contest);
 }
 

@@ -200,6 +200,8 @@ void PLAY_ShowPitchSpeed() {
 
 void PLAY_CallReaction() {
     const GameStatus &s = st();
+    // The director shows a hit batter again, knowing whether the bases are loaded.
+    if (s.hitbypitch) Services.replaydirstartat(0x39, RUNNER_BasesLoaded(), 0);
     if (s.hitbypitch || s.balls >= 4) SOUND_OnWalk();
     else if (s.strikeout && s.swing) SOUND_OnStrikeoutSwinging();
     else if (s.strikeout) SOUND_OnStrikeout();
@@ -234,6 +236,9 @@ void PLAY_PrePitch() {
     GameState &g = GameArea;
     if (Services.overlayshown(3) || Services.overlayshown(9)) return;
     Services.replaydirmark(-14);
+    // Whatever the director still runs from the last play ends here.
+    Services.replaydirstart(1);
+    Services.replaydirrun();
     placeBatter();
     BAT_TossClear();
     g.throwtarget = 0;
@@ -373,6 +378,7 @@ void PLAY_PickoffThrow() {
     if (s.pitchwait == 0) {
         s.runnersphase = RUNPHASE_PICKOFF;
         RUNNER_PickoffReact();
+        if (s.runnerselection >= 1 && s.runnerselection <= 3) Services.replaydirstart(0x3D + s.runnerselection);
     }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     RUNNER_Control();
@@ -458,6 +464,8 @@ void PLAY_CallStrike() {
     if (s.strikes < 3) {
         ANIM_Play(&ump.anim, 0xA2, ump.anim.facing, 0);
     } else {
+        const uint8_t *steal = g.actorplay.stealflags;
+        if (!(steal[0] | steal[1] | steal[2] | steal[3])) Services.replaydirstart(7);
         s.strikeout = 1;
         book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
