@@ -19,6 +19,7 @@
 #include "ballgame/movement.h"
 #include "ballgame/playstate.h"
 #include "ballgame/runners.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "ballgame/tossedbat.h"
 #include "ballgame/tuning.h"
@@ -124,7 +125,6 @@ constexpr uint8_t InfieldMoves[5][4] = {
     {1, 2, 3, 4}, {1, 2, 0, 4}, {1, 2, 3, 0}, {0, 2, 3, 4}, {1, 0, 3, 4},
 };
 
-constexpr int32_t OVERLAY_ALIGN = 6;
 constexpr int32_t SOUND_MENUPRESS = 0x66;
 // The wind-up menus' conditions (the controls' press tests).
 enum : int32_t {
@@ -354,7 +354,7 @@ void ALIGN_Menu() {
     }
     if (inchanged) ALIGN_SetInfield(in);
     if (ALIGN_ControllerTest(c, COND_ALIGNMENU)) {
-        Services.overlayshow(OVERLAY_ALIGN);
+        Services.overlayshow(OVL_DEFENCE);
     } else {
         owner = ALIGN_MENUCLOSED;
     }
