@@ -11,6 +11,8 @@
 #include "win/fill.h"
 #include "win/window.h"
 
+int32_t (*OverlaySetTexture)(DynTexture *texture) = DTEX_settexture;
+
 namespace {
 
 const GameTexture *part(int32_t index) {
@@ -26,9 +28,9 @@ void spritequad(const GameTexture &t, int32_t x, int32_t y, int32_t w, int32_t h
         {float(x + w), float(y + h), HUD_Z, HUD_RECIP, 0xffffffffu, 0, r[4], r[5]},
         {float(x), float(y + h), HUD_Z, HUD_RECIP, 0xffffffffu, 0, r[6], r[7]},
     };
-    DTEX_settexture(t.texture);
+    OverlaySetTexture(t.texture);
     if (GrodexDriverTable.drawquad) GrodexDriverTable.drawquad(&v[0], &v[1], &v[2], &v[3]);
-    DTEX_settexture(nullptr);
+    OverlaySetTexture(nullptr);
 }
 
 int32_t thin() { return int32_t(OverlayText.xscale + 0.75f); }

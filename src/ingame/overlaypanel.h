@@ -14,6 +14,11 @@ enum : int32_t {
     ROW_LEFTYELLOW = 0x80, ROW_CENTREYELLOW = 0x100, ROW_RIGHTYELLOW = 0x200,
 };
 
+struct DynTexture;
+// Selects a part's texture for the sprite quads (DTEX_settexture; a test
+// may give its own).
+extern int32_t (*OverlaySetTexture)(DynTexture *texture);
+
 // A texture part's native size; 0 x 0 for a part out of range or without a shape.
 void OVERLAY_PartSize(int32_t part, int32_t *w, int32_t *h);
 // The part at its native size, or stretched, colour white; nothing without a texture.
