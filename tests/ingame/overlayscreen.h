@@ -106,8 +106,14 @@ struct OverlayScreen : RecordingDriver {
             const FontRecord *f = OverlayText.font;
             const OverlayFontEntry &e = OverlayFontSet[OverlayText.set];
             const char *which = f == e.grey && f != e.normal ? "grey" : f == e.yellow && f != e.normal ? "yellow" : "";
+            std::string shown;   // picture characters as their codes
+            for (const char *p = text; *p; ++p) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "<%02x>", uint8_t(*p));
+                shown += uint8_t(*p) >= 0x80 || uint8_t(*p) < 0x20 ? std::string(hex) : std::string(1, *p);
+            }
             note("text %d,%d #%08x%s '%s'", x, y, uint32_t(FONT_getattr(const_cast<FontRecord *>(f), 12)), which,
-                 text);
+                 shown.c_str());
         };
         OverlayFontOps = &overlayscreen::Ops;
         SceneDevice = {};
@@ -115,6 +121,7 @@ struct OverlayScreen : RecordingDriver {
         SceneFlags.overlaytext = 1;
         std::memset(&GameArea, 0, sizeof GameArea);
         GameArea.status.runstate = 1;
+        std::memset(GameArea.status.controllersides, 2, sizeof GameArea.status.controllersides);
         GameSetupBlock.options = 0;
         OverlayInfoFlag = 0;
         OverlayHooks = {};

@@ -109,8 +109,8 @@ TEST(OverlayOrdinal, SuffixesAsWritten) {
 
 TEST_F(OverlayText_, PositionTextFromTheField) {
     // Side 0's actor 3 holds roster slot 7 at the mound; slot 7's card is an outfielder.
-    GameArea.cards[0][7].w[1] = 6u << 12;
-    GameArea.cards[0][8].w[1] = 1u << 12;
+    PLAYERDB_SetCardField(&GameArea.cards[0][7], 9, 6);
+    PLAYERDB_SetCardField(&GameArea.cards[0][8], 9, 1);
     for (int32_t k = 0; k < 20; ++k) ACTOR_SetSideSlot(&GameArea.actors[k], k / 10, 24);
     ACTOR_SetSideSlot(&GameArea.actors[3], 0, 7);
     GameArea.actors[3].position = 1;
