@@ -416,3 +416,152 @@ TEST_F(Drawers, RunnerDotsMapAndScale) {
     resize(1280, 960);  // above 1.0: the dot scaled
     EXPECT_EQ(dot(0, 0), "sprite 156,294 172,310 #ffffffff\n");
 }
+
+// ---- cards and help ----
+
+TEST_F(Drawers, PlayerCardForms) {
+    const FieldActor *batter = GAME_Actor(GameArea.roles.batter), *other = &GameArea.actors[12];
+    OVERLAY_DrawPlayerCard("Caption", batter, 100, 300, 260, 0, 1);
+    std::string d = take();
+    EXPECT_TRUE(has(d, "'SS 14'"));
+    EXPECT_TRUE(has(d, "'Caption'"));
+    EXPECT_TRUE(has(d, "sprite 360,"));          // the logo at the right end
+    OVERLAY_DrawPlayerCard(nullptr, batter, 100, 300, 260, 1, -1);
+    d = take();
+    EXPECT_TRUE(has(d, "box 100,300 392,"));     // the bar lengthened by the logo
+    EXPECT_TRUE(has(d, "'E. Brandt JR'"));   // fitted beside the number and average
+    EXPECT_TRUE(has(d, "sprite 100,"));          // the logo at the left end
+    EXPECT_TRUE(has(d, "#80000000"));            // the extra line
+    EXPECT_TRUE(has(d, "'-'"));                  // the batter's average, none yet
+    OVERLAY_DrawPlayerCard(nullptr, other, 100, 300, 260, 0, 0);
+    d = take();
+    EXPECT_FALSE(has(d, "'-'"));                 // not the batter: no average
+    EXPECT_FALSE(has(d, "sprite"));
+    OVERLAY_DrawPlayerCard(nullptr, nullptr, 100, 300, 260, 0, 0);
+    EXPECT_TRUE(has(take(), "text 108,"));       // an empty card
+    EXPECT_EQ(OVERLAY_SetTranslucent(-1), 0);
+}
+
+TEST_F(Drawers, BatterCardByStanceAndInfoFlag) {
+    OVERLAY_DrawBatterCard();
+    std::string d = take();
+    EXPECT_TRUE(has(d, "'Today 0 - 0'"));
+    EXPECT_TRUE(has(d, "box 340,458 632,"));    // 260 + logo wide, at the right
+    EXPECT_FALSE(has(d, "'11'"));               // no pitcher line without the flag
+    GameArea.status.battinghand = 1;
+    OVERLAY_DrawBatterCard();
+    d = take();
+    EXPECT_TRUE(has(d, "box 8,458 300,"));      // 8 from the left, the logo at its left end
+    EXPECT_TRUE(has(d, "sprite 8,"));
+    OVERLAY_SetInfoFlag();
+    OVERLAY_DrawBatterCard();
+    EXPECT_TRUE(has(take(), "'11'"));
+    OVERLAY_ClearInfoFlag();
+    EXPECT_EQ(OverlayInfoFlag, 0);
+    GameArea.status.atbatview = 0;
+    OVERLAY_DrawBatterCard();
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(Drawers, HelpByDeviceKind) {
+    GameSetupBlock.options = 0x100;
+    GameArea.status.controllersides[0] = 1;   // a person bats
+    FieldActor &batter = GameArea.actors[14];
+    batter.controller = 1;
+    struct Case {
+        int32_t kind;
+        const char *text;
+    } cases[] = {{0, "'  A  Power  S  Normal  D  Bunt  '"},
+                 {4, "'  [ Right ] Power  [ Left ] Normal'"},
+                 {3, "'  <90>  Power  <91>  Bunt  '"},
+                 {9, "'  A  Power  S  Normal  D  Bunt  '"}};
+    for (const Case &c : cases) {
+        GameArea.controllers[0].kind = uint16_t(c.kind);
+        OVERLAY_DrawHelp();
+        const std::string d = take();
+        EXPECT_TRUE(has(d, c.text)) << c.kind << "\n" << d;
+        EXPECT_FALSE(has(d, "Pitch Location"));   // the pitcher's side has no controller
+    }
+    // Without a controller the default text; with help off nothing.
+    batter.controller = 0;
+    OVERLAY_DrawHelp();
+    EXPECT_TRUE(has(take(), "'  A  Power"));
+    GameSetupBlock.options = 0;
+    OVERLAY_DrawHelp();
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(Drawers, PitchingHelpDuringTheWindUp) {
+    GameSetupBlock.options = 0x100;
+    GameArea.status.controllersides[0] = 0;   // a person pitches
+    GameArea.actors[1].controller = 1;
+    GameArea.status.phase = 6;
+    GameArea.status.nextpitch = 2;
+    struct Case {
+        int32_t kind;
+        const char *one, *two;
+    } cases[] = {{4, "'Left Click - Pitch Ball/Strike'", "'Right Click - Pickoff/Pitchout'"},
+                 {2, "'<98>+<89><88><86> <87> - Strike'", "'<99>+<89><88><86> <87> - Ball'"},
+                 {0, "'S+<89><88><86> <87> - Strike'", "'D+<89><88><86> <87> - Ball'"}};
+    for (const Case &c : cases) {
+        GameArea.controllers[0].kind = uint16_t(c.kind);
+        OVERLAY_DrawHelp();
+        const std::string d = take();
+        EXPECT_TRUE(has(d, "'Pitch Location'"));
+        EXPECT_TRUE(has(d, c.one)) << d;
+        EXPECT_TRUE(has(d, c.two)) << d;
+    }
+    GameArea.status.nextpitch = 12;   // no pitch chosen yet
+    OVERLAY_DrawHelp();
+    EXPECT_EQ(take(), "");
+    GameArea.status.nextpitch = 2;
+    OVERLAY_SetInfoFlag();
+    OVERLAY_DrawHelp();
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(Drawers, HitDistanceAndPitchBox) {
+    BallState &b = GameArea.ball;
+    struct Case {
+        int32_t x, z;
+        const char *text;
+    } cases[] = {{0, 1600, ""}, {0, 1616, "'101 FT'"}, {-1616, 0, "'101 FT'"}};
+    for (const Case &c : cases) {
+        b.pos[0] = c.x;
+        b.pos[2] = c.z;
+        OVERLAY_DrawHitDistance();
+        const std::string d = take();
+        if (*c.text) EXPECT_TRUE(has(d, c.text)) << d;
+        else EXPECT_EQ(d, "");
+    }
+    // A negative kept distance (the contest's landing) is shown as its value.
+    GameArea.status.contest = 1;
+    b.landings = 1;
+    b.marker[2] = 3200;
+    OVERLAY_DrawHitDistance();
+    EXPECT_TRUE(has(take(), "'200 FT'"));
+
+    ViewBlock v{};
+    v.eyey = 60;
+    v.eyez = -600;
+    v.halfh = LENS_NORMALH;
+    v.halfv = LENS_HALFV;
+    VIEW_Set(&v);
+    b.kind = BALLKIND_PITCHED;
+    b.plate[0] = 0;
+    b.plate[1] = 40;
+    b.plate[2] = 0;
+    OVERLAY_DrawPitchBox();
+    std::string d = take();
+    int32_t lines = 0;
+    for (size_t p = d.find("line"); p != std::string::npos; p = d.find("line", p + 1)) ++lines;
+    EXPECT_EQ(lines, 4);
+    EXPECT_TRUE(has(d, "#ffffff50"));
+    OverlayOptions.pitchlocation = 0;
+    OVERLAY_DrawPitchBox();
+    EXPECT_EQ(take(), "");
+    OverlayOptions.pitchlocation = 1;
+    b.kind = BALLKIND_BATTED;
+    OVERLAY_DrawPitchBox();
+    EXPECT_EQ(take(), "");
+}
