@@ -417,7 +417,9 @@ void OVERLAY_InstallServices() {
     s.overlayresetlist = OVERLAY_ResetList;
     s.overlaytick = OVERLAY_Update;
     s.overlayshow = show;
-    s.overlayshown = OVERLAY_IsShown;
+    // The game's own question "is it up" keeps its headless answer: the
+    // overlays' timers (a skip press, the demo's shorter banner) must never
+    // set the game's pace, so a drawn game plays as the headless one does.
     s.overlayhideallbutcall = OVERLAY_HideAllButCall;
     s.overlayinfo = info;
     s.overlayhide = OVERLAY_Hide;
