@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmn/bytes.h"
+#include "font/font.h"
 #include "overlayscreen.h"
 
 using OverlayText_ = OverlayScreen;
@@ -173,4 +175,32 @@ TEST_F(OverlayText_, MissingOrDamagedFontFallsBackByName) {
     for (const OverlayFontEntry &e : OverlayFontSet) EXPECT_EQ(e.normal, FONT_defaultfont());
     OVERLAY_InitFonts(640, 480);
     EXPECT_GT(OVTEXT_Width("TEST"), 0);
+}
+
+// The five generated fonts: whole files the check takes, every code the
+// overlays write, sheets the 3D driver's font page holds, sizes growing
+// with the design width.
+TEST(InGameFonts, GeneratedSetIsComplete) {
+    const std::vector<ToolEntry> fonts = GEN_InGameFonts();
+    ASSERT_EQ(fonts.size(), 5u);
+    int32_t previous = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const ToolEntry &f = fonts[size_t(i)];
+        EXPECT_EQ(f.name, "font" + std::to_string(OVERLAY_FONTWIDTHS[i]) + ".ffn");
+        ASSERT_EQ(checkfontfile(f.data.data(), uint32_t(f.data.size())), 1) << f.name;
+        const uint32_t sheet = get_le32(&f.data[28]);
+        EXPECT_EQ(f.data[sheet], 122) << f.name;   // 4 bits a pixel
+        EXPECT_LE(get_le16(&f.data[sheet + 4]), 256u) << f.name;
+        EXPECT_LE(get_le16(&f.data[sheet + 6]), 256u) << f.name;
+        std::vector<uint32_t> codes;
+        for (uint32_t c = 0x20; c <= 0x7e; ++c) codes.push_back(c);
+        for (uint32_t c : {0x80u, 0x84u, 0x85u, 0x86u, 0x87u, 0x88u, 0x89u}) codes.push_back(c);
+        for (uint32_t c = 0x90; c <= 0x99; ++c) codes.push_back(c);
+        std::vector<uint32_t> held;
+        const uint32_t table = get_le32(&f.data[20]);
+        for (uint32_t k = 0; k < get_le16(&f.data[10]); ++k) held.push_back(get_le16(&f.data[table + 11 * k]));
+        EXPECT_EQ(held, codes) << f.name;
+        EXPECT_GT(GEN_InGameFontHeights[i], previous);
+        previous = GEN_InGameFontHeights[i];
+    }
 }
