@@ -8,6 +8,7 @@
 #include "ballgame/gamestats.h"
 #include "cmn/ticks.h"
 #include "ingame/overlay.h"
+#include "ingame/overlayname.h"
 #include "ingame/replay.h"
 #include "overlayscreen.h"
 #include "scene/camera.h"
@@ -429,7 +430,9 @@ TEST_F(Drawers, PlayerCardForms) {
     OVERLAY_DrawPlayerCard(nullptr, batter, 100, 300, 260, 1, -1);
     d = take();
     EXPECT_TRUE(has(d, "box 100,300 392,"));     // the bar lengthened by the logo
-    EXPECT_TRUE(has(d, "'E. Brandt JR'"));   // fitted beside the number and average
+    char fitted[32];   // fitted beside the number and average
+    NAME_Abbreviate(fitted, sizeof fitted, "Eli Brandt JR", 260 - OVTEXT_Width("SS  88 .888"), OVTEXT_Width, 0);
+    EXPECT_TRUE(has(d, std::string("'") + fitted + "'"));
     EXPECT_TRUE(has(d, "sprite 100,"));          // the logo at the left end
     EXPECT_TRUE(has(d, "#80000000"));            // the extra line
     EXPECT_TRUE(has(d, "'-'"));                  // the batter's average, none yet

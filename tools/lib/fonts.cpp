@@ -120,14 +120,37 @@ namespace {
 
 using Coverage = bool (*)(float x, float y, int32_t code);
 
-bool letterink(float x, float y, int32_t code) {
+// A built-in glyph's pixel (column and row 0..7).
+bool source(int32_t code, int32_t sx, int32_t sy) {
     const uint8_t *font = builtinfont8();
     uint32_t sheet = get_le32(font + 28);
     const uint8_t *bits = font + sheet + 16;
     int32_t rowbytes = int32_t(get_le16(font + sheet + 4)) / 8;
-    int32_t sx = 1 + int32_t(x * 6.0f), sy = int32_t(y * 8.0f);
     if (code < 32 || code > 126 || sx < 0 || sx > 7 || sy < 0 || sy > 7) return false;
     return bits[sy * rowbytes + (code - 32)] & (0x80 >> sx);
+}
+
+// The letter being drawn covers source columns [Left, Left + Span) over
+// the fraction Ink of its cell; the rest of the cell is the gap after it.
+int32_t Left = 1, Span = 6;
+float Ink = 1.0f;
+
+bool letterink(float x, float y, int32_t code) {
+    if (x >= Ink) return false;
+    return source(code, Left + int32_t(x / Ink * float(Span)), int32_t(y * 8.0f));
+}
+
+// The ink columns of a built-in glyph: false for a blank one.
+bool inkcolumns(int32_t code, int32_t *left, int32_t *right) {
+    *left = 8;
+    *right = -1;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            if (source(code, x, y)) {
+                *left = std::min(*left, x);
+                *right = std::max(*right, x);
+            }
+    return *right >= 0;
 }
 
 bool inside(float x, float y, float x0, float y0, float x1, float y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; }
@@ -161,9 +184,10 @@ bool pictureink(float x, float y, int32_t code) {
     if (dx * dx + dy * dy > 0.23f) return false;
     const int32_t button = code - 0x8f;
     const float gy = (y - 0.22f) / 0.56f;
-    if (button < 10) return !(gy >= 0 && gy < 1 && letterink((x - 0.25f) / 0.5f, gy, '0' + button));
-    const bool one = x < 0.5f && letterink((x - 0.12f) / 0.38f, gy, '1');
-    const bool zero = x >= 0.5f && letterink((x - 0.5f) / 0.38f, gy, '0');
+    auto digit = [&](float dx, int32_t c) { return dx >= 0 && dx < 1 && source(c, 1 + int32_t(dx * 6.0f), int32_t(gy * 8.0f)); };
+    if (button < 10) return !(gy >= 0 && gy < 1 && digit((x - 0.25f) / 0.5f, '0' + button));
+    const bool one = x < 0.5f && digit((x - 0.12f) / 0.38f, '1');
+    const bool zero = x >= 0.5f && digit((x - 0.5f) / 0.38f, '0');
     return !(gy >= 0 && gy < 1 && (one || zero));
 }
 
@@ -187,9 +211,21 @@ std::vector<ToolEntry> GEN_InGameFonts() {
     static const int32_t widths[5] = {320, 512, 640, 800, 1152};
     std::vector<ToolEntry> out;
     for (int32_t i = 0; i < 5; ++i) {
-        const int32_t h = GEN_InGameFontHeights[i], w = std::max(4, (h * 3 + 2) / 4);
+        // Letters as wide as their ink (a source pixel is h / 8 wide) and a
+        // gap; the space three eighths of the height.
+        const int32_t h = GEN_InGameFontHeights[i], gap = std::max(1, h / 8);
         std::vector<ToolGlyph> glyphs;
-        for (int32_t code = 0x20; code <= 0x7e; ++code) glyphs.push_back(drawglyph(code, w, h, letterink));
+        for (int32_t code = 0x20; code <= 0x7e; ++code) {
+            int32_t left, right;
+            if (!inkcolumns(code, &left, &right)) {
+                Left = 0, Span = 1, Ink = 0.0f;
+                glyphs.push_back(drawglyph(code, std::max(2, h * 3 / 8), h, letterink));
+                continue;
+            }
+            const int32_t ink = std::max(1, ((right - left + 1) * h + 4) / 8);
+            Left = left, Span = right - left + 1, Ink = float(ink) / float(ink + gap);
+            glyphs.push_back(drawglyph(code, ink + gap, h, letterink));
+        }
         for (int32_t code : {0x80, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89})
             glyphs.push_back(drawglyph(code, h, h, pictureink));
         for (int32_t code = 0x90; code <= 0x99; ++code) glyphs.push_back(drawglyph(code, h, h, pictureink));
