@@ -28,6 +28,7 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "ingame/overlay.h"
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -54,6 +55,7 @@ void playgame(int32_t contest) {
         return;
     }
     GAMESOUND_MergeServices();
+    OVERLAY_InstallServices();
     GAME_Play(contest);
 }
 

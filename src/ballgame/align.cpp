@@ -416,8 +416,11 @@ int32_t ALIGN_PutInPlayer(int32_t side, int32_t slot, int32_t rosterslot) {
 }
 
 int32_t ALIGN_Substitute(int32_t side, int32_t slot, int32_t rosterslot) {
+    const bool valid = side >= 0 && side <= 1 && slot >= 0 && slot < GAME_FIELDSLOTS;
+    const int32_t replaced = valid ? ACTOR_RosterSlot(sideactor(side, slot)) : 0;
     if (!ALIGN_PutInPlayer(side, slot, rosterslot)) return 0;
     FieldActor *a = sideactor(side, slot);
+    Services.overlaysubstitution(side, rosterslot, replaced, a->position);
     setbody(a);
     FieldActor *batter = GAME_Actor(GameArea.roles.batter);
     if (a == batter && !BAT_TossFlying() && !(a->action & BAT_OUT) && !(a->flagsA & ACTA_OUT)) {

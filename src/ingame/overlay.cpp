@@ -424,6 +424,9 @@ void OVERLAY_InstallServices() {
     s.overlayinfo = info;
     s.overlayhide = OVERLAY_Hide;
     s.overlaytext = text;
+    s.overlaysubstitution = [](int32_t side, int32_t player, int32_t replaced, int32_t position) {
+        OVERLAY_QueueSubstitution(side, player, replaced, position);
+    };
     GAME_MergeServices(&s);
     SceneHooks.overlayloadfonts = OVERLAY_InitText;
     SceneHooks.overlayinitfonts = initfonts;

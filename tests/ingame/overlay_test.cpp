@@ -216,3 +216,25 @@ TEST_F(OverlayList_, DistanceAndPitchSpeedTimers) {
     }
     ControllerSides[0] = 2;
 }
+
+TEST_F(OverlayList_, ServiceEntriesReachTheList) {
+    OVERLAY_InstallServices();
+    Services.overlaysubstitution(1, 12, 3, 7);
+    EXPECT_EQ(Overlays.subcount[1], 1);
+    EXPECT_TRUE(OVERLAY_IsShown(OVL_SUBSTITUTION));
+    Services.overlayinfo(1);
+    EXPECT_EQ(OverlayInfoFlag, 1);
+    GameArea.timing.pitchMph = 94;
+    Services.overlayshow(OVL_PITCHSPEED);
+    EXPECT_EQ(Overlays.slots[1].parameter, 94);   // the speed goes in as the parameter
+    Services.overlayhide(OVL_PITCHSPEED);
+    Services.overlayhideallbutcall();
+    Services.overlaytick();
+    EXPECT_EQ(Overlays.count, 0);
+    // The game's own question keeps its headless answer.
+    OVERLAY_Show(OVL_INNING, 0);
+    EXPECT_EQ(Services.overlayshown(OVL_INNING), 0);
+    EXPECT_EQ(SceneHooks.overlaydrawall, &OVERLAY_DrawAll);
+    GAME_SetServices(nullptr);
+    SceneHooks = {};
+}
