@@ -19,7 +19,23 @@ OverlayFilterRecord OverlayFilter = {0, {-1, -1, -1, -1}};
 uint8_t OverlayInfoFlag;
 int32_t OverlayHitDistance;
 OverlayOptionsRecord OverlayOptions = {1, 1};
-OverlayHooksRecord OverlayHooks;
+OverlayAnnouncement OverlayAnnouncements[OVERLAY_ANNOUNCEMENTS];
+int32_t OverlayAnnouncementCount;
+
+namespace {
+// Until the commentary takes them, the notice's announcements are kept.
+void keep(int32_t kind, int32_t code, int32_t player, int32_t team, int32_t batting) {
+    OverlayAnnouncements[OverlayAnnouncementCount % OVERLAY_ANNOUNCEMENTS] = {kind, code, player, team, batting};
+    ++OverlayAnnouncementCount;
+}
+void saystat(int32_t code, int32_t player, int32_t team, int32_t batting) { keep(0, code, player, team, batting); }
+void saystatteam(int32_t code, int32_t player, int32_t team, int32_t batting) {
+    keep(1, code, player, team, batting);
+}
+}  // namespace
+
+const OverlayHooksRecord OverlayStandInHooks = {.saystatoverlay = saystat, .saystatoverlayteam = saystatteam};
+OverlayHooksRecord OverlayHooks = OverlayStandInHooks;
 
 static_assert(OVERLAY_SAVEDBYTES == OVERLAY_STATEBYTES);
 
@@ -46,7 +62,8 @@ void publish() {
     memcpy(OverlayList, image, sizeof image);
 }
 
-int32_t variant() { return OverlayList[1]; }
+// A loaded save may hold any word here; it reads as the variant when it is 1.
+int32_t variant() { return OverlayList[1] == 1 ? 1 : 0; }
 void setvariant(int32_t v) {
     if (variant() == v) return;
     OverlayList[1] = uint16_t(v);

@@ -85,6 +85,16 @@ struct OverlayHooksRecord {
     void (*setpriority)(int32_t priority);
 };
 extern OverlayHooksRecord OverlayHooks;
+// The table the hooks start as: the notice's two announcements are kept in
+// OverlayAnnouncements (the last 16, kind 0 the opening one, 1 the team's)
+// until the commentary fills its entries.
+extern const OverlayHooksRecord OverlayStandInHooks;
+struct OverlayAnnouncement {
+    int32_t kind, code, player, team, batting;
+};
+constexpr int32_t OVERLAY_ANNOUNCEMENTS = 16;
+extern OverlayAnnouncement OverlayAnnouncements[OVERLAY_ANNOUNCEMENTS];
+extern int32_t OverlayAnnouncementCount;   // all made so far
 
 // ---- the list ----
 void OVERLAY_ResetList();

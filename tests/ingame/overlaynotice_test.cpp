@@ -123,3 +123,19 @@ TEST_F(Notices, AnnouncementCodes) {
     g.roles.batter = GAME_ActorOffset(&g.actors[10 + 1]);
     EXPECT_EQ(OVERLAY_SubstitutionCode(1, SubstitutionEntry{20, 1, 1}), 13);
 }
+
+TEST_F(Notices, StandInKeepsTheAnnouncements) {
+    OverlayHooks = OverlayStandInHooks;
+    const int32_t before = OverlayAnnouncementCount;
+    OVERLAY_QueueSubstitution(1, 12, 3, 0);   // the batting side's catcher
+    for (int32_t t = 0; t < 3; ++t) OVERLAY_Update();
+    ASSERT_EQ(OverlayAnnouncementCount, before + 2);
+    const OverlayAnnouncement &say = OverlayAnnouncements[before % OVERLAY_ANNOUNCEMENTS];
+    const OverlayAnnouncement &team = OverlayAnnouncements[(before + 1) % OVERLAY_ANNOUNCEMENTS];
+    EXPECT_EQ(say.kind, 0);
+    EXPECT_EQ(team.kind, 1);
+    EXPECT_EQ(say.code, 1);
+    EXPECT_EQ(say.player, 112);
+    EXPECT_EQ(say.team, 9);
+    EXPECT_EQ(say.batting, 1);
+}

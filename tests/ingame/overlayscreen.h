@@ -20,6 +20,7 @@
 #include "data/nvram.h"
 #include "datatool.h"
 #include "font/font3d.h"
+#include "grodx/dyntexture.h"
 #include "grodx/fontdtex.h"
 #include "grodx/scenecalls.h"
 #include "ingame/overlay.h"
@@ -161,6 +162,7 @@ struct OverlayScreen : RecordingDriver {
     void TearDown() override {
         OVERLAY_FreeFonts();
         OverlayTextTrace = nullptr;
+        OverlaySetTexture = DTEX_settexture;
         OverlayFontOps = &FontDtexOps;
         OverlayText.translucent = 0;
         for (int32_t i = 0; i < 5; ++i) GameTextureTable[parts[i]] = kept[i];
