@@ -7,6 +7,7 @@
 
 #include "ballgame/services.h"
 #include "cmn/bytes.h"
+#include "ingame/pad.h"
 #include "ingame/replay.h"
 #include "overlayscreen.h"
 
@@ -202,19 +203,19 @@ TEST_F(OverlayList_, DistanceAndPitchSpeedTimers) {
     ticks(1);
     EXPECT_EQ(ids(), "");
     EXPECT_EQ(OVERLAY_UpdateDistance(59), 60);
-    // The skip button after the first 60 ticks leaves 60 more.
-    GameArea.controllers[0].actor = 0;
+    // The skip button (an action button of a side's controller) after the
+    // first 60 ticks leaves 60 more.
     struct Case {
         int32_t state, skip, next;
-    } cases[] = {{59, 1, 60}, {60, 1, 300}, {298, 1, 300}, {299, 1, 300}, {300, 1, 301}, {359, 0, -1}};
+    } cases[] = {{59, 1, 60}, {60, 1, 300}, {298, 1, 300}, {299, 1, 300}, {300, 1, 301}, {200, 0, 201}, {359, 0, -1}};
     for (const Case &c : cases) {
-        ControllerSides[0] = c.skip ? 0 : 2;
-        GameArea.controllers[0].pressed = c.skip ? 0xffffffffu : 0;
-        GameArea.controllers[0].held = c.skip ? 0xffffffffu : 0;
-        if (c.skip && !OVERLAY_SkipPressed()) GTEST_SKIP() << "no controller condition for the skip button here";
+        GameArea.status.controllersides[3] = uint8_t(c.skip ? 1 : 2);
+        GameArea.controllers[3].pressed = c.skip ? PAD_A1 : 0;
+        ASSERT_EQ(OVERLAY_SkipPressed(), c.skip);
         EXPECT_EQ(OVERLAY_UpdateDistance(c.state), c.next) << c.state;
     }
-    ControllerSides[0] = 2;
+    GameArea.status.controllersides[3] = 2;
+    GameArea.controllers[3].pressed = 0;
 }
 
 TEST_F(OverlayList_, ServiceEntriesReachTheList) {

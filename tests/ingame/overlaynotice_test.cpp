@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ingame/overlay.h"
+#include "ingame/pad.h"
 #include "overlayscreen.h"
 
 namespace {
@@ -138,4 +139,17 @@ TEST_F(Notices, StandInKeepsTheAnnouncements) {
     EXPECT_EQ(say.player, 112);
     EXPECT_EQ(say.team, 9);
     EXPECT_EQ(say.batting, 1);
+}
+
+TEST_F(Notices, SkipEndsAPageAfter180) {
+    OVERLAY_QueueSubstitution(0, 12, 3, 3);
+    GameArea.status.controllersides[2] = 0;
+    GameArea.controllers[2].pressed = PAD_A2;   // held down all along
+    int32_t ticks = 0;
+    while (OVERLAY_IsShown(OVL_SUBSTITUTION) && ticks < 400) {
+        OVERLAY_Update();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 182);   // state 181 is the first above 180
+    EXPECT_EQ(OVERLAY_UpdateSubstitutions(181), -1);
 }
