@@ -179,16 +179,21 @@ bool pictureink(float x, float y, int32_t code) {
     default: break;
     }
     if (code < 0x90 || code > 0x99) return false;
-    // A round pad button with its number cut out of it.
-    const float dx = x - 0.5f, dy = y - 0.5f;
-    if (dx * dx + dy * dy > 0.23f) return false;
-    const int32_t button = code - 0x8f;
-    const float gy = (y - 0.22f) / 0.56f;
-    auto digit = [&](float dx, int32_t c) { return dx >= 0 && dx < 1 && source(c, 1 + int32_t(dx * 6.0f), int32_t(gy * 8.0f)); };
-    if (button < 10) return !(gy >= 0 && gy < 1 && digit((x - 0.25f) / 0.5f, '0' + button));
-    const bool one = x < 0.5f && digit((x - 0.12f) / 0.38f, '1');
-    const bool zero = x >= 0.5f && digit((x - 0.5f) / 0.38f, '0');
-    return !(gy >= 0 && gy < 1 && (one || zero));
+    // The pad's buttons in their numbering: A, B, X and Y round with their
+    // letter cut out, the shoulders low bars and the triggers tall blocks
+    // marked L and R, back and start small discs with an arrow cut out.
+    auto letter = [&](int32_t c, float x0, float y0, float w, float h) {
+        const float gx = (x - x0) / w, gy = (y - y0) / h;
+        return gx >= 0 && gx < 1 && gy >= 0 && gy < 1 && source(c, 1 + int32_t(gx * 6.0f), int32_t(gy * 8.0f));
+    };
+    const float dx = x - 0.5f, dy = y - 0.5f, r = dx * dx + dy * dy;
+    const int32_t button = code - 0x90;
+    if (button < 4) return r <= 0.23f && !letter("ABXY"[button], 0.25f, 0.22f, 0.5f, 0.56f);
+    const char side = button % 2 ? 'R' : 'L';
+    if (button < 6) return inside(x, y, 0.05f, 0.3f, 0.95f, 0.75f) && !letter(side, 0.32f, 0.36f, 0.36f, 0.34f);
+    if (button < 8) return inside(x, y, 0.18f, 0.05f, 0.82f, 0.95f) && !letter(side, 0.3f, 0.25f, 0.4f, 0.5f);
+    const bool cut = button == 8 ? arrow(x, y, 3) : arrow(x, y, 2);
+    return r <= 0.16f && !(cut && r <= 0.06f);
 }
 
 ToolGlyph drawglyph(int32_t code, int32_t width, int32_t height, Coverage ink) {
