@@ -34,7 +34,16 @@ void saystatteam(int32_t code, int32_t player, int32_t team, int32_t batting) {
 }
 }  // namespace
 
-const OverlayHooksRecord OverlayStandInHooks = {.saystatoverlay = saystat, .saystatoverlayteam = saystatteam};
+namespace {
+OverlayHooksRecord standin() {
+    OverlayHooksRecord h{};
+    h.saystatoverlay = saystat;
+    h.saystatoverlayteam = saystatteam;
+    return h;
+}
+}  // namespace
+
+const OverlayHooksRecord OverlayStandInHooks = standin();
 OverlayHooksRecord OverlayHooks = OverlayStandInHooks;
 
 static_assert(OVERLAY_SAVEDBYTES == OVERLAY_STATEBYTES);
