@@ -29,6 +29,7 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "ingame/overlay.h"
 #include "menus/pause.h"
 
 void APP_FillMenuWorld();
@@ -58,6 +59,7 @@ void playgame(int32_t contest) {
         return;
     }
     GAMESOUND_MergeServices();
+    OVERLAY_InstallServices();
     APP_FillMenuWorld();
     MENU_InstallServices();
     APP_WireReplay();   // the director stages the plays of a game someone watches
