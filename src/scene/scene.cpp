@@ -469,7 +469,9 @@ void SCENE_DrawFrame() {
         }
         if (SceneFlags.stadiumground) {
             if (software()) {
-                drawlocked(SceneDevice.background, "GROUND_DrawSpans", [&] { GROUND_DrawSpans(*draw); });
+                // Into the page the driver draws the frame in: the ground
+                // rows are the frame's first layer on every moving frame.
+                drawlocked(SceneDevice.frame, "GROUND_DrawSpans", [&] { GROUND_DrawSpans(*draw); });
                 trace("SCENE_DrawStadiumGround");
                 SCENE_DrawStadiumGround();
             } else {
@@ -492,12 +494,14 @@ void SCENE_DrawFrame() {
             SCOREBOARD_Frame();
         }
     }
-    // 20: the still background kept for the frames that follow.
+    // 20: the still background kept for the frames that follow: the page
+    // as the background passes left it, which the dirty rectangles copy
+    // back from under whatever moves over it.
     if (software() && still == 1) {
-        const Window *background = SceneDevice.background;
-        if (background)
-            drawlocked(SceneDevice.frame, "copybackground",
-                       [&] { drawshapepos(reinterpret_cast<const ShapeHeader *>(background->shape)); });
+        const Window *frame = SceneDevice.frame;
+        if (frame && SceneDevice.background)
+            drawlocked(SceneDevice.background, "copybackground",
+                       [&] { drawshapepos(reinterpret_cast<const ShapeHeader *>(frame->shape)); });
     }
     // 21, 22.
     trace("RING_DrawAll");

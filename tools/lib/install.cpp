@@ -89,6 +89,13 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
         error = "cannot write " + data + "/zlayout.big";
         return false;
     }
+    for (const ToolEntry &pack : GEN_GroundPacks()) {
+        std::string out = stadiums + "/" + pack.name;
+        if (!TOOL_WriteFile(out.c_str(), pack.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
     for (const ToolEntry &park : GEN_StadiumArchives()) {
         std::string out = stadiums + "/" + park.name;
         if (!TOOL_WriteFile(out.c_str(), park.data)) {
