@@ -80,9 +80,10 @@ inline bool PARKVIEW_Named(int32_t park, const std::string &name) {
     return true;
 }
 
-// On a circle round the middle of the field, high over the stands, at
-// turn 0..65535.
+// On a circle round the middle of the field inside the bowl, high over
+// the field, at turn 0..65535.
 inline void PARKVIEW_Circle(int32_t turn) {
-    const double a = turn / 65536.0 * 2 * M_PI, cx = -1500, cz = 1500, r = 6200;
-    PARKVIEW_Look(cx + std::cos(a) * r, 2200, cz + std::sin(a) * r, cx, 0, cz);
+    const double a = turn / 65536.0 * 2 * M_PI, cx = -1500, cz = 1500, r = 2600;
+    // Across the field at the stands beyond it.
+    PARKVIEW_Look(cx + std::cos(a) * r, 1300, cz + std::sin(a) * r, cx - std::cos(a) * 1800, 300, cz - std::sin(a) * 1800);
 }

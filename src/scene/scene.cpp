@@ -26,6 +26,7 @@
 #include "scene/textures.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
+#include "win/display.h"
 #include "win/keyboard.h"
 #include "win/shape.h"
 #include "win/window.h"
@@ -66,8 +67,11 @@ void driverclip(int32_t x, int32_t y, int32_t w, int32_t h) {
 void driverflush() {
     if (GrodexDriverTable.flushwindow) GrodexDriverTable.flushwindow();
 }
+// Through the library while it runs the display through the driver: the
+// driver flips and the library shows the page the driver asks it to.
 void driverflip() {
-    if (GrodexDriverTable.pageflip) GrodexDriverTable.pageflip();
+    if (HalHooks.pageflip) pageflip();
+    else if (GrodexDriverTable.pageflip) GrodexDriverTable.pageflip();
 }
 
 int32_t option(int32_t which) { return int32_t(GameSetupBlock.graphics[which]); }
