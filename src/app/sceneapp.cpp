@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/loop.h"
+#include "ballgame/services.h"
 #include "gamesound/events.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
@@ -31,6 +32,14 @@ int32_t find640x480() {
 // speed (57 units a timer tick, 100 a logic tick); the excess is not kept.
 constexpr int32_t FASTTIMERTICKS = (GAME_MAXFRAMETICKS * int32_t(GAME_TICKUNITS) + 56) / 57;
 
+// A display no one watches is drawn one frame in APP_UNSEENFRAMES: the
+// game runs on between them as it does under every frame.
+void (*SceneDraw)() = nullptr;
+int32_t Unseen = 0;
+void drawsome() {
+    if (++Unseen % APP_UNSEENFRAMES == 0 && SceneDraw) SceneDraw();
+}
+
 }  // namespace
 
 void APP_InstallSceneHooks() { DisplayScene = {windowonshape, renewbuffers, SCENE_SetDetailLevels}; }
@@ -55,6 +64,11 @@ uint32_t APP_PlayDrawnGame(int32_t contest, int32_t fast) {
     CAMERA_InstallServices();
     SCENE_InstallServices();
     GAMESOUND_MergeServices();
+    if (fast) {
+        SceneDraw = Services.drawframe;
+        Unseen = 0;
+        Services.drawframe = drawsome;
+    }
     GameState &g = GameArea;
     if (!GAME_Begin(contest, fast ? 0 : 1)) return 0;
     uint32_t ticks = 0, before = g.timing.clock;

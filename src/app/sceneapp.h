@@ -10,7 +10,9 @@ void APP_InstallSceneHooks();
 // mode just entered; kind 0 when the display is the library's own.
 void APP_SetSceneDevice();
 // The ball game drawn through the scene: its service entries merged over
-// the game's, then the game. fast: frames follow each other as soon as they
-// are drawn, each taking the most ticks a frame may (a display no one
-// watches); otherwise the timer meters the ticks. The logic ticks run.
+// the game's, then the game. fast: frames follow each other at once, each
+// taking the most ticks a frame may, and one in APP_UNSEENFRAMES is drawn
+// (a display no one watches); otherwise the timer meters the ticks and
+// every frame is drawn. The logic ticks run.
+constexpr int32_t APP_UNSEENFRAMES = 8;
 uint32_t APP_PlayDrawnGame(int32_t contest, int32_t fast);

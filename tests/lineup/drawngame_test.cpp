@@ -90,8 +90,8 @@ TEST_F(DrawnGame, ChangesNoGame) {
     SceneTrace = countframes;
     EXPECT_EQ(APP_PlayDrawnGame(0, 1), ticks);
     SceneTrace = nullptr;
-    // Ten ticks a frame, each frame drawn.
-    EXPECT_GE(Frames, int32_t(ticks / 10));
+    // Ten ticks a frame, one frame in eight drawn.
+    EXPECT_GE(Frames, int32_t(ticks / 10 / APP_UNSEENFRAMES));
     EXPECT_EQ(SceneDevice.kind, 0) << "the game mode's windows are forgotten with it";
     std::vector<uint8_t> drawn(sizeof GameArea);
     std::memcpy(drawn.data(), &GameArea, sizeof GameArea);

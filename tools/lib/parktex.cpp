@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "cmn/bytes.h"
 #include "datatool.h"
@@ -345,7 +346,11 @@ ToolBytes packimage(int32_t n, uint32_t type, const std::vector<Colour> &c) {
     return TOOL_Shape(type, n, n, b);
 }
 
-ToolBytes groundpack(int32_t set, bool high, bool is565) {
+struct GroundImages {
+    std::vector<Colour> infield, tile;
+};
+
+GroundImages groundimages(int32_t set, bool high) {
     const GroundFrame g = groundframe(set, high);
     const int32_t S = high ? 1024 : 512, T = high ? 128 : 64;
     // The outfield tile: grass striped along the ground frame's x, a stripe
@@ -361,8 +366,24 @@ ToolBytes groundpack(int32_t set, bool high, bool is565) {
             infield[size_t(j) * S + i] = surface(x, z) ? scale(Dirt, 0.86 + 0.22 * noise(i, j, 52))
                                                        : tile[size_t(j % T) * T + size_t(i % T)];
         }
+    return {infield, tile};
+}
+
+// Sets that share a frame share their packs: each made once.
+ToolBytes groundpack(int32_t set, bool high, bool is565) {
+    static std::mutex lock;
+    static std::map<std::tuple<int32_t, int32_t, double, bool, bool>, ToolBytes> made;
+    const GroundFrame g = groundframe(set, high);
+    const auto key = std::make_tuple(g.a, g.b, g.scale, high, is565);
+    std::lock_guard<std::mutex> hold(lock);
+    auto at = made.find(key);
+    if (at != made.end()) return at->second;
+    const GroundImages images = groundimages(set, high);
+    const int32_t S = high ? 1024 : 512, T = high ? 128 : 64;
     const uint32_t type = is565 ? SHAPE565 : SHAPE1555;
-    return TOOL_ShapeFile({{"infl", packimage(S, type, infield)}, {"outf", packimage(T, type, tile)}});
+    ToolBytes pack = TOOL_ShapeFile({{"infl", packimage(S, type, images.infield)}, {"outf", packimage(T, type, images.tile)}});
+    made.emplace(key, pack);
+    return pack;
 }
 
 }  // namespace
