@@ -212,6 +212,12 @@ ToolBytes GEN_ParkShapes(int32_t park);
 // 1..7 for the stadium art folder.
 std::vector<ToolEntry> GEN_GroundPacks();
 ToolEntry GEN_GroundPack(int32_t set, int32_t high, int32_t is565);
+// The uniform packs "xytm%02dh/i/a.qfs" of every team id of the generated
+// league (the "i" pack for the teams with an alternate home uniform), for
+// the team art folder, and the in-game pack "xingame.qfs", which the scene
+// reads from the stadium art folder; pages laid out by scene/teamlayout.h.
+std::vector<ToolEntry> GEN_TeamPacks();
+ToolEntry GEN_InGamePack();
 ToolBytes GEN_StadiumArchive(int32_t park);
 std::vector<ToolEntry> GEN_StadiumArchives();   // all 33, named as the game reads them
 
