@@ -74,6 +74,8 @@ inline bool PARKVIEW_Named(int32_t park, const std::string &name) {
     const double behind = ParkTable[park % 33].backstop * 16 * 0.8 / std::sqrt(2.0);
     if (name == "home") PARKVIEW_Look(behind, 240, -behind, -2000, 120, 2000);
     else if (name == "centre") PARKVIEW_Look(-2900, 420, 2900, 0, 200, 0);
+    // Under a dome the blimp keeps below its roof.
+    else if (name == "blimp" && StadiumRecords[park % 33].roof == 2) PARKVIEW_Look(2600, 2900, -2600, -2200, 0, 2200);
     else if (name == "blimp") PARKVIEW_Look(4200, 5200, -4200, -2200, 0, 2200);
     else if (name == "firstbase") PARKVIEW_Look(1400, 560, 1500, -1600, 100, 900);
     else return false;

@@ -22,6 +22,7 @@
 #include "win/display.h"
 #include "win/shape.h"
 #include "win/threads.h"
+#include "win/pixels.h"
 #include "win/window.h"
 
 namespace {
@@ -64,6 +65,69 @@ struct ParkPictures : testing::TestWithParam<const char *> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, ParkPictures, testing::Values("softtri", "dx6"));
+
+// Draws a park at 320 x 240 and hands back the page as an image.
+ToolImage drawpark(TempFolder &data, int32_t park, int32_t kind, int32_t timeofday, const char *view) {
+    PARKVIEW_Files(park, kind == SCENE_SOFTWARE,
+                   [&](const std::string &file, const ToolBytes &bytes) { data.write(file, bytes); });
+    ToolImage image;
+    if (initgraphics(320, 240, 16) != 1) return image;
+    auto &t = GrodexDriverTable;
+    t.window(2);
+    GrodexLock *lock = t.lockwindow();
+    Window *frame = lock ? TEX_WindowOnShape(reinterpret_cast<const ShapeHeader *>(lock->pixels) - 1) : nullptr;
+    if (lock) t.unlockwindow(lock);
+    Window *background = createwindow(320, 240, 16, 0);
+    if (frame && PARKVIEW_Start(park, kind, timeofday, frame, background)) {
+        PARKVIEW_Named(park, view);
+        TimerTicks = 1000;
+        for (int32_t i = 0; i < 3; ++i) {
+            SCENE_DrawFrame();
+            TimerTicks += 2;
+        }
+        setcurrentwindow(frame);
+        image = windowimage();
+        clearcurrentwindow();
+        PARKVIEW_Stop();
+        CAMERA_Shutdown();
+    }
+    removewindow(background);
+    if (frame) removewindow(frame);
+    restoregraphics();
+    return image;
+}
+
+// All 33 parks by day from the blimp, each at half size on one sheet.
+TEST_P(ParkPictures, EveryParkFromTheBlimp) {
+    constexpr int32_t COLUMNS = 6, W = 160, H = 120;
+    ToolImage sheet{COLUMNS * W, 6 * H, std::vector<uint32_t>(size_t(COLUMNS * W) * 6 * H, 0xFF000000u)};
+    for (int32_t park = 0; park < STADIUM_COUNT; ++park) {
+        SCOPED_TRACE(park);
+        const ToolImage image = drawpark(data, park, kind(), 1, "blimp");
+        ASSERT_EQ(image.width, 320);
+        const int32_t x0 = park % COLUMNS * W, y0 = park / COLUMNS * H;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                uint32_t sum[3] = {0, 0, 0};
+                for (int32_t k = 0; k < 4; ++k) {
+                    const uint32_t c = image.argb[size_t(2 * y + k / 2) * 320 + size_t(2 * x + k % 2)];
+                    for (int32_t ch = 0; ch < 3; ++ch) sum[ch] += c >> (8 * ch) & 255;
+                }
+                sheet.argb[size_t(y0 + y) * sheet.width + size_t(x0 + x)] =
+                    0xFF000000u | (sum[2] / 4) << 16 | (sum[1] / 4) << 8 | sum[0] / 4;
+            }
+    }
+    initrow();
+    Window *w = createwindow(sheet.width, sheet.height, 32, 0);
+    ASSERT_NE(w, nullptr);
+    for (int32_t y = 0; y < sheet.height; ++y)
+        std::memcpy(windowpixel(*w, 0, y), &sheet.argb[size_t(y) * sheet.width], size_t(sheet.width) * 4);
+    setcurrentwindow(w);
+    EXPECT_TRUE(matchesgolden(std::string("park/every-park-blimp-") + GetParam()));
+    clearcurrentwindow();
+    removewindow(w);
+    freerow();
+}
 
 TEST_P(ParkPictures, MatchTheirGoldenPictures) {
     for (const Picture &p : Pictures) {
