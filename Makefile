@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bench deps release asan fuzz sound-test sim
+.PHONY: run test bench deps release asan fuzz sound-test sim soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,7 +33,12 @@ sound-test: release
 
 test: asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+		ctest --output-on-failure -j $(JOBS) --timeout 300 -LE soak
+
+# The packet connections' soak over forty more seeds (a minute and a half of
+# one core under the sanitizers), left out of make test.
+soak: asan
+	cd build/asan && ctest --output-on-failure -L soak
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON

@@ -30,5 +30,10 @@ function(velmora_tests module)
   add_executable(test_${module} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(test_${module} PRIVATE ${module} ${T_LIBS} testpaths GTest::gtest)
   target_include_directories(test_${module} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(VELMORA_SANITIZE)
+    # The test sources are assertions around calls into the modules, which keep
+    # -O1: unoptimised they compile in a third of the time and run as fast.
+    target_compile_options(test_${module} PRIVATE -O0)
+  endif()
   gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -31,6 +31,9 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "menus/pause.h"
+
+void APP_FillMenuWorld();
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -54,6 +57,8 @@ void playgame(int32_t contest) {
     const bool drawn = DISPLAY_DriverShowsPages() && DriverKind != 0;
     if (!drawn && !GameArea.status.demo) {
         GAMESOUND_MergeServices();
+        APP_FillMenuWorld();
+        MENU_InstallServices();
         GAME_Play(contest);
         return;
     }
@@ -65,6 +70,10 @@ void playgame(int32_t contest) {
         return;
     }
     const bool demo = GameArea.status.demo != 0;
+    if (!demo) {
+        APP_FillMenuWorld();
+        MENU_InstallServices();
+    }
     const bool unseen = strcmp(plat_windowbackendname(), "headless") == 0;
     uint32_t ticks = APP_PlayDrawnGame(contest, demo && unseen ? 1 : 0);
     if (demo) {

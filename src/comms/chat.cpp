@@ -1,6 +1,5 @@
-// Until the chat line is built nothing is typed and nothing is drawn; weak,
-// so the chat module replaces both.
+// Until the network chat is built nothing is drawn over the frame; weak, so
+// the chat module replaces it.
 #include "comms/chat.h"
 
 __attribute__((weak)) void CHAT_Overlay() {}
-__attribute__((weak)) int32_t CHAT_IsTyping() { return 0; }

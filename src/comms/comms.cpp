@@ -177,6 +177,3 @@ void COMMS_FreeLoopback(CommsLoopback *pair) {
     delete pair;
 }
 
-void CHAT_ClearHistory() {}
-void CHAT_InGameKeys() {}
-int32_t CHAT_ReceiveLine() { return 0; }

@@ -7,11 +7,12 @@
 #include "cmn/abort.h"
 #include "cmn/systask.h"
 #include "net/netcapture.h"
+#include "net/packet.h"
 #include "win/threads.h"
 #include "win/timer.h"
 
-const ConnType *ConnPacketReliable = nullptr;
-const ConnType *ConnPacketUnreliable = nullptr;
+const ConnType *ConnPacketReliable = &PacketReliableType;
+const ConnType *ConnPacketUnreliable = &PacketUnreliableType;
 
 namespace {
 
@@ -83,6 +84,22 @@ void checkunlisted(Queue *list, NetConnection *connection) {
                    uint32_t(reinterpret_cast<uintptr_t>(connection)));
 }
 
+// Held around every change of the lists: the process walk runs under the
+// secondary timer's lock and follows the links without the lists' own, so
+// a list may change only where no walk is under way (or from the walk's own
+// step, on its thread, which the walk notices and stops for).
+struct WalkGuard {
+    LockRecord *lock;
+    WalkGuard() : lock(LowTimerLock.load()) {
+        if (lock)
+            enterlock(lock);
+    }
+    ~WalkGuard() {
+        if (lock)
+            leavelock(lock);
+    }
+};
+
 }  // namespace
 
 void CONN_init() {
@@ -100,6 +117,10 @@ int32_t CONN_open(NetConnection *connection, const ConnType *type, const PacketD
     CONN_init();
     if (!type || !type->open || misusedinprocess("CONN_open"))
         return 0;
+    // A connected record is the type's to refuse (its misuse report); the
+    // layer leaves its callbacks, filters and lists as they are.
+    if (connection && connection->inactivity != 0 && connection->state)
+        return type->open(connection, device, size, options);
     bool processed = false;
     if (connection) {
         if (!connection->ackdelay)
@@ -180,20 +201,35 @@ void CONN_processall() {
 
 void CONN_listactive(NetConnection *connection) {
     CONN_init();
+    WalkGuard guard;
     CONN_unlist(connection);
     qbottom(&g_active, connection);
 }
 
 void CONN_listshutdown(NetConnection *connection) {
     CONN_init();
+    WalkGuard guard;
     CONN_unlist(connection);
     qbottom(&g_shutdown, connection);
 }
 
 void CONN_unlist(NetConnection *connection) {
     CONN_init();
+    WalkGuard guard;
     if (!qremove(&g_active, connection))
         qremove(&g_shutdown, connection);
+}
+
+int32_t CONN_takeactive(NetConnection *connection) {
+    CONN_init();
+    WalkGuard guard;
+    return qremove(&g_active, connection);
+}
+
+int32_t CONN_takeshutdown(NetConnection *connection) {
+    CONN_init();
+    WalkGuard guard;
+    return qremove(&g_shutdown, connection);
 }
 
 uint32_t CONN_activecount() {

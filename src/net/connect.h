@@ -80,8 +80,7 @@ using ConnFilterHook = int32_t (*)(NetConnection *connection, uintptr_t user, in
                                    ConnPass *pass);
 
 // The packet connection types, reliable and unreliable, that the device
-// constructors open on; filled in by the packet connections' module, null
-// until then (an open then answers 0).
+// constructors open on (the tables of net/packet.h).
 extern const ConnType *ConnPacketReliable;
 extern const ConnType *ConnPacketUnreliable;
 
@@ -109,6 +108,11 @@ constexpr int32_t CONN_MAXFILTERS = 16;            // an install beyond them ans
 void CONN_listactive(NetConnection *connection);
 void CONN_listshutdown(NetConnection *connection);
 void CONN_unlist(NetConnection *connection);
+// Off the active (or shut-down) list: 1 when it was there. The lists change
+// only while no process walk runs, so a step never follows the link of a
+// record that a close on another thread has just taken off.
+int32_t CONN_takeactive(NetConnection *connection);
+int32_t CONN_takeshutdown(NetConnection *connection);
 // For tests: the lists' lengths and the connections that need processing.
 uint32_t CONN_activecount();
 uint32_t CONN_shutdowncount();

@@ -131,35 +131,37 @@ TEST_P(GameModes, EachSizeReachesTheScreenAndTwoDLinesUpWithThreeD) {
         EXPECT_EQ(DisplayHeight.load(), s.h);
         EXPECT_EQ(LibraryWindowRecord.width, s.w);
         EXPECT_EQ(LibraryWindowRecord.pitch, s.w * 2);
-        // On a server the window takes the new size when the server gets to
-        // it, which a busy machine can put off past the first picture.
-        for (int32_t tries = 0; onserver() && tries < 50; ++tries) {
-            std::vector<uint32_t> probe;
-            int32_t pw = 0, ph = 0;
-            if (plat_ddscreenshot(&probe, &pw, &ph) && pw == s.w && ph == s.h) break;
-            threadsleep(100);
-        }
-
         // The far corner: a red square in 3D, its right half filled in blue
         // through the library window, a white pixel in the very corner.
         const int32_t x0 = s.w - 60, y0 = s.h - 50;
-        t.window(2);
-        t.clearwindow();
-        MeshVertex a{float(x0), float(y0), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
-            b{float(x0 + 40), float(y0), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
-            c{float(x0 + 40), float(y0 + 40), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
-            d{float(x0), float(y0 + 40), 0.5f, 1, 0xFFFF0000, 0, 0, 0};
-        t.drawquad(&a, &b, &c, &d);
-        t.window(0);
-        selectlibrarywindow();
-        setclip(x0 + 20, y0, x0 + 40, y0 + 40);
-        fillclip(0x001F);
-        setclip(s.w - 1, s.h - 1, s.w, s.h);
-        fillclip(0xFFFF);
-        pageflip();
-
+        auto draw = [&] {
+            t.window(2);
+            t.clearwindow();
+            MeshVertex a{float(x0), float(y0), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                b{float(x0 + 40), float(y0), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                c{float(x0 + 40), float(y0 + 40), 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                d{float(x0), float(y0 + 40), 0.5f, 1, 0xFFFF0000, 0, 0, 0};
+            t.drawquad(&a, &b, &c, &d);
+            t.window(0);
+            selectlibrarywindow();
+            setclip(x0 + 20, y0, x0 + 40, y0 + 40);
+            fillclip(0x001F);
+            setclip(s.w - 1, s.h - 1, s.w, s.h);
+            fillclip(0xFFFF);
+            pageflip();
+        };
+        // On a server the window takes the new size when the server gets to
+        // it (the software road's on its first page of the new size), which a
+        // busy machine can put off past the first picture: show the picture
+        // again until the screen has the mode's size.
         int32_t w = 0, h = 0;
-        std::vector<uint32_t> shot = screen(&w, &h);
+        std::vector<uint32_t> shot;
+        for (int32_t tries = 0; tries < 50; ++tries) {
+            draw();
+            shot = screen(&w, &h);
+            if (!onserver() || (w == s.w && h == s.h)) break;
+            threadsleep(100);
+        }
         ASSERT_FALSE(shot.empty());
         ASSERT_EQ(w, s.w);
         ASSERT_EQ(h, s.h);

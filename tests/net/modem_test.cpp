@@ -428,6 +428,7 @@ TEST(ModemConnection, TimingDefaults) {
         initdefaultmem();
     static const ConnType reliable = {0, recordopen, nullptr, nullptr, nullptr, nullptr};
     static const ConnType unreliable = {5, recordopen, nullptr, nullptr, nullptr, nullptr};
+    const ConnType *realreliable = ConnPacketReliable, *realunreliable = ConnPacketUnreliable;
     ConnPacketReliable = &reliable;
     ConnPacketUnreliable = &unreliable;
     NetConnection c;
@@ -444,7 +445,8 @@ TEST(ModemConnection, TimingDefaults) {
     EXPECT_EQ(Recorded.type, &unreliable);
     EXPECT_EQ(Recorded.resend, 40);
     EXPECT_EQ(modemopenconnection(nullptr, 64, 4), 65) << "a null record asks the size";
-    ConnPacketReliable = ConnPacketUnreliable = nullptr;
+    ConnPacketReliable = realreliable;
+    ConnPacketUnreliable = realunreliable;
 }
 
 }  // namespace
