@@ -1,13 +1,16 @@
-// One frame of the empty park (no stands: the field, its markings and the
-// sky) at 640 x 480 x 16 through the software driver loaded as the program
-// loads it, with the view turning every frame and standing still, against a
+// One frame of the empty park (park 0 by day with its stands, scoreboard,
+// towers and field, no players) at 640 x 480 x 16 through each driver
+// loaded as the program loads it, the software road and the accelerator
+// road, with the view turning every frame and standing still, against a
 // memset of the page's 614,400 bytes; each pass's share of the moving frame
-// is printed after the runs.
+// on each road is printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,108 +18,137 @@
 #include "ballgame/gamestate.h"
 #include "cmn/memory.h"
 #include "cmn/ticks.h"
-#include "data/nvram.h"
+#include "datatool.h"
 #include "grodx/grodex.h"
 #include "grodx/hal.h"
+#include "parkview.h"
+#include "plat/files.h"
 #include "plat/window.h"
 #include "ratios.h"
+#include "scene/camera.h"
 #include "scene/scene.h"
+#include "scene/textures.h"
 #include "scene/view.h"
+#include "shell/paths.h"
 #include "win/display.h"
+#include "win/shape.h"
 #include "win/threads.h"
 #include "win/window.h"
 
 namespace {
 
+std::string Folder, Road;
 Window *Background, *Frame;
 
-bool start() {
-    static int ok = -1;
-    if (ok >= 0) return ok;
-    initthreads();
-    initdefaultmem();
-    plat_selectwindowbackend("headless");
+void stop() {
+    if (Road.empty()) return;
+    PARKVIEW_Stop();
+    CAMERA_Shutdown();
+    if (Background) removewindow(Background);
+    if (Frame) removewindow(Frame);
+    Background = Frame = nullptr;
+    restoregraphics();
+    restorehal();
+    GRODEX_closedll();
+    Road.clear();
+}
+
+bool start(const std::string &road) {
+    if (road == Road) return true;
+    stop();
+    static bool once = false;
+    if (!once) {
+        once = true;
+        initthreads();
+        initdefaultmem();
+        plat_selectwindowbackend("headless");
+        char pattern[] = "/tmp/velmora-bench-XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        Folder = pattern;
+        plat_setdriveroot('P', pattern);
+        std::strcpy(DataFolder, "P:");
+        std::strcpy(StadiumArtFolder1, "P:");
+        PARKVIEW_Files(0, true, [](const std::string &name, const ToolBytes &bytes) {
+            TOOL_WriteFile((Folder + "/" + name).c_str(), bytes);
+        });
+    }
     GRODEX_setdriverfolder(VELMORA_DRIVER_DIR);
     DisplayFlags = 20;
     DisplayPages = 2;
-    ok = GRODEX_setdriver("!softtri") && inithal() && initgraphics(640, 480, 16);
-    if (!ok) return ok;
-    memset(&GameArea, 0, sizeof GameArea);
-    GameSetupBlock.graphics[GFX_PLAYERDETAIL] = 2;
-    GameSetupBlock.graphics[GFX_SHADOWDETAIL] = 1;
-    GameSetupBlock.graphics[GFX_FILTERING] = 1;
-    GameSetupBlock.timeofday = 1;
-    GameSetupBlock.lighting = 2;
-    TimerTicks = 1000;
+    if (!GRODEX_setdriver(("!" + road).c_str()) || !inithal() || !initgraphics(640, 480, 16)) return false;
+    auto &t = GrodexDriverTable;
+    t.window(2);
+    if (GrodexLock *lock = t.lockwindow()) {
+        Frame = TEX_WindowOnShape(reinterpret_cast<const ShapeHeader *>(lock->pixels) - 1);
+        t.unlockwindow(lock);
+    }
     Background = createwindow(640, 480, 16, 0);
-    Frame = createwindow(640, 480, 16, 0);
-    SceneDevice = SceneDeviceRecord{SCENE_SOFTWARE, 0, 0, Frame, Background, nullptr, nullptr, nullptr, nullptr};
-    SCENE_SetupStadium();
-    return ok;
+    TimerTicks = 1000;
+    if (!PARKVIEW_Start(0, road == "softtri" ? SCENE_SOFTWARE : 5, 1, Frame, Background)) return false;
+    Road = road;
+    return true;
 }
 
-void view(uint16_t yaw) {
-    ViewBlock v{};
-    v.yaw = yaw;
-    v.pitch = 65000;
-    v.eyey = 160;
-    v.eyez = 2400;
-    v.halfh = LENS_NORMALH;
-    v.halfv = LENS_HALFV;
-    VIEW_Set(&v);
-}
-
-// Time from one pass's start to the next's, summed by pass.
+// Time from one pass's start to the next's, summed by road and pass.
 std::map<std::string, double> Shares;
-const char *Pass;
+std::string Pass;
 std::chrono::steady_clock::time_point PassStart;
 void timepass(const char *pass) {
     auto now = std::chrono::steady_clock::now();
-    if (Pass) Shares[Pass] += std::chrono::duration<double>(now - PassStart).count();
-    Pass = pass;
+    if (!Pass.empty()) Shares[Road + " " + Pass] += std::chrono::duration<double>(now - PassStart).count();
+    Pass = pass ? pass : "";
     PassStart = now;
 }
 
 BENCHMARK(BENCH_MemsetPage)->Name("BM_Memset");
 
-void frames(benchmark::State &state, bool moving) {
-    if (!start()) return state.SkipWithError("softtri not loaded");
-    uint16_t yaw = 0x8000;
-    view(yaw);
+void frames(benchmark::State &state, const char *road, bool moving) {
+    if (!start(road)) return state.SkipWithError("the driver or the park did not start");
+    int32_t turn = 0;
+    PARKVIEW_Named(0, "home");
     for (int32_t i = 0; i < 3; i++) SCENE_DrawFrame();   // still from here on
     if (moving) SceneTrace = timepass;
     for (auto _ : state) {
-        if (moving) view(yaw += 64);
+        if (moving) PARKVIEW_Circle(turn += 64);
         SCENE_DrawFrame();
         TimerTicks += 2;
         timepass(nullptr);
     }
     SceneTrace = nullptr;
-    Pass = nullptr;
+    Pass.clear();
 }
-void BM_MovingView(benchmark::State &state) { frames(state, true); }
-void BM_StillView(benchmark::State &state) { frames(state, false); }
-BENCHMARK(BM_MovingView);
-BENCHMARK(BM_StillView);
+void BM_MovingView_Software(benchmark::State &state) { frames(state, "softtri", true); }
+void BM_StillView_Software(benchmark::State &state) { frames(state, "softtri", false); }
+void BM_MovingView_Accelerator(benchmark::State &state) { frames(state, "dx6", true); }
+void BM_StillView_Accelerator(benchmark::State &state) { frames(state, "dx6", false); }
+BENCHMARK(BM_MovingView_Software);
+BENCHMARK(BM_StillView_Software);
+BENCHMARK(BM_MovingView_Accelerator);
+BENCHMARK(BM_StillView_Accelerator);
 
 }  // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_MovingView", "BM_Memset"}, {"BM_StillView", "BM_Memset"}});
+    RatioReporter reporter({{"BM_MovingView_Software", "BM_Memset"},
+                            {"BM_StillView_Software", "BM_Memset"},
+                            {"BM_MovingView_Accelerator", "BM_Memset"},
+                            {"BM_StillView_Accelerator", "BM_Memset"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double total = 0;
-    for (auto &s : Shares) total += s.second;
-    if (total > 0) {
-        printf("\nshare of the moving frame by pass (from its start to the next traced pass):\n");
-        for (auto &s : Shares) printf("  %-36s %5.1f%%\n", s.first.c_str(), 100 * s.second / total);
+    stop();
+    for (const char *road : {"softtri", "dx6"}) {
+        double total = 0;
+        for (auto &s : Shares)
+            if (s.first.rfind(std::string(road) + " ", 0) == 0) total += s.second;
+        if (total <= 0) continue;
+        printf("\nshare of the moving frame by pass on %s (from its start to the next traced pass):\n", road);
+        for (auto &s : Shares)
+            if (s.first.rfind(std::string(road) + " ", 0) == 0)
+                printf("  %-36s %5.1f%%\n", s.first.c_str() + std::strlen(road) + 1, 100 * s.second / total);
     }
     fflush(stdout);
-    if (Frame) {
-        restoregraphics();
-        restorehal();
-        stophal(1);
-    }
+    std::error_code ec;
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
     return 0;
 }

@@ -1,12 +1,16 @@
-// The development viewer: a test scene drawn through either 3D driver in a
-// real window (or headless): textured, lit cubes passing through each other
+// The development viewer, through either 3D driver in a real window (or
+// headless). Without --park: textured, lit cubes passing through each other
 // over a textured floor, depth-tested on the accelerator road (its depth
-// buffer) and painter-sorted on the software road (which has none). "m"
+// buffer) and painter-sorted on the software road (which has none); "m"
 // steps to the next mode (640 x 480, 800 x 600, 1024 x 768, 320 x 240 and
-// round), "q" or Escape ends.
+// round). With --park N (0..32): the generated park drawn by the scene as
+// the game draws it, from a view circling high over the stands or from one
+// of the named views; "p" the next park, "t" the next time of day, "v" the
+// next view. "q" or Escape ends.
 //
 //   velmora-view [--driver softtri|dx6] [--folder DRIVERS] [--window sdl|headless]
 //                [--frames N] [--modes] [--shot FILE.png]
+//                [--park N [--time day|dusk|night] [--view circle|home|centre|blimp|firstbase]]
 //
 // --frames ends after N frames, --modes steps the mode every 60 frames as
 // the key would, --shot writes the last frame shown.
@@ -15,10 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cmn/memory.h"
+#include "cmn/ticks.h"
 #include "datatool.h"
 #include "drivers/renderstates.h"
 #include "grodx/cube.h"
@@ -33,6 +39,13 @@
 #include "win/files.h"
 #include "win/keyboard.h"
 #include "win/threads.h"
+#include "win/window.h"
+#include "parkview.h"
+#include "plat/files.h"
+#include "scene/camera.h"
+#include "scene/textures.h"
+#include "shell/paths.h"
+#include "win/shape.h"
 
 #ifndef VELMORA_DRIVER_DIR
 #define VELMORA_DRIVER_DIR "."
@@ -47,7 +60,8 @@ constexpr Size Sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {320, 240}};
 
 int usage() {
     fprintf(stderr, "usage: velmora-view [--driver softtri|dx6] [--folder DRIVERS] [--window sdl|headless] "
-                    "[--frames N] [--modes] [--shot FILE.png]\n");
+                    "[--frames N] [--modes] [--shot FILE.png]\n"
+                    "       [--park N [--time day|dusk|night] [--view circle|home|centre|blimp|firstbase]]\n");
     return 2;
 }
 
@@ -90,11 +104,78 @@ bool saveshot(const char *file) {
     return TOOL_WritePng(file, image);
 }
 
+// ---- a park through the scene ----
+
+const char *const Views[] = {"circle", "home", "centre", "blimp", "firstbase"};
+const char *const Times[] = {"day", "dusk", "night"};
+
+struct ParkRun {
+    std::string folder;   // the files the scene reads, on drive P:
+    int32_t park = 0, timeofday = 1, view = 0;
+    Window *frame = nullptr, *background = nullptr;
+    bool software = false;
+};
+
+bool startpark(ParkRun &r) {
+    PARKVIEW_Files(r.park, r.software, [&](const std::string &name, const ToolBytes &bytes) {
+        TOOL_WriteFile((r.folder + "/" + name).c_str(), bytes);
+    });
+    const int32_t w = DisplayWidth.load(), h = DisplayHeight.load();
+    auto &t = GrodexDriverTable;
+    t.window(2);
+    if (GrodexLock *lock = t.lockwindow()) {
+        r.frame = TEX_WindowOnShape(reinterpret_cast<const ShapeHeader *>(lock->pixels) - 1);
+        t.unlockwindow(lock);
+    }
+    r.background = createwindow(w, h, 16, 0);
+    if (!PARKVIEW_Start(r.park, r.software ? SCENE_SOFTWARE : 5, r.timeofday, r.frame, r.background)) {
+        fprintf(stderr, "velmora-view: park %d: %s\n", r.park, STADIUM_Error);
+        return false;
+    }
+    printf("velmora-view: park %d (%s), %s, %s view\n", r.park, StadiumRecords[r.park].code, Times[r.timeofday - 1],
+           Views[r.view]);
+    return true;
+}
+
+void stoppark(ParkRun &r) {
+    PARKVIEW_Stop();
+    CAMERA_Shutdown();
+    if (r.background) removewindow(r.background);
+    if (r.frame) removewindow(r.frame);
+    r.frame = r.background = nullptr;
+}
+
+bool runpark(ParkRun &r, int32_t frames) {
+    if (!startpark(r)) return false;
+    int32_t turn = 0;
+    for (int32_t frame = 0; frames <= 0 || frame < frames; ++frame) {
+        uint32_t key = readkey() & 0xFF;
+        if (key == 'q' || key == 27) break;
+        if (key == 'p' || key == 't') {
+            stoppark(r);
+            if (key == 'p') r.park = (r.park + 1) % STADIUM_COUNT;
+            else r.timeofday = r.timeofday % 3 + 1;
+            if (!startpark(r)) return false;
+        }
+        if (key == 'v') {
+            r.view = (r.view + 1) % 5;
+            printf("velmora-view: %s view\n", Views[r.view]);
+        }
+        if (r.view == 0) PARKVIEW_Circle(turn += 96);
+        else PARKVIEW_Named(r.park, Views[r.view]);
+        SCENE_DrawFrame();
+        TimerTicks = TimerTicks.load() + 2;
+        threadsleep(10);
+    }
+    stoppark(r);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     std::string driver = "dx6", folder = VELMORA_DRIVER_DIR, backend = "sdl", shot;
-    int32_t frames = 0;
+    int32_t frames = 0, park = -1, timeofday = 1, view = 0;
     bool cycle = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -106,6 +187,14 @@ int main(int argc, char **argv) {
         else if (a == "--frames" && (v = value())) frames = atoi(v);
         else if (a == "--shot" && (v = value())) shot = v;
         else if (a == "--modes") cycle = true;
+        else if (a == "--park" && (v = value())) park = atoi(v) % STADIUM_COUNT;
+        else if (a == "--time" && (v = value())) timeofday = std::string(v) == "night" ? 3 : std::string(v) == "dusk" ? 2 : 1;
+        else if (a == "--view" && (v = value())) {
+            view = -1;
+            for (int32_t k = 0; k < 5; ++k)
+                if (Views[k] == std::string(v)) view = k;
+            if (view < 0) return usage();
+        }
         else return usage();
     }
     initdefaultmem();
@@ -128,6 +217,31 @@ int main(int argc, char **argv) {
         return 1;
     }
     auto &t = GrodexDriverTable;
+    if (park >= 0) {
+        ParkRun r;
+        char pattern[] = "/tmp/velmora-view-XXXXXX";
+        if (!mkdtemp(pattern)) return 1;
+        r.folder = pattern;
+        plat_setdriveroot('P', pattern);
+        strcpy(DataFolder, "P:");
+        strcpy(StadiumArtFolder1, "P:");
+        r.park = park;
+        r.timeofday = timeofday;
+        r.view = view;
+        r.software = driver == "softtri";
+        printf("velmora-view: %s; p: next park, t: time of day, v: view, q: quit\n", driver.c_str());
+        uint32_t started = plat_milliseconds();
+        bool ok = runpark(r, frames);
+        printf("velmora-view: done after %u ms\n", plat_milliseconds() - started);
+        bool written = !ok || shot.empty() || saveshot(shot.c_str());
+        if (!written) fprintf(stderr, "velmora-view: cannot write %s\n", shot.c_str());
+        restoregraphics();
+        restorehal();
+        GRODEX_closedll();
+        std::error_code ec;
+        std::filesystem::remove_all(r.folder, ec);
+        return ok && written ? 0 : 1;
+    }
     static uint16_t texels[64 * 64];
     rcubetexture(texels);
     GrodexValue texture = t.talloc(64, 64, GRODEX_TEX_565, 0, 4);

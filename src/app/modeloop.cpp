@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/dispmode.h"
 #include "app/replaywire.h"
+#include "app/sceneapp.h"
 #include "app/startup.h"
 #include "audio/audio.h"
 #include "audio/soundbanks.h"
@@ -22,6 +24,7 @@
 #include "frontend/femain.h"
 #include "mix/soundplay.h"
 #include "plat/messagebox.h"
+#include "plat/window.h"
 #include "shell/lang.h"
 #include "win/display.h"
 #include "win/fill.h"
@@ -48,22 +51,42 @@ void fademusic() {
         waitticks(MainFadeTicks);
 }
 
-// A demo game has no one to watch it until the scene is drawn: it plays
-// headless, as fast as the logic ticks run, and stops when its time is up.
+// A game is drawn through the 3D driver that runs the display. Without one
+// a demo game has no one to watch it: it plays headless, as fast as the
+// logic ticks run. A demo game on a display no one sees (the headless
+// window) is drawn frame after frame as fast as the frames are drawn.
 void playgame(int32_t contest) {
-    if (GameArea.status.demo) {
+    const bool drawn = DISPLAY_DriverShowsPages() && DriverKind != 0;
+    if (!drawn && !GameArea.status.demo) {
+        GAMESOUND_MergeServices();
+        OVERLAY_InstallServices();
+        APP_FillMenuWorld();
+        MENU_InstallServices();
+        APP_WireReplay();
+        GAME_Play(contest);
+        return;
+    }
+    if (!drawn) {
         uint32_t ticks = GAME_RunHeadless(contest, 100u * GAME_DEMOTICKS);
         printf("velmora: demo game played %u logic ticks, inning %d, %d-%d\n", ticks, GameArea.status.inning,
                GameArea.status.runs[0], GameArea.status.runs[1]);
         fflush(stdout);
         return;
     }
-    GAMESOUND_MergeServices();
+    const bool demo = GameArea.status.demo != 0;
     OVERLAY_InstallServices();
-    APP_FillMenuWorld();
-    MENU_InstallServices();
-    APP_WireReplay();   // the director stages the plays of a game someone watches
-    GAME_Play(contest);
+    if (!demo) {
+        APP_FillMenuWorld();
+        MENU_InstallServices();
+        APP_WireReplay();   // the director stages the plays of a game someone watches
+    }
+    const bool unseen = strcmp(plat_windowbackendname(), "headless") == 0;
+    uint32_t ticks = APP_PlayDrawnGame(contest, demo && unseen ? 1 : 0);
+    if (demo) {
+        printf("velmora: demo game played %u logic ticks, inning %d, %d-%d, drawn through the 3D driver\n", ticks,
+               GameArea.status.inning, GameArea.status.runs[0], GameArea.status.runs[1]);
+        fflush(stdout);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/dispmode.h"
 #include "app/modeloop.h"
+#include "app/sceneapp.h"
 #include "audio/audio.h"
 #include "audio/movie.h"
 #include "ballgame/gamestate.h"
@@ -356,6 +357,7 @@ void APP_InstallHooks() {
         PreviousActivate = nullptr;
     setwinhandler(WM_ACTIVATEAPP, APP_OnActivateApp);
     setwinhandler(WM_SETCURSOR, APP_OnSetCursor);
+    APP_InstallSceneHooks();
 }
 
 uint32_t APP_OnSetCursor(WinDisplayRecord *display, PlatWindow window, uint32_t, uint32_t, uint32_t,

@@ -26,6 +26,7 @@
 #include "scene/textures.h"
 #include "scene/zone3d.h"
 #include "stadium/stadium.h"
+#include "win/display.h"
 #include "win/keyboard.h"
 #include "win/shape.h"
 #include "win/window.h"
@@ -66,8 +67,11 @@ void driverclip(int32_t x, int32_t y, int32_t w, int32_t h) {
 void driverflush() {
     if (GrodexDriverTable.flushwindow) GrodexDriverTable.flushwindow();
 }
+// Through the library while it runs the display through the driver: the
+// driver flips and the library shows the page the driver asks it to.
 void driverflip() {
-    if (GrodexDriverTable.pageflip) GrodexDriverTable.pageflip();
+    if (HalHooks.pageflip) pageflip();
+    else if (GrodexDriverTable.pageflip) GrodexDriverTable.pageflip();
 }
 
 int32_t option(int32_t which) { return int32_t(GameSetupBlock.graphics[which]); }
@@ -469,7 +473,9 @@ void SCENE_DrawFrame() {
         }
         if (SceneFlags.stadiumground) {
             if (software()) {
-                drawlocked(SceneDevice.background, "GROUND_DrawSpans", [&] { GROUND_DrawSpans(*draw); });
+                // Into the page the driver draws the frame in: the ground
+                // rows are the frame's first layer on every moving frame.
+                drawlocked(SceneDevice.frame, "GROUND_DrawSpans", [&] { GROUND_DrawSpans(*draw); });
                 trace("SCENE_DrawStadiumGround");
                 SCENE_DrawStadiumGround();
             } else {
@@ -492,12 +498,14 @@ void SCENE_DrawFrame() {
             SCOREBOARD_Frame();
         }
     }
-    // 20: the still background kept for the frames that follow.
+    // 20: the still background kept for the frames that follow: the page
+    // as the background passes left it, which the dirty rectangles copy
+    // back from under whatever moves over it.
     if (software() && still == 1) {
-        const Window *background = SceneDevice.background;
-        if (background)
-            drawlocked(SceneDevice.frame, "copybackground",
-                       [&] { drawshapepos(reinterpret_cast<const ShapeHeader *>(background->shape)); });
+        const Window *frame = SceneDevice.frame;
+        if (frame && SceneDevice.background)
+            drawlocked(SceneDevice.background, "copybackground",
+                       [&] { drawshapepos(reinterpret_cast<const ShapeHeader *>(frame->shape)); });
     }
     // 21, 22.
     trace("RING_DrawAll");

@@ -1,5 +1,7 @@
 #include "scene/sky.h"
 
+#include "scene/stadiumpass.h"
+
 #include "ballgame/park.h"
 #include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
@@ -85,6 +87,8 @@ void SKY_Draw(const CameraRecord &) {
     const int32_t h = d.height;
     const GrodexValue saved = rgetstate(5);
     setstate(5, 1);
+    // Flat colour: whatever texture the last frame left selected is not the sky's.
+    SceneSetTexture(nullptr);
     int32_t yh = SKY_AngleToRow(CurrentView.pitch), yt = SKY_AngleToRow(CurrentView.pitch - 3276);
     float ch[3], ct[3];
     for (int i = 0; i < 3; i++) {

@@ -6,6 +6,7 @@
 #include "ballgame/gamestate.h"
 #include "cmn/fixmath.h"
 #include "grodx/dyntexture.h"
+#include "drivers/renderstates.h"
 #include "grodx/grodex.h"
 #include "grodx/rdraw.h"
 #include "grodx/rmath.h"
@@ -177,8 +178,13 @@ void SCENE_DrawStadiumGround() {
     const int32_t *classes = software() ? soft : all;
     const int32_t count = software() ? 2 : 4;
     int32_t current = -1;
+    // The ground's layers lie in one plane and are painted in row order:
+    // the depth buffer, which would let them fight, is left out of them.
+    auto &d = GrodexDriverTable;
+    if (!software() && d.setstate) d.setstate(GRODEX_STATE_DEPTH, 0);
     for (int32_t row = STADIUM_ROWS - 1; row >= 0; row--)
         for (int32_t i = 0; i < count; i++) drawground(StadiumRender.rows[classes[i]][row], &current);
+    if (!software() && d.setstate) d.setstate(GRODEX_STATE_DEPTH, 1);
 }
 
 void SCENE_DrawStadiumSections() {

@@ -1,5 +1,6 @@
 // The uniform and in-game textures.
 #include "scene/teamtex.h"
+#include "scene/teamlayout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,41 +19,10 @@ int32_t TeamLettering[2];
 
 namespace {
 
-// The parts of one uniform set, in row order: 37 without a page, then 11 on
-// each of the three pages.
-const char *const UniformParts[TEAMTEX_SETPARTS] = {
-    "bac0", "N00 ", "N01 ", "N02 ", "N03 ", "N04 ", "N05 ", "N06 ", "N07 ", "N08 ", "N09 ",
-    "MMM ", "WWW ", "XXX ", "AAA ", "CCC ", "NNN ", "PPP ", "YYY ", "BBB ", "DDD ", "EEE ", "FFF ", "GGG ",
-    "HHH ", "JJJ ", "KKK ", "LLL ", "OOO ", "QQQ ", "RRR ", "SSS ", "TTT ", "UUU ", "ZZZ ", "VVV ", "III ",
-    "leg ", "legc", "LOGO", "HEAD", "HEAD", "back", "sleg", "slgc", "sjrc", "sjrs", "shoe",
-    "HEAD", "HEAD", "HEAD", "HEAD", "HEAD", "HEAD", "HEAD", "HEAD", "jerc", "back", "back",
-    "jerf", "jers", "back", "back", "back", "back", "back", "back", "back", "slvl", "slvr",
-};
-constexpr int32_t UNIFORM_PAGED = 37;   // first row on a page
-
-// The in-game parts: 39 on page 0, 100 on page 1, one on page 2.
-const char *const InGameParts[TEAMTEX_PARTS - 2 * TEAMTEX_SETPARTS] = {
-    "Uleg", "Hhup", "Hump", "radr", "Ujer", "thov", "rdbs", "base", "rdhm", "batb", "wndr", "arr0", "arr1",
-    "arr2", "arr3", "arr4", "PNTR", "cgl1", "cgl2", "thmd", "Usho", "runB", "sarB", "sarH", "runS", "hog0",
-    "hog1", "hog2", "hog3", "hog4", "lck0", "lck1", "lck2", "stmG", "stmR", "hol0", "shdH", "shdW", "shdB",
-    // page 1
-    "clod", "joy0", "joy0", "joy0", "joy0", "joy0", "lcn0", "lcn0", "lcn0", "lcn0", "lcn0", "mos0", "mos0",
-    "mos0", "mos0", "mos0", "pad0", "pad0", "pad0", "pad0", "pad0", "pdd0", "pdd0", "pdd0", "pdd0", "pdd0",
-    "armB", "armH", "armW", "Usll", "Uslr", "fl01", "ball", "thbs", "thhm", "BUTH", "BUTT", "CAMH", "CAMR",
-    "CANC", "CANH", "DISH", "DISK", "END ", "ENDH", "FFOH", "FFOR", "FORH", "FORW", "FREH", "FREV", "HELH",
-    "HELP", "HOME", "HOMH", "REVE", "REVH", "STOH", "STOP", "bat0", "bat1", "bat2", "hndB", "hndH", "hndW",
-    "bgl1", "bgl2", "Hmth", "sarW", "STRK", "BUNT", "PBAL", "blu1", "blu2", "blu3", "blu4", "gren", "red1",
-    "red2", "red3", "red4", "yelo", "lck3", "lck4", "MID ", "GRND", "FLY ", "hol1", "hol2", "hol3", "hol4",
-    "hol5", "sol0", "sol1", "sol2", "sol3", "sol4", "sol5", "MOBC", "MOPC",
-    // page 2
-    "chlk",
-};
-constexpr int32_t INGAME_PAGE1 = 39, INGAME_PAGE2 = 139;
-
 const char *const Pages[3] = {"TIL0", "TIL1", "TIL2"};
 
-// The layout of names and pages; rectangles and what the load fills stay
-// zero until the art's layout is known.
+// The layout of names, pages and rectangles (teamlayout.h, which the data
+// tool lays its pages out by); what the load fills stays zero.
 struct Layout {
     Layout() {
         for (int32_t i = 0; i < TEAMTEX_PARTS; i++) {
@@ -62,14 +32,15 @@ struct Layout {
             if (i < 2 * TEAMTEX_SETPARTS) {
                 const int32_t row = i % TEAMTEX_SETPARTS;
                 g.set = i < TEAMTEX_SETPARTS ? TEAMTEX_HOME : TEAMTEX_VISITORS;
-                g.part = UniformParts[row];
-                g.page = row < UNIFORM_PAGED ? nullptr : Pages[(row - UNIFORM_PAGED) / 11];
+                g.part = TEAMTEX_UniformParts[row];
+                g.page = row < TEAMTEX_UNIFORMPAGED ? nullptr : Pages[(row - TEAMTEX_UNIFORMPAGED) / 11];
             } else {
                 const int32_t row = i - 2 * TEAMTEX_SETPARTS;
                 g.set = TEAMTEX_INGAME;
-                g.part = InGameParts[row];
-                g.page = Pages[row < INGAME_PAGE1 ? 0 : row < INGAME_PAGE2 ? 1 : 2];
+                g.part = TEAMTEX_InGameParts[row];
+                g.page = Pages[row < TEAMTEX_INGAMEPAGE1 ? 0 : row < TEAMTEX_INGAMEPAGE2 ? 1 : 2];
             }
+            TEAMTEX_PartRect(g.set, i < 2 * TEAMTEX_SETPARTS ? i % TEAMTEX_SETPARTS : i - 2 * TEAMTEX_SETPARTS, g.rect);
         }
     }
 };

@@ -164,6 +164,8 @@ TEST_F(Entry, StartsIntoTheModeLoopAndQuits) {
     size_t demo = r.output.find("demo game played ");
     ASSERT_NE(demo, std::string::npos);
     EXPECT_GT(std::stoi(r.output.substr(demo + 17)), 10800);
+    // Through the scene and the driver that runs the display, not headless.
+    EXPECT_TRUE(says(r, "drawn through the 3D driver\n")) << r.output;
 }
 
 // With both drivers in the install, as `make run` puts them there, the

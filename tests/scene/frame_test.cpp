@@ -265,7 +265,10 @@ TEST_F(SceneFrame_, TrilinearFallsBackWhenTheDriverRefusesIt) {
     frames(1);
     // Before each stadium pass: 3 refused, then 1; after it 0.
     const std::string around = "setstate 11 3\nsetstate 11 1\nsetstate 13 1\nsetstate 8 0\n";
-    EXPECT_NE(Order.find(around + "> SCENE_DrawStadiumGround\nsetstate 11 0\n"), std::string::npos) << Order;
+    // The ground pass leaves the depth buffer out of its one plane.
+    EXPECT_NE(Order.find(around + "> SCENE_DrawStadiumGround\nsetstate 6 0\nsetstate 6 1\nsetstate 11 0\n"),
+              std::string::npos)
+        << Order;
     EXPECT_NE(Order.find(around + "> SCENE_DrawStadiumSections\nsetstate 104 0\nsetstate 11 0\n"), std::string::npos)
         << Order;
     recorder::set("refuse", -1);

@@ -261,3 +261,46 @@ TEST_F(TeamTextures, TheLoadFallsBackToTheHomeUniformAndFreesWhatItHad) {
     EXPECT_EQ(getlargestfree(), free0);
     TeamArtFolder1[0] = StadiumArtFolder1[0] = 0;
 }
+
+namespace {
+
+// The generated packs load whole for every team of the league: their pages
+// become the three sets' textures, every jersey digit and letter has its
+// mirrored copy, and each paged part's rectangle lies inside its page,
+// apart from every other part of that page.
+TEST_F(TeamTextures, TheGeneratedPacksFillTheWholeTable) {
+    std::set<std::string> cells[3][3];
+    for (const GameTexture &g : GameTextureTable) {
+        if (!g.page) continue;
+        SCOPED_TRACE(g.number);
+        for (float v : g.rect) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
+        EXPECT_LT(g.rect[0], g.rect[2]);
+        EXPECT_LT(g.rect[1], g.rect[5]);
+        const std::string key = std::to_string(g.rect[0]) + "," + std::to_string(g.rect[1]);
+        EXPECT_TRUE(cells[g.set - 1][g.page[3] - '0'].insert(key).second) << "two parts in one cell";
+    }
+    TempFolder teams{'U'}, park{'S'};
+    strcpy(TeamArtFolder1, "U:");
+    strcpy(StadiumArtFolder1, "S:");
+    for (const ToolEntry &p : GEN_TeamPacks()) teams.write(p.name, p.data);
+    const ToolEntry ingame = GEN_InGamePack();
+    park.write(ingame.name, ingame.data);
+    for (int32_t home : {0, 3, 31}) {
+        SCOPED_TRACE(home);
+        ASSERT_EQ(TEAMTEX_Load(TeamTexGame{home, 34 - home, 0, 0, draw}), 1);
+        for (const GameTexture &g : GameTextureTable)
+            if (g.page) EXPECT_NE(g.texture, nullptr) << g.number;
+        for (int32_t side = 0; side < 2; ++side) {
+            for (Window *w : TeamJerseys[side].mirroreddigits) EXPECT_NE(w, nullptr);
+            for (Window *w : TeamJerseys[side].mirroredletters) EXPECT_NE(w, nullptr);
+        }
+        TEAMTEX_Free();
+        DTEX_freeall();
+    }
+    TeamArtFolder1[0] = StadiumArtFolder1[0] = 0;
+}
+
+}  // namespace

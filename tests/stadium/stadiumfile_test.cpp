@@ -39,20 +39,21 @@ TEST(StadiumFile, GeneratedParkReadsBack) {
     Model model;
     char why[160] = "";
     ASSERT_TRUE(STADIUM_ReadObjects(objects.data(), uint32_t(objects.size()), &model.m, why, sizeof why)) << why;
-    EXPECT_EQ(model.m.classes[0].count, 1);   // the ground
-    EXPECT_EQ(model.m.classes[3].count, 1);   // wall sections
+    // The ground outside the park, the outfield grass and the infield grass.
+    EXPECT_EQ(model.m.classes[0].count, 3);
+    EXPECT_EQ(model.m.classes[3].count, 1);   // wall sections and the stands behind them
     EXPECT_EQ(model.m.classes[4].count, 1);
     EXPECT_EQ(model.m.classes[5].count, 1);
-    EXPECT_EQ(model.m.workcount, 3);
+    EXPECT_EQ(model.m.workcount, 11);
     EXPECT_EQ(model.m.quads.size(), 30u);
     EXPECT_EQ(model.m.skipped, 0);
     LightBank bank;
     ASSERT_TRUE(STADIUM_ReadLightBank(lights.data(), uint32_t(lights.size()), &bank, why, sizeof why)) << why;
-    EXPECT_EQ(bank.palette.size(), 16u);
+    EXPECT_EQ(bank.palette.size(), 60u);
     ASSERT_NE(STADIUM_LightGroup(bank, 0x200, 0), nullptr);
     EXPECT_EQ(STADIUM_LightGroup(bank, 0x200, 0)->bytes, 4u * uint32_t(model.m.classes[4].objects[0].polygoncount));
     EXPECT_EQ(STADIUM_LightGroup(bank, 0x200, 1), nullptr);
-    EXPECT_EQ(STADIUM_PaletteColour(bank, 3), 0xFFFFFFFFu);   // 127 and above: 255
+    EXPECT_EQ(STADIUM_PaletteColour(bank, 0), 0xFFFFFFFFu);   // 127 and above: 255
     // The archive holds every entry of the three light variants.
     EXPECT_FALSE(GEN_StadiumArchive(0).empty());
     // A missing object file or light bank is an empty one.
@@ -60,6 +61,59 @@ TEST(StadiumFile, GeneratedParkReadsBack) {
     EXPECT_EQ(model.m.workcount, 0);
     ASSERT_TRUE(STADIUM_ReadLightBank(nullptr, 0, &bank, why, sizeof why));
     EXPECT_TRUE(bank.groups.empty());
+}
+
+// Every generated park, in every light variant: read back whole within the
+// classes' limits, every section class and the always-drawn structure
+// filled, the scoreboard's ten digit slots each once, two scrolling boards
+// (one triggered), every polygon's texture one of the park's eleven or none,
+// a light group per object with a shade per corner, and each name of the
+// texture list in the park's shape file.
+TEST(StadiumFile, EveryGeneratedParkIsComplete) {
+    constexpr int32_t TEXTURES = 11;
+    const ToolBytes list = GEN_ParkTextureList();
+    const int32_t entries = int16_t(get_le16(list.data()));
+    ASSERT_EQ(list.size(), 2u + 6u * uint32_t(entries));
+    for (int32_t park = 0; park < STADIUM_COUNT; ++park) {
+        SCOPED_TRACE("park " + std::to_string(park));
+        const ToolBytes objects = GEN_StadiumObjects(park);
+        Model model;
+        char why[160] = "";
+        ASSERT_TRUE(STADIUM_ReadObjects(objects.data(), uint32_t(objects.size()), &model.m, why, sizeof why)) << why;
+        EXPECT_EQ(model.m.skipped, 0);
+        EXPECT_EQ(model.m.quads.size(), 30u);
+        for (int32_t c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_GT(model.m.classes[c].count, 0) << c;
+        int32_t slots[16] = {}, scrolls = 0, triggered = 0;
+        for (const StadiumClass &k : model.m.classes)
+            for (int32_t j = 0; j < k.count; ++j)
+                for (const StadiumPolygon &p : k.objects[j].polygons) {
+                    EXPECT_TRUE(p.texture < TEXTURES || p.texture == 255) << p.texture;
+                    if (p.flags & 0x20) slots[p.flags & 15]++;
+                    if (p.flags & 0x600) scrolls++, triggered += (p.flags & 0x80) != 0;
+                }
+        for (int32_t s = 0; s < 10; ++s) EXPECT_EQ(slots[s], 1) << "digit slot " << s;
+        EXPECT_EQ(scrolls, 2);
+        EXPECT_EQ(triggered, 1);
+        for (char letter : {'D', 'L', 'N'}) {
+            const ToolBytes lights = GEN_StadiumLightsFor(park, letter);
+            LightBank bank;
+            ASSERT_TRUE(STADIUM_ReadLightBank(lights.data(), uint32_t(lights.size()), &bank, why, sizeof why)) << why;
+            for (const StadiumClass &k : model.m.classes)
+                for (int32_t j = 0; j < k.count; ++j) {
+                    const LightGroup *g = STADIUM_LightGroup(bank, k.objects[j].kind, j);
+                    ASSERT_NE(g, nullptr) << letter;
+                    uint32_t corners = 0;
+                    for (const StadiumPolygon &p : k.objects[j].polygons) corners += p.corners;
+                    EXPECT_EQ(g->bytes, corners) << letter;
+                }
+        }
+        const ToolBytes shapes = GEN_ParkShapes(park);
+        for (int32_t i = 0; i < entries; ++i) {
+            const std::string name(reinterpret_cast<const char *>(list.data()) + 2 + 2 * entries + 4 * i, 4);
+            const std::string file(shapes.begin(), shapes.end());
+            EXPECT_NE(file.find(name), std::string::npos) << name;
+        }
+    }
 }
 
 TEST(StadiumFile, DamageIsRefusedWithAReason) {
@@ -94,9 +148,10 @@ TEST(StadiumFile, DamageIsRefusedWithAReason) {
         void (*damage)(ToolBytes &);
     } lightcases[] = {
         {"palette past the end", [](ToolBytes &b) { put_le32(b.data(), 1u << 30); }},
-        {"groups past the end", [](ToolBytes &b) { put_le32(b.data() + 4 + 16, 1u << 29); }},
-        {"group data past the end", [](ToolBytes &b) { put_le32(b.data() + 4 + 16 + 4 + 4, 1u << 31); }},
-        {"a palette index past the palette", [](ToolBytes &b) { b.back() = 4; }},
+        {"groups past the end", [](ToolBytes &b) { put_le32(b.data() + 4 + 4 * get_le32(b.data()), 1u << 29); }},
+        {"group data past the end",
+         [](ToolBytes &b) { put_le32(b.data() + 4 + 4 * get_le32(b.data()) + 4 + 4, 1u << 31); }},
+        {"a palette index past the palette", [](ToolBytes &b) { b.back() = uint8_t(get_le32(b.data())); }},
         {"too short", [](ToolBytes &b) { b.resize(3); }},
     };
     for (const LightCase &c : lightcases) {

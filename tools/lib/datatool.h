@@ -203,12 +203,27 @@ ToolBytes GEN_CameraDefFile(const std::vector<CameraDef> &defs);
 // "zgamecam.def", "zgamecam.pha" and "zderbcam.pha" for the install's Data folder.
 std::vector<ToolEntry> GEN_CameraFiles();
 
-// The generated park of a stadium index 0..32, its dimensions from the park
-// table (tools/lib/parktable.cpp): the object file, the light bank, and the
-// archive "x" + code + ".viv" holding both in the three light variants with
-// an empty texture list and shape file.
+// The generated park of a stadium index 0..32, its dimensions and looks from
+// the park tables (tools/lib/parktable.cpp): the object file, the light bank
+// (day, or of light variant 'D', 'L' or 'N'), and the archive "x" + code +
+// ".viv" holding both in the three light variants with the texture list and
+// shape file.
 ToolBytes GEN_StadiumObjects(int32_t park);
 ToolBytes GEN_StadiumLights(int32_t park);
+ToolBytes GEN_StadiumLightsFor(int32_t park, char letter);
+// Every park's texture list, and a park's shape file with its textures.
+ToolBytes GEN_ParkTextureList();
+ToolBytes GEN_ParkShapes(int32_t park);
+// The software road's ground packs "s"/"f" x "ld565"/"ld555" of ground sets
+// 1..7 for the stadium art folder.
+std::vector<ToolEntry> GEN_GroundPacks();
+ToolEntry GEN_GroundPack(int32_t set, int32_t high, int32_t is565);
+// The uniform packs "xytm%02dh/i/a.qfs" of every team id of the generated
+// league (the "i" pack for the teams with an alternate home uniform), for
+// the team art folder, and the in-game pack "xingame.qfs", which the scene
+// reads from the stadium art folder; pages laid out by scene/teamlayout.h.
+std::vector<ToolEntry> GEN_TeamPacks();
+ToolEntry GEN_InGamePack();
 ToolBytes GEN_StadiumArchive(int32_t park);
 std::vector<ToolEntry> GEN_StadiumArchives();   // all 33, named as the game reads them
 

@@ -40,10 +40,10 @@ GenValues GEN_DefaultInstallValues(const std::string &folder) {
 
 bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uint32_t seed, std::string &error) {
     std::string data = folder + "/Data";
-    std::string stadiums = folder + "/Art/Grodex/Stadium";
+    std::string stadiums = folder + "/Art/Grodex/Stadium", teams = folder + "/Art/Grodex/Team";
     for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
                                    folder + "/Audio", folder + "/Audio/Sfx", folder + "/Audio/Music",
-                                   folder + "/Audio/Speech", folder + "/Audio/Pa", folder + "/Art", folder + "/Art/Grodex", stadiums,
+                                   folder + "/Audio/Speech", folder + "/Audio/Pa", folder + "/Art", folder + "/Art/Grodex", stadiums, teams,
                                    folder + "/Video", folder + "/Video/Intro"}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
@@ -89,6 +89,22 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     if (!TOOL_WriteFile((data + "/zlayout.big").c_str(), layouts)) {
         error = "cannot write " + data + "/zlayout.big";
         return false;
+    }
+    std::vector<ToolEntry> packs = GEN_GroundPacks();
+    packs.push_back(GEN_InGamePack());
+    for (const ToolEntry &pack : GEN_TeamPacks()) {
+        std::string out = teams + "/" + pack.name;
+        if (!TOOL_WriteFile(out.c_str(), pack.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
+    for (const ToolEntry &pack : packs) {
+        std::string out = stadiums + "/" + pack.name;
+        if (!TOOL_WriteFile(out.c_str(), pack.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
     }
     for (const ToolEntry &park : GEN_StadiumArchives()) {
         std::string out = stadiums + "/" + park.name;

@@ -41,3 +41,40 @@ const ParkDimensions ParkTable[33] = {
     {335, 376, 400, 376, 335, 176, 40, 60},   // 31
     {330, 366, 391, 372, 340, 168, 42, 60},   // 32
 };
+
+const ParkLook ParkLooks[33] = {
+    // seat      upper towers crowd lower
+    {0x1E3C8C, 1, 6, 11, 6},   // 0 blue
+    {0x8C1E1E, 1, 6, 10, 6},   // 1 red
+    {0x1E6E32, 0, 6, 9, 7},    // 2 green
+    {0x2A2A6E, 1, 4, 12, 6},   // 3 navy (covered)
+    {0x9A7A1E, 0, 6, 8, 8},    // 4 mustard
+    {0x1E3C8C, 1, 6, 11, 5},   // 5 blue
+    {0x5A1E6E, 1, 4, 10, 6},   // 6 purple (covered)
+    {0x8C1E1E, 1, 6, 12, 6},   // 7 red
+    {0x2A5A8C, 1, 0, 13, 6},   // 8 sky blue (dome)
+    {0x1E6E32, 0, 6, 9, 7},    // 9 green
+    {0x8C461E, 1, 6, 10, 6},   // 10 orange
+    {0x1E3C8C, 0, 4, 8, 5},    // 11 blue
+    {0x6E6E6E, 1, 0, 12, 6},   // 12 grey (dome)
+    {0x1E5A5A, 1, 4, 11, 6},   // 13 teal (covered)
+    {0x1E6E32, 1, 6, 10, 7},   // 14 green
+    {0x8C1E1E, 0, 6, 9, 6},    // 15 red
+    {0x2A2A6E, 1, 6, 11, 6},   // 16 navy
+    {0x9A7A1E, 1, 4, 10, 6},   // 17 mustard (covered)
+    {0x1E3C8C, 1, 4, 12, 6},   // 18 blue (covered)
+    {0x5A1E6E, 0, 6, 8, 7},    // 19 purple
+    {0x8C461E, 1, 4, 10, 6},   // 20 orange (covered)
+    {0x2A5A8C, 1, 0, 13, 6},   // 21 sky blue (dome)
+    {0x1E6E32, 0, 6, 9, 5},    // 22 green
+    {0x8C1E1E, 1, 4, 11, 6},   // 23 red (covered)
+    {0x1E3C8C, 1, 4, 10, 6},   // 24 blue (covered)
+    {0x6E6E6E, 0, 6, 9, 8},    // 25 grey
+    {0x1E5A5A, 1, 4, 11, 6},   // 26 teal (covered)
+    {0x8C1E1E, 1, 4, 12, 6},   // 27 red (covered)
+    {0x9A7A1E, 0, 6, 8, 7},    // 28 mustard
+    {0x2A2A6E, 1, 4, 11, 6},   // 29 navy (covered)
+    {0x1E6E32, 1, 6, 10, 6},   // 30 green
+    {0x8C461E, 0, 6, 9, 6},    // 31 orange
+    {0x1E3C8C, 1, 6, 12, 7},   // 32 blue
+};

@@ -1,31 +1,19 @@
 // The generated ballparks' files: an object file with a ground quad, the
 // outfield wall and the foul-ground walls as wall quads in section objects
-// (a closed loop behind home), and a collision object of stands behind the
-// outfield fence; a light bank with a group per object; empty texture list
-// and shape file (textures come with the scene).
+// (a closed loop behind home), a collision object of stands behind the
+// outfield fence, and the park's drawn art after them (parkart.cpp); a
+// light bank with a group per object in each light variant; the texture
+// list and shape file (parktex.cpp).
 #include <cmath>
 #include <cstring>
 
 #include "cmn/bytes.h"
 #include "datatool.h"
+#include "parkgeom.h"
 #include "parktable.h"
 #include "stadium/stadium.h"
 
 namespace {
-
-struct GenVertex {
-    int32_t x, y, z;
-};
-struct GenPoly {
-    uint16_t flags;
-    uint8_t corners;
-    uint8_t v[4];
-};
-struct GenObject {
-    uint32_t kind;
-    std::vector<GenVertex> vertices;
-    std::vector<GenPoly> polygons;
-};
 
 void put16(ToolBytes &b, uint32_t v) {
     b.push_back(uint8_t(v));
@@ -43,32 +31,19 @@ void quad(GenObject &o, const GenVertex (&c)[4], uint16_t flags) {
     o.polygons.push_back({flags, 4, {first, uint8_t(first + 1), uint8_t(first + 2), uint8_t(first + 3)}});
 }
 
-// The fence distance (units) at an angle in degrees from the first-base line.
-double fence(const ParkDimensions &d, double degrees) {
-    const double at[5] = {0, 22.5, 45, 67.5, 90};
-    const double feet[5] = {double(d.rightline), double(d.rightcentre), double(d.centre), double(d.leftcentre),
-                            double(d.leftline)};
-    int32_t i = degrees >= 90 ? 3 : int32_t(degrees / 22.5);
-    double t = (degrees - at[i]) / 22.5;
-    double s = (1 - std::cos(t * M_PI)) / 2;   // smooth between the control points
-    return 16 * (feet[i] + (feet[i + 1] - feet[i]) * s);
-}
-
-GenVertex onfence(const ParkDimensions &d, double degrees, int32_t y) {
-    double r = fence(d, degrees), a = degrees * M_PI / 180;
-    return {int32_t(std::lround(-std::sin(a) * r)), y, int32_t(std::lround(std::cos(a) * r))};
-}
+double fence(const ParkDimensions &d, double degrees) { return PARK_Fence(d, degrees); }
+GenVertex onfence(const ParkDimensions &d, double degrees, int32_t y) { return PARK_OnFence(d, degrees, y); }
 
 std::vector<GenObject> parkobjects(int32_t park) {
     const ParkDimensions &d = ParkTable[park];
     std::vector<GenObject> objects;
-    GenObject ground{4, {}, {}};
+    GenObject ground{4, {}, {}, {}};
     quad(ground, {{-9000, 0, -2000}, {2000, 0, -2000}, {2000, 0, 9000}, {-9000, 0, 9000}}, 0);
     objects.push_back(ground);
     // The outfield wall: 30 pieces from the first-base line round to the third.
     constexpr int32_t PIECES = 30;
-    GenObject right{0x100, {}, {}}, left{0x200, {}, {}}, foul{0x400, {}, {}};
-    GenObject stands{8, {}, {}};
+    GenObject right{0x100, {}, {}, {}}, left{0x200, {}, {}, {}}, foul{0x400, {}, {}, {}};
+    GenObject stands{8, {}, {}, {}};
     int32_t top = d.wallfeet16;
     for (int32_t i = 0; i < PIECES; ++i) {
         double a0 = 90.0 * i / PIECES, a1 = 90.0 * (i + 1) / PIECES;
@@ -96,10 +71,18 @@ std::vector<GenObject> parkobjects(int32_t park) {
             quad(foul, {a, b, {b.x, FOULTOP, b.z}, {a.x, FOULTOP, a.z}}, 0x40);
         }
     }
+    // The ground outside the park, untextured, under everything.
+    objects[0].polygons[0].row = 31;
+    objects[0].polygons[0].shade[0] = objects[0].polygons[0].shade[1] = SHADE_OUTSIDE;
+    objects[0].polygons[0].shade[2] = objects[0].polygons[0].shade[3] = SHADE_OUTSIDE;
+    PARK_DressWall(&right, false);
+    PARK_DressWall(&left, false);
+    PARK_DressWall(&foul, true);
     objects.push_back(right);
     objects.push_back(left);
     objects.push_back(foul);
     objects.push_back(stands);
+    PARK_ArtObjects(park, &objects);
     return objects;
 }
 
@@ -116,7 +99,7 @@ ToolBytes GEN_StadiumObjects(int32_t park) {
         b.push_back(uint8_t(o.polygons.size()));
         b.push_back(0);   // no extra entries
         b.push_back(0);
-        put16(b, 1);      // one texture coordinate
+        put16(b, uint32_t(o.uvs.empty() ? 1 : o.uvs.size()));
         // Box corners: the object's bounds.
         GenVertex lo = o.vertices[0], hi = o.vertices[0];
         for (const GenVertex &v : o.vertices) {
@@ -135,56 +118,64 @@ ToolBytes GEN_StadiumObjects(int32_t park) {
             put16(b, uint16_t(v.z));
             put16(b, 0);
         }
-        put32(b, 0);   // u 0.0
-        put32(b, 0);   // v 0.0
+        if (o.uvs.empty()) {
+            put32(b, 0);   // u 0.0
+            put32(b, 0);   // v 0.0
+        }
+        for (const GenUV &t : o.uvs) {
+            uint32_t u, v;
+            std::memcpy(&u, &t.u, 4);
+            std::memcpy(&v, &t.v, 4);
+            put32(b, u);
+            put32(b, v);
+        }
         for (const GenPoly &p : o.polygons) {
             put16(b, p.flags);
             put16(b, 0);
             b.push_back(p.corners);
-            b.push_back(0);   // row
-            b.push_back(0);   // texture
+            b.push_back(p.row);
+            b.push_back(p.texture);
             b.push_back(0);
             for (uint8_t v : p.v) b.push_back(v);
-            for (int32_t k = 0; k < 4; ++k) b.push_back(0);
+            for (uint8_t t : p.uv) b.push_back(o.uvs.empty() ? 0 : t);
         }
     }
     return b;
 }
 
-ToolBytes GEN_StadiumLights(int32_t park) {
+ToolBytes GEN_StadiumLightsFor(int32_t park, char letter) {
     std::vector<GenObject> objects = parkobjects(park);
-    const uint8_t palette[4][4] = {{40, 90, 40, 0}, {20, 60, 30, 0}, {100, 100, 100, 0}, {127, 127, 127, 0}};
+    const std::vector<uint8_t> palette = PARK_Palette(letter);
     ToolBytes b;
-    put32(b, 4);
-    for (const auto &c : palette) b.insert(b.end(), c, c + 4);
+    put32(b, uint32_t(palette.size() / 4));
+    b.insert(b.end(), palette.begin(), palette.end());
     uint32_t groups = 0;
     for (const GenObject &o : objects) groups += o.kind != 8;
     put32(b, groups);
     for (const GenObject &o : objects)
         if (o.kind != 8) {
+            uint32_t bytes = 0;
+            for (const GenPoly &p : o.polygons) bytes += p.corners;
             put32(b, o.kind);
-            put32(b, uint32_t(4 * o.polygons.size()));
+            put32(b, bytes);
         }
     for (const GenObject &o : objects)
         if (o.kind != 8)
-            for (size_t p = 0; p < o.polygons.size(); ++p)
-                for (int32_t k = 0; k < 4; ++k) b.push_back(uint8_t(o.kind == 4 ? k & 1 : 2 + (k >> 1)));
+            for (const GenPoly &p : o.polygons)
+                for (int32_t k = 0; k < p.corners; ++k) b.push_back(p.shade[k]);
     return b;
 }
+
+ToolBytes GEN_StadiumLights(int32_t park) { return GEN_StadiumLightsFor(park, 'D'); }
 
 ToolBytes GEN_StadiumArchive(int32_t park) {
     const char *code = StadiumRecords[park].code;
     std::vector<ToolEntry> entries;
-    ToolBytes shapes;   // an empty shape file: id, size, no shapes
-    shapes.insert(shapes.end(), {'S', 'H', 'P', 'I'});
-    put32(shapes, 16);
-    put32(shapes, 0);
-    shapes.insert(shapes.end(), {'G', 'I', 'M', 'X'});
-    entries.push_back({std::string(code) + ".FSH", shapes});
-    entries.push_back({std::string(code) + ".3tx", ToolBytes{0, 0}});   // no textures
+    entries.push_back({std::string(code) + ".FSH", GEN_ParkShapes(park)});
+    entries.push_back({std::string(code) + ".3tx", GEN_ParkTextureList()});
     for (char letter : {'D', 'L', 'N'}) {
         entries.push_back({std::string(code) + letter + ".3ob", GEN_StadiumObjects(park)});
-        entries.push_back({std::string(code) + letter + ".3lt", GEN_StadiumLights(park)});
+        entries.push_back({std::string(code) + letter + ".3lt", GEN_StadiumLightsFor(park, letter)});
     }
     return TOOL_WriteArchive(entries, 2);
 }
