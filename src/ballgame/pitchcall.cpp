@@ -261,6 +261,10 @@ void PLAY_PitchSelect() {
     if (!ready) PITCHER_Reset(0);
     PITCHER_TakeSet();
     PLAY_ResetPitch();
+    if (s.balls + s.strikes == 1) {
+        PBP_SetPriority(18);
+        PBP_SayPitchNumber();
+    }
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
 }

@@ -103,6 +103,13 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
+    for (const ToolEntry &f : GEN_SpeechSet(players)) {
+        std::string out = folder + "/" + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
     for (const ToolEntry &f : GEN_SoundFiles(sources)) {
         bool music = f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ASF") == 0;
         std::string out = folder + (music ? "/Audio/Music/" : "/Audio/Sfx/") + f.name;
