@@ -462,3 +462,175 @@ TEST_F(Pbp, SayingPlayers) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the entries ----
+
+int32_t base(int32_t g) { return PBP_GroupBase(g); }
+std::vector<int32_t> StartedClasses;
+
+TEST_F(Pbp, RaisedEntriesSayTheirClips) {
+    struct Row {
+        int32_t entry;
+        V args;
+        int32_t cls;
+        std::deque<uint32_t> script;   // the generator's draws; 0 after them
+        V clips;                       // empty: nothing is queued
+    } rows[] = {
+        {PE_SayFielderChase, {1}, 14, {}, {0, base(PG_ChaseSecond)}},
+        {PE_SayFielderChase, {7}, 14, {}, {0}},
+        {PE_SayFielder, {321}, 29, {}, {7022, 3601 + 321}},
+        {PE_SayFielder, {830}, 29, {}, {7022}},
+        {PE_SayError, {1, 321, 1}, 26, {}, {base(PG_ErrorWords) + 2, 7042}},
+        {PE_SayError, {1, 321, 0}, 26, {3}, {base(PG_ErrorWords) + 5}},
+        {PE_SayError, {2, 321, 0}, 26, {1}, {base(PG_ErrorWords) + 1, 7042}},
+        {PE_SayBattingLine, {2, 321, 1, 0, 5, 2, 1, 0}, 25, {}, {base(PG_StealWords) + 1, 4426 + 321, 0}},
+        {PE_SayBattingLine, {2, 321, 9, 0, 5, 2, 1, 0}, 25, {}, {base(PG_StealWords) + 4, 4426 + 321, 0}},
+        {PE_SayBattingLine, {3, 321, 0, 2, 5, 0, 0, 0}, 25, {}, {base(PG_CaughtWords) + 2, 5251 + 321, base(PG_CaughtTail)}},
+        {PE_SayBattingLine, {0, 321, 0, 2, 5, 0, 0, 0}, 25, {}, {}},
+        {PE_SayRunnersLeft, {0, 0, 0, 1, 1, 1}, 5, {}, {base(PG_LeftGameOver)}},
+        {PE_SayRunnersLeft, {1, 1, 1, 0, 0, 0}, 5, {}, {base(PG_LeftLoaded)}},
+        {PE_SayRunnersLeft, {0, 1, 1, 0, 0, 0}, 5, {}, {base(PG_LeftSecondThird)}},
+        {PE_SayRunnersLeft, {1, 0, 1, 0, 0, 0}, 5, {}, {base(PG_LeftTwo)}},
+        {PE_SayRunnersLeft, {0, 0, 1, 0, 0, 0}, 5, {}, {base(PG_LeftThird)}},
+        {PE_SayRunnersLeft, {0, 1, 0, 0, 0, 0}, 5, {}, {base(PG_LeftSecond)}},
+        {PE_SayRunnersLeft, {1, 0, 0, 0, 0, 0}, 5, {}, {base(PG_LeftFirst)}},
+        {PE_SayRunnersLeft, {0, 0, 0, 1, 0, 0}, 5, {}, {base(PG_LeftNoneSide1)}},
+        {PE_SayRunnersLeft, {0, 0, 0, 1, 1, 0}, 5, {1}, {base(PG_LeftNoneFlag)}},
+        {PE_SayRunnersLeft, {0, 0, 0, 0, 0, 0}, 5, {}, {base(PG_LeftNoneNoFlag)}},
+        {PE_SayRunnerHolds, {1, 0, 0, 0, 0}, 25, {}, {base(PG_HoldsReached)}},
+        {PE_SayRunnerHolds, {0, 0, 0, 1, 1}, 25, {}, {}},
+        {PE_SayRunnerHolds, {0, 1, 0, 1, 1}, 25, {1}, {base(PG_HoldsTwoOut) + 6}},
+        {PE_SayRunnerHolds, {0, 1, 0, 1, 0}, 25, {4}, {base(PG_HoldsTwoOut) + 4}},
+        {PE_SayRunnerHolds, {0, 1, 0, 0, 0}, 25, {}, {base(PG_HoldsOne)}},
+        {PE_SayBatterSafe, {}, 25, {}, {base(PG_BatterSafe)}},
+        {PE_SayRunnerMoves, {1}, 25, {}, {base(PG_RunnerMovesSet)}},
+        {PE_SayRunnerMoves, {0}, 25, {}, {base(PG_RunnerMovesClear)}},
+        {PE_SayRunnersAdvance, {0}, 25, {}, {}},
+        {PE_SayRunnersAdvance, {1}, 25, {1, 0}, {base(PG_RunnersAdvance)}},   // the second drawn again
+        {PE_SayRunnersAdvance, {2}, 25, {1}, {base(PG_RunnersAdvance) + 1}},
+        {PE_SayPitcherChange, {0}, 20, {}, {0, base(PG_PitcherChangeLong), 0}},
+        {PE_SayPitcherChange, {0}, 20, {2}, {0, base(PG_PitcherChangeShort), 0}},
+        {PE_SayOutsAndRunners, {1, 0, 0, 0}, 5, {}, {base(PG_OutsAndRunners) + 7}},
+        {PE_SayOutsAndRunners, {3, 1, 0, 0}, 5, {}, {base(PG_OutsThree)}},
+        {PE_SayOutsAndRunners, {0, 1, 1, 1}, 5, {}, {base(PG_OutsAndRunners) + 3}},
+        {PE_SayOutsAndRunners, {2, 0, 0, 1}, 5, {3}, {base(PG_OutsAndRunners) + 15}},
+        {PE_SayOutsAndRunners, {0, 0, 0, 1}, 5, {3, 1}, {base(PG_OutsThirdShort) + 1}},
+        {PE_SayOutsAndRunners, {1, 1, 0, 1}, 5, {0, 1}, {base(PG_OutsAndRunners) + 12}},
+        {PE_SayOutsAndRunners, {1, 0, 1, 1}, 5, {0, 0}, {base(PG_OutsAndRunners) + 9}},
+        {PE_SayScore, {2, 7}, 6, {}, {0, 3386, 0}},
+        {PE_SayHomeRunCall, {1, 5, 0}, 27, {}, {base(PG_HomeRunLoaded)}},
+        {PE_SayHomeRunCall, {0, 5, 1}, 27, {}, {base(PG_HomeRunVisitors)}},
+        {PE_SayHomeRunCall, {0, 5, 0}, 27, {1}, {base(PG_HomeRunHomeB) + 5}},
+        {PE_SayHomeRunRemark, {1, 1, 450, 1}, 26, {}, {base(PG_HRError)}},
+        {PE_SayHomeRunRemark, {-1, 0, 380, 1}, 26, {}, {base(PG_HRSitMinus)}},
+        {PE_SayHomeRunRemark, {0, 0, 380, 1}, 26, {}, {base(PG_HRSit0Side0)}},
+        {PE_SayHomeRunRemark, {0, 0, 380, 0}, 26, {}, {base(PG_HRSit0Side1)}},
+        {PE_SayHomeRunRemark, {1, 0, 401, 1}, 26, {}, {base(PG_LongBall)}},
+        {PE_SayHomeRunRemark, {1, 0, 400, 1}, 26, {}, {base(PG_HRSit1Other)}},
+        {PE_SayGameSummary, {3, 7, 5, 3, 9, 0, 0}, 29, {}, {base(PG_FinalOpen), 0, 3372 + 45 - 28 + 2}},
+        {PE_SayClosing, {}, 29, {}, {base(PG_Closing)}},
+        {PE_SayGroundRuleDouble, {}, 27, {}, {base(PG_GroundRuleDouble)}},
+        {PE_SayGameStart, {4, 1}, 23, {}, {0, base(PG_ParkOpeners) + 4, base(PG_GameStartOne), 0}},
+        {PE_SayGameStart, {-1, 7}, 23, {}, {0, base(PG_GameStartThree), 0}},
+        {PE_SayGameStart, {4, 3}, 23, {1}, {0, base(PG_ParkPairs) + 9, base(PG_GameStartThree), 0}},
+        {PE_SayGameStart, {4, 2}, 23, {}, {0, 0}},
+        {PE_SayAttendance, {1, 3}, 23, {}, {0, base(PG_AttendBothBig), 0}},
+        {PE_SayAttendance, {0, 2}, 23, {}, {0, base(PG_AttendNight), 0}},
+        {PE_SayAttendance, {1, 1}, 23, {}, {0, base(PG_AttendDayBig), 0}},
+        {PE_SayFiller, {}, 23, {}, {base(PG_Filler)}},
+        {PE_SayBallpark, {7}, 24, {}, {0, 10516, 0}},
+        {PE_SayBallpark, {-3}, 24, {}, {0, 0}},
+        {PE_SayWelcome, {}, 30, {}, {base(PG_Welcome)}},
+        {PE_SayPitchNumber, {}, 18, {}, {base(PG_PitchNumber)}},
+        {PE_SayHalfInningClip, {}, 29, {}, {356}},
+        {PE_SayInningEnd, {7, 9}, 28, {}, {0, base(PG_InningSeven), base(PG_InningMiddle), 0}},
+        {PE_PickRemarkBits, {}, 20, {}, {}},
+    };
+    PBP_StartedHook = [](int32_t cls, const int32_t *, int32_t) { StartedClasses.push_back(cls); };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "entry " << r.entry << " row clips " << r.clips.size());
+        PBP_Reset();
+        PBP_ResetHistories();
+        speech.events.clear();
+        StartedClasses.clear();
+        Script = r.script;
+        int32_t args[16] = {};
+        for (size_t k = 0; k < r.args.size(); ++k) args[k] = r.args[k];
+        ASSERT_EQ(int32_t(r.args.size()), PbpEntryArgs[r.entry]);
+        PBP_SetPriority(r.cls);
+        PBP_Entry(r.entry, args);
+        EXPECT_EQ(::Pbp.current, 34);
+        drain();
+        if (r.clips.empty()) {
+            EXPECT_TRUE(said().empty());
+            continue;
+        }
+        V heard = r.clips;
+        heard.push_back(-1);
+        EXPECT_EQ(said(), VV{heard});
+        EXPECT_EQ(StartedClasses, V{r.cls});
+    }
+    PBP_StartedHook = nullptr;
+}
+
+TEST_F(Pbp, BranchesThatMatter) {
+    // The distance words: only past 400 ft, and only on the one-in-four draw.
+    struct {
+        int32_t feet;
+        std::deque<uint32_t> script;
+        V clips;
+    } distances[] = {
+        {400, {1}, {base(PG_ContestNine)}},
+        {515, {3}, {7175}},
+        {600, {3}, {7179, base(PG_LongBall)}},
+        {590, {0, 2}, {base(PG_ContestThree), 4426 + 321, base(PG_LongBall)}},
+    };
+    for (auto &d : distances) {
+        SCOPED_TRACE(d.feet);
+        PBP_ResetHistories();
+        speech.events.clear();
+        Script = d.script;
+        PBP_SetPriority(12);
+        PBP_SayContestDistance(321, d.feet, 1000);
+        drain();
+        V heard = d.clips;
+        heard.push_back(-1);
+        EXPECT_EQ(said(), VV{heard});
+    }
+    // A close mark speaks its clips.
+    speech.events.clear();
+    PBP_SayContestDistance(321, 420, 380);
+    drain();
+    EXPECT_EQ(said(), (VV{{base(PG_ContestNine) + 1, base(PG_ContestMarkBeyond), -1}}));
+
+    // The middle-inning remark of a nine-inning game: after the third and seventh only.
+    for (int32_t inning = 1; inning <= 12; ++inning)
+        EXPECT_EQ(PBP_MiddleInningTest(inning, 9), inning == 3 || inning == 7) << inning;
+    struct {
+        int32_t innings;
+        V middle;
+    } games[] = {{3, {2}}, {5, {3}}, {7, {3, 5}}, {4, {3}}, {12, {7}}};
+    for (auto &g : games)
+        for (int32_t inning = 1; inning <= 12; ++inning)
+            EXPECT_EQ(PBP_MiddleInningTest(inning, g.innings) != 0,
+                      std::find(g.middle.begin(), g.middle.end(), inning) != g.middle.end())
+                << inning << " of " << g.innings;
+
+    // The run tip's inning test: of {0, 1, 2, 3, 100}, the values above the inning pass.
+    for (int32_t inning = 0; inning <= 4; ++inning) {
+        int32_t passed = 0;
+        for (uint32_t v = 0; v < 5; ++v) {
+            Script = {v};
+            passed += PBP_TipRun(inning, 0);
+        }
+        EXPECT_EQ(passed, inning == 0 ? 4 : inning == 1 ? 3 : inning == 2 ? 2 : 1) << inning;
+    }
+    Script = {4};
+    EXPECT_EQ(PBP_TipRun(1, 1), 0) << "base index 1 says nothing";
+    Script = {4};
+    EXPECT_EQ(PBP_TipRun(1, 3), 1);
+}
+
+}  // namespace
