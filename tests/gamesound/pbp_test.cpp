@@ -600,10 +600,11 @@ TEST_F(Pbp, BranchesThatMatter) {
         EXPECT_EQ(said(), VV{heard});
     }
     // A close mark speaks its clips.
+    PBP_ResetHistories();
     speech.events.clear();
     PBP_SayContestDistance(321, 420, 380);
     drain();
-    EXPECT_EQ(said(), (VV{{base(PG_ContestNine) + 1, base(PG_ContestMarkBeyond), -1}}));
+    EXPECT_EQ(said(), (VV{{base(PG_ContestNine), base(PG_ContestMarkBeyond), -1}}));
 
     // The middle-inning remark of a nine-inning game: after the third and seventh only.
     for (int32_t inning = 1; inning <= 12; ++inning)
