@@ -88,3 +88,74 @@ inline void PBP_SourceWords(int32_t g, int32_t v, char *out, size_t size) {
     char first = line[0] >= 'A' && line[0] <= 'Z' && line[1] >= 'a' && !(line[0] == 'I' && line[1] == ' ') ? char(line[0] + 32) : line[0];
     snprintf(out, size, "%s %c%s", opener, first, line[0] ? line + 1 : "");
 }
+
+// The shapes the selectors are built for: alternatives and history of each
+// group whose numbers the commentary's design fixes (history -1: a list).
+struct PbpShape {
+    int32_t group, count, history;
+};
+inline constexpr PbpShape PbpShapes[] = {
+    {PG_Separator, 1, -1}, {PG_HalfInningClip, 1, -1}, {PG_ScoreTies, 12, -1}, {PG_Scores, 45, -1},
+    {PG_PositionWords1, 10, -1}, {PG_PositionWords2, 10, -1}, {PG_PositionWords3, 10, -1},
+    {PG_DistanceWords, 9, -1}, {PG_BallparkRemarks, 168, -1},
+    {PG_Welcome, 5, 2}, {PG_Filler, 54, 20}, {PG_PitcherChangeShort, 5, 2}, {PG_PitcherChangeLong, 32, 16},
+    {PG_OutsThirdShort, 2, 0}, {PG_OutsThree, 1, -1}, {PG_OutsAndRunners, 21, -1},
+    {PG_LeftGameOver, 15, 1}, {PG_LeftLoaded, 2, 1}, {PG_LeftSecondThird, 1, -1}, {PG_LeftTwo, 4, 2},
+    {PG_LeftThird, 2, 1}, {PG_LeftSecond, 3, 1}, {PG_LeftFirst, 1, -1}, {PG_LeftNoneSide1, 1, -1},
+    {PG_LeftNoneFlag, 2, 1}, {PG_LeftNoneNoFlag, 3, 1},
+    {PG_HoldsReached, 11, 3}, {PG_HoldsOne, 17, 8}, {PG_BatterSafe, 13, 1},
+    {PG_RunnerMovesSet, 15, 7}, {PG_RunnerMovesClear, 9, 4}, {PG_RunnersAdvance, 13, 6},
+    {PG_HomeRunLoaded, 2, 1}, {PG_HomeRunVisitors, 20, 10}, {PG_HomeRunHomeA, 33, -1}, {PG_HomeRunHomeB, 33, -1},
+    {PG_HRError, 4, 2}, {PG_HRSitMinus, 5, 2}, {PG_HRSit0Side0, 12, 6}, {PG_HRSit0Side1, 12, 6},
+    {PG_LongBall, 24, 12}, {PG_HRSit1Other, 24, 12}, {PG_GroundRuleDouble, 1, -1},
+    {PG_GameStartOne, 40, 20}, {PG_GameStartThree, 32, 16},
+    {PG_AttendBothBig, 8, 4}, {PG_AttendBoth, 8, 4}, {PG_AttendNightBig, 10, 5}, {PG_AttendNight, 12, 6},
+    {PG_AttendDayBig, 8, 4}, {PG_AttendDay, 10, 5}, {PG_CaughtTail, 8, 4},
+    {PG_ChaseFirst, 3, 1}, {PG_ChaseSecond, 3, 1}, {PG_ChaseThird, 3, 1}, {PG_ChaseHome, 3, 1},
+    {PG_ContestNine, 9, 4}, {PG_ContestThree, 3, 1}, {PG_InningSeven, 5, 3}, {PG_InningMiddle, 19, 5},
+    {PG_PitchNumber, 21, 10}, {PG_TipRunTwo, 2, 0},
+};
+
+// The phrase source's own check (the data tool runs it before it speaks):
+// the fixed shapes, histories shorter than the alternatives they avoid,
+// weights for the alternatives, lines for every group, value ranges a
+// signed byte holds, and no two groups (or a group and the name sets)
+// sharing a clip id. Answers false with the first fault.
+inline bool PBP_CheckSource(char *fault, size_t size) {
+    for (const PbpShape &s : PbpShapes)
+        if (PbpSource[s.group].count != s.count || PbpSource[s.group].history != s.history) {
+            snprintf(fault, size, "%s has %d alternatives with history %d, not %d with %d", PbpSource[s.group].name,
+                     int(PbpSource[s.group].count), int(PbpSource[s.group].history), int(s.count), int(s.history));
+            return false;
+        }
+    for (int32_t g = 0; g < PG_COUNT; ++g) {
+        const PbpSourceGroup &s = PbpSource[g];
+        int32_t weights = 0;
+        while (weights < PBP_MAXALTS && s.weights[weights]) ++weights;
+        const char *bad = s.count < 1                                  ? "no alternatives"
+                          : PBP_LineCount(g) == 0                      ? "no lines"
+                          : s.history >= 0 && s.count > 127            ? "more values than a range holds"
+                          : s.history >= s.count && s.count > 1        ? "a history as long as its alternatives"
+                          : weights > s.count                          ? "more weights than alternatives"
+                          : nullptr;
+        for (int32_t v = 0; !bad && v < weights; ++v)
+            if (s.weights[v] < 0) bad = "a negative weight";
+        if (bad) {
+            snprintf(fault, size, "%s: %s", s.name, bad);
+            return false;
+        }
+        int32_t a = PBP_GroupBase(g), b = a + s.count;
+        if (a < PBP_NAMESET[3] + PBP_NAMESETSIZE && b > PBP_NAMESET[0]) {
+            snprintf(fault, size, "%s overlaps the name clips", s.name);
+            return false;
+        }
+        for (int32_t h = 0; h < g; ++h) {
+            int32_t c = PBP_GroupBase(h), d = c + PbpSource[h].count;
+            if (a < d && c < b) {
+                snprintf(fault, size, "%s and %s share clip ids", s.name, PbpSource[h].name);
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -635,3 +635,62 @@ TEST_F(Pbp, BranchesThatMatter) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the phrase source and the speech set ----
+
+TEST(PbpTables, TheSourceHoldsEveryShapeAndEveryClipHasWords) {
+    char fault[200] = "";
+    EXPECT_TRUE(PBP_CheckSource(fault, sizeof fault)) << fault;
+    for (int32_t g = 0; g < PG_COUNT; ++g) {
+        int32_t n = PbpSource[g].history;
+        EXPECT_EQ(PBP_HistoryBytes(g), n > 0 ? 1 + n : 0) << PbpSource[g].name;
+        const PbpGroupTable &t = PBP_Group(g);
+        if (n < 0) continue;
+        int32_t values = 0;
+        for (int32_t i = 0; i < t.nranges; ++i) values += t.ranges[i].hi - t.ranges[i].lo + 1;
+        EXPECT_EQ(values, PbpSource[g].count) << PbpSource[g].name;
+    }
+    ToolBytes players = GEN_PlayerFile(1998);
+    std::set<int32_t> sayable = {PBP_NONAME4};
+    for (int32_t g = 0; g < PG_COUNT; ++g)
+        for (int32_t v = 0; v < PbpSource[g].count; ++v) sayable.insert(PBP_GroupBase(g) + v);
+    for (int32_t set = 0; set < 4; ++set)
+        for (int32_t id = 1; id <= (set == 3 ? 799 : 824); ++id) sayable.insert(PBP_NAMESET[set] + id);
+    for (int32_t clip : sayable) {
+        ASSERT_LT(clip, PBP_ClipEnd());
+        if (clip != 0) EXPECT_FALSE(GEN_ClipWords(players, clip).empty()) << clip;
+    }
+    EXPECT_EQ(GEN_ClipWords(players, PBP_NAMESET[0] + 321).find(' ') != std::string::npos, true);
+}
+
+TEST(PbpTables, AFixtureSpeechSetPointsEveryClipAtAStream) {
+    ToolBytes players = GEN_PlayerFile(1998);
+    V only = {0, PBP_GroupBase(PG_Welcome), PBP_NAMESET[0] + 321};
+    std::vector<ToolEntry> files = GEN_SpeechSet(players, &only);
+    ASSERT_EQ(files.size(), 3u);
+    const ToolBytes &table = files[0].data, &phrases = files[1].data, &names = files[2].data;
+    EXPECT_EQ(files[0].name, "Audio/Speech/YYYYPBYP.OFF");
+    ASSERT_EQ(table.size(), size_t(3 * PBP_ClipEnd()));
+    auto at = [&](int32_t clip) {
+        uint32_t r = uint32_t(table[size_t(3 * clip)]) | uint32_t(table[size_t(3 * clip + 1)]) << 8 |
+                     uint32_t(table[size_t(3 * clip + 2)]) << 16;
+        return r;
+    };
+    std::set<uint32_t> distinct;
+    for (int32_t clip = 0; clip < PBP_ClipEnd(); ++clip) {
+        uint32_t r = at(clip);
+        const ToolBytes &archive = r & 0x800000u ? phrases : names;
+        size_t offset = size_t(r & 0x7FFFFF) * 256;
+        ASSERT_LT(offset + 4, archive.size()) << clip;
+        ASSERT_EQ(memcmp(archive.data() + offset, "SCHl", 4), 0) << clip;
+        distinct.insert(r);
+    }
+    EXPECT_EQ(at(PBP_NAMESET[0] + 321) & 0x800000u, 0u) << "names in the second archive";
+    EXPECT_NE(at(PBP_GroupBase(PG_Welcome)) & 0x800000u, 0u);
+    // the separator is the silence every unused clip shares; two spoken clips besides
+    EXPECT_EQ(distinct.size(), 3u);
+}
+
+}  // namespace

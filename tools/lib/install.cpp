@@ -103,7 +103,12 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    for (const ToolEntry &f : GEN_SpeechSet(players)) {
+    std::vector<ToolEntry> speech = GEN_SpeechSet(players);
+    if (speech.empty()) {
+        error = "the play-by-play's phrase source is refused";
+        return false;
+    }
+    for (const ToolEntry &f : speech) {
         std::string out = folder + "/" + f.name;
         if (!TOOL_WriteFile(out.c_str(), f.data)) {
             error = "cannot write " + out;

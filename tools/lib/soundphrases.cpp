@@ -134,6 +134,11 @@ std::string GEN_ClipWords(const ToolBytes &players, int32_t clip) {
 }
 
 std::vector<ToolEntry> GEN_SpeechSet(const ToolBytes &players, const std::vector<int32_t> *only) {
+    char fault[200];
+    if (!PBP_CheckSource(fault, sizeof fault)) {
+        fprintf(stderr, "velmora-data: the phrase source is refused: %s\n", fault);
+        return {};
+    }
     int32_t end = PBP_ClipEnd();
     std::vector<std::string> words(static_cast<size_t>(end));
     for (int32_t clip = 0; clip < end; ++clip)
