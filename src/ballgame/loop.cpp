@@ -587,7 +587,11 @@ uint32_t GAME_RunHeadless(int32_t contest, uint32_t ticks) {
     uint32_t run = 0;
     GameArea.timing.frameTicks = 1;
     while (run < ticks && GameArea.status.runstate == 1) {
-        if (GAME_LogicTick()) ++run;
+        if (!GAME_LogicTick()) continue;
+        ++run;
+        // A headless frame is one logic tick; the commentary hears it as
+        // it hears a drawn frame.
+        PBP_Update(1);
     }
     GAME_End(0);
     return run;

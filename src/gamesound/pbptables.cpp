@@ -296,3 +296,32 @@ int32_t PBP_SayScoreWords(int32_t a, int32_t b) {
     }
     return 0;
 }
+
+void PBP_ClipWords(int32_t clip, char *out, size_t size) {
+    if (!size) return;
+    out[0] = 0;
+    for (int32_t set = 0; set < 4; ++set)
+        if (clip > PBP_NAMESET[set] && clip < PBP_NAMESET[set] + PBP_NAMESETSIZE) {
+            if (set == 3 && clip == PBP_NONAME4) {
+                snprintf(out, size, "the batter");
+                return;
+            }
+            char name[64] = "";
+            PLAYERDB_Name(clip - PBP_NAMESET[set], name, sizeof name);
+            snprintf(out, size, "%s", name);
+            return;
+        }
+    for (int32_t g = 0; g < PG_COUNT; ++g) {
+        int32_t base = PBP_GroupBase(g);
+        if (clip >= base && clip < base + PbpSource[g].count) {
+            PBP_SourceWords(g, clip - base, out, size);
+            return;
+        }
+    }
+}
+
+int32_t PBP_ClipOfOffset(int32_t offset) {
+    for (int32_t clip = 0; clip < PBP_ClipCount(); ++clip)
+        if (PBP_ClipOffset(clip) == offset) return clip;
+    return -1;
+}

@@ -63,3 +63,8 @@ int32_t PBP_SayPlayerVariant(int32_t id, int32_t set, int32_t mode);
 int32_t PBP_SayScoreWords(int32_t a, int32_t b);
 // The score word's clip for hi-lo (a tie when equal), or 0 for none.
 int32_t PBP_ScoreClip(int32_t a, int32_t b);
+// The words a clip says, for transcripts: the phrase source's, or the
+// player's name for the name sets; "" for silence.
+void PBP_ClipWords(int32_t clip, char *out, size_t size);
+// The clip id an offset of the loaded table belongs to, -1 when none.
+int32_t PBP_ClipOfOffset(int32_t offset);
