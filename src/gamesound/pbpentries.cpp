@@ -268,6 +268,27 @@ int32_t tiprun(const int32_t *a) {
     return 0;
 }
 
+int32_t throwcall(const int32_t *a) {
+    static int8_t recent[5][4] = {{0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}};
+    static const PhraseRange Kind0[] = {{26, 30, 1}}, Kind1[] = {{0, 3, 1}, {5, 6, 1}}, Kind2[] = {{8, 16, 1}},
+                             Kind3[] = {{17, 25, 1}}, Kind4[] = {{31, 40, 1}};
+    static const PhraseRange *const Kinds[5] = {Kind0, Kind1, Kind2, Kind3, Kind4};
+    static const int32_t Counts[5] = {1, 2, 1, 1, 1};
+    int32_t k = a[0] >= 0 && a[0] <= 4 ? a[0] : 0;
+    pickrange(PG_ThrowWords, Kinds[k], Counts[k], recent[k], 3);
+    return 0;
+}
+
+int32_t battedball(const int32_t *a) {
+    static int8_t recent[3] = {0, -1, -1};
+    static const PhraseRange Touch[] = {{3, 4, 1}, {9, 10, 1}, {13, 14, 1}};
+    int32_t w = 4;
+    if (a[0] == 1) w = pickrange(PG_CatchWords, Touch, 3, recent, 2);
+    else PBP_SayAlternative(PG_CatchWords, w);
+    if (w == 3 || w == 4) PBP_SayPlayerVariant(a[1], 2, 0);
+    return 0;
+}
+
 using Selector = int32_t (*)(const int32_t *);
 struct EntryRow {
     int32_t entry;
@@ -284,6 +305,7 @@ const EntryRow Rows[] = {
     {PE_SayBallpark, ballpark}, {PE_SayWelcome, welcome}, {PE_SayPitchNumber, pitchnumber},
     {PE_SayContestDistance, contestdistance}, {PE_SayInningEnd, inningend}, {PE_SayHalfInningClip, halfinningclip},
     {PE_PickRemarkBits, pickremarkbits}, {PE_PickCatchRemark, pickcatchremark}, {PE_TipRun, tiprun},
+    {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball},
 };
 
 Selector selectors[PE_COUNT];
