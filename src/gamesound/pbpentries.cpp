@@ -10,6 +10,19 @@
 
 namespace {
 
+// The histories of the picks over parts of a list, which the selectors
+// keep themselves; reset with the groups' histories.
+struct SubHistories {
+    int8_t withflag[3];
+    int8_t without[3];
+    int8_t pick067[3];
+    int8_t pick5[3];
+    int8_t throws[5][4];
+    int8_t touches[3];
+};
+const SubHistories SubStart = {{0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {{0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}}, {0, -1, -1}};
+SubHistories Sub = SubStart;
+
 void say(int32_t clip) { PBPC_Say(clip); }
 void sep() { PBPC_Say(0); }
 int32_t group(int32_t g) { return PBP_SayGroup(g); }
@@ -44,16 +57,15 @@ int32_t fielder(const int32_t *a) {
 }
 
 int32_t error(const int32_t *a) {
-    static int8_t withflag[3] = {0, -1, -1}, without[3] = {0, -1, -1};
     static const PhraseRange FlagRange[] = {{2, 6, 1}}, OpenRange[] = {{2, 7, 1}};
     int32_t w;
     if (a[0] > 1) {
         w = uniform(2);
         PBP_SayAlternative(PG_ErrorWords, w);
     } else if (a[2]) {
-        w = pickrange(PG_ErrorWords, FlagRange, 1, withflag, 2);
+        w = pickrange(PG_ErrorWords, FlagRange, 1, Sub.withflag, 2);
     } else {
-        w = pickrange(PG_ErrorWords, OpenRange, 1, without, 2);
+        w = pickrange(PG_ErrorWords, OpenRange, 1, Sub.without, 2);
     }
     if (w <= 2) PBP_SayPlayerVariant(a[1], 1, 0);
     return 0;
@@ -87,12 +99,11 @@ int32_t runnersleft(const int32_t *a) {
 }
 
 int32_t runnerholds(const int32_t *a) {
-    static int8_t pick067[3] = {0, -1, -1}, pick5[3] = {0, -1, -1};
     static const PhraseRange R067[] = {{0, 0, 1}, {6, 7, 1}}, R5[] = {{0, 4, 1}};
     if (a[0]) group(PG_HoldsReached);
     else if (!a[1]) return 0;
-    else if (a[3] && a[4]) pickrange(PG_HoldsTwoOut, R067, 2, pick067, 2);
-    else if (a[3]) pickrange(PG_HoldsTwoOut, R5, 1, pick5, 2);
+    else if (a[3] && a[4]) pickrange(PG_HoldsTwoOut, R067, 2, Sub.pick067, 2);
+    else if (a[3]) pickrange(PG_HoldsTwoOut, R5, 1, Sub.pick5, 2);
     else group(PG_HoldsOne);
     return 0;
 }
@@ -269,21 +280,19 @@ int32_t tiprun(const int32_t *a) {
 }
 
 int32_t throwcall(const int32_t *a) {
-    static int8_t recent[5][4] = {{0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}};
     static const PhraseRange Kind0[] = {{26, 30, 1}}, Kind1[] = {{0, 3, 1}, {5, 6, 1}}, Kind2[] = {{8, 16, 1}},
                              Kind3[] = {{17, 25, 1}}, Kind4[] = {{31, 40, 1}};
     static const PhraseRange *const Kinds[5] = {Kind0, Kind1, Kind2, Kind3, Kind4};
     static const int32_t Counts[5] = {1, 2, 1, 1, 1};
     int32_t k = a[0] >= 0 && a[0] <= 4 ? a[0] : 0;
-    pickrange(PG_ThrowWords, Kinds[k], Counts[k], recent[k], 3);
+    pickrange(PG_ThrowWords, Kinds[k], Counts[k], Sub.throws[k], 3);
     return 0;
 }
 
 int32_t battedball(const int32_t *a) {
-    static int8_t recent[3] = {0, -1, -1};
     static const PhraseRange Touch[] = {{3, 4, 1}, {9, 10, 1}, {13, 14, 1}};
     int32_t w = 4;
-    if (a[0] == 1) w = pickrange(PG_CatchWords, Touch, 3, recent, 2);
+    if (a[0] == 1) w = pickrange(PG_CatchWords, Touch, 3, Sub.touches, 2);
     else PBP_SayAlternative(PG_CatchWords, w);
     if (w == 3 || w == 4) PBP_SayPlayerVariant(a[1], 2, 0);
     return 0;
@@ -316,6 +325,8 @@ bool fill() {
 const bool Filled = fill();
 
 }  // namespace
+
+void PBP_ResetSubHistories() { Sub = SubStart; }
 
 int32_t PBP_MiddleInningTest(int32_t inning, int32_t innings) { return PBP_MiddleInning(inning, innings); }
 

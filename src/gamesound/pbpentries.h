@@ -8,3 +8,4 @@ int32_t PBP_MiddleInningTest(int32_t inning, int32_t innings);
 // Fills the audio module's commentary hooks (and clears them).
 void PBP_Install();
 void PBP_Uninstall();
+void PBP_ResetSubHistories();

@@ -6,6 +6,7 @@
 #include "cmn/random.h"
 #include "data/playerdb.h"
 #include "gamesound/pbp.h"
+#include "gamesound/pbpentries.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void PBP_ResetHistories() {
         }
     for (uint8_t &b : Recent) b = 0xff;
     RecentAt = 0;
+    PBP_ResetSubHistories();
 }
 
 int32_t PBP_PickWeighted(const PhraseRange *ranges, int8_t *history, int32_t total, int32_t n) {
