@@ -4,6 +4,7 @@
 #include "gamesound/pbpentries.h"
 
 #include "audio/gamesound.h"
+#include "ballgame/gamestate.h"
 #include "cmn/random.h"
 #include "gamesound/pbp.h"
 #include "gamesound/pbptables.h"
@@ -298,6 +299,49 @@ int32_t battedball(const int32_t *a) {
     return 0;
 }
 
+// The substitution notices' announcements: a code by the position (0 and 6
+// a new pitcher, 50 more for a left-hander; 10 pinch runner, 11 pinch
+// hitter, 13 pinch hitter for the pitcher).
+int32_t teamside(int32_t team) { return GameArea.status.teams[1] == team ? 1 : 0; }
+
+int32_t statoverlay(const int32_t *a) {
+    int32_t code = a[0] >= 50 ? a[0] - 50 : a[0];
+    if (code == 0 || code == 6) {
+        if (uniform(2) == 0) {
+            PBP_SayAlternative(PG_TeamWords, a[2] < 0 || a[2] > 32 ? 0 : a[2]);
+        } else {
+            group(PG_SubNewPitcher);
+            sep();
+        }
+    } else if (code == 13) {
+        group(PG_SubPinchHitPitcher);
+    } else if (code == 10) {
+        group(PG_SubPinchRunner);
+    } else {
+        int32_t pair = uniform(2) == 0 ? teamside(a[2]) : a[3] != 0;
+        PBP_SayAlternative(PG_SubPairs, 2 * pair + uniform(2));
+    }
+    return 0;
+}
+
+int32_t statoverlayteam(const int32_t *a) {
+    bool left = a[0] >= 50;
+    int32_t code = left ? a[0] - 50 : a[0];
+    if (code == 13) code = 11;
+    if ((code == 0 || code == 6) && PBP_Chance(1, 4)) {
+        PBP_SayAlternative(PG_SubPitcherWords, left ? 1 : 0);
+        PBP_SayPlayerName(a[1]);
+    } else if (code < 0 || code > 12) {
+        return 0;
+    } else if (PBP_HasNameClip(a[1]) && !PBP_Chance(1, 5)) {
+        PBP_SayAlternative(PG_SubCodeWords, code);
+        PBP_SayPlayerName(a[1]);
+    } else {
+        PBP_SayAlternative(PG_SubCodeWords, code + 13);
+    }
+    return 0;
+}
+
 using Selector = int32_t (*)(const int32_t *);
 struct EntryRow {
     int32_t entry;
@@ -314,7 +358,8 @@ const EntryRow Rows[] = {
     {PE_SayBallpark, ballpark}, {PE_SayWelcome, welcome}, {PE_SayPitchNumber, pitchnumber},
     {PE_SayContestDistance, contestdistance}, {PE_SayInningEnd, inningend}, {PE_SayHalfInningClip, halfinningclip},
     {PE_PickRemarkBits, pickremarkbits}, {PE_PickCatchRemark, pickcatchremark}, {PE_TipRun, tiprun},
-    {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball},
+    {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball}, {PE_SayStatOverlay, statoverlay},
+    {PE_SayStatOverlayTeam, statoverlayteam},
 };
 
 Selector selectors[PE_COUNT];

@@ -547,6 +547,25 @@ TEST_F(Pbp, RaisedEntriesSayTheirClips) {
         {PE_SayHalfInningClip, {}, 29, {}, {356}},
         {PE_SayInningEnd, {7, 9}, 28, {}, {0, base(PG_InningSeven), base(PG_InningMiddle), 0}},
         {PE_PickRemarkBits, {}, 20, {}, {}},
+        {PE_SayThrow, {1}, 13, {}, {base(PG_ThrowWords)}},
+        {PE_SayThrow, {1}, 13, {4}, {base(PG_ThrowWords) + 5}},   // 4 is left out of first base's words
+        {PE_SayThrow, {4}, 13, {}, {base(PG_ThrowWords) + 31}},
+        {PE_SayThrow, {9}, 13, {}, {base(PG_ThrowWords) + 26}},
+        {PE_SayBattedBall, {0, 321}, 12, {}, {base(PG_CatchWords) + 4, 7032}},
+        {PE_SayBattedBall, {1, 321}, 19, {}, {base(PG_CatchWords) + 3, 7032}},
+        {PE_SayBattedBall, {1, 321}, 19, {2}, {base(PG_CatchWords) + 9}},
+        {PE_SayStatOverlay, {0, 321, 5, 0}, 20, {}, {base(PG_TeamWords) + 5}},
+        {PE_SayStatOverlay, {56, 321, 5, 0}, 20, {1}, {base(PG_SubNewPitcher), 0}},
+        {PE_SayStatOverlay, {13, 321, 5, 1}, 20, {}, {base(PG_SubPinchHitPitcher)}},
+        {PE_SayStatOverlay, {10, 321, 5, 1}, 20, {}, {base(PG_SubPinchRunner)}},
+        {PE_SayStatOverlay, {3, 321, 5, 1}, 20, {}, {base(PG_SubPairs)}},
+        {PE_SayStatOverlay, {3, 321, 5, 1}, 20, {1, 1}, {base(PG_SubPairs) + 3}},
+        {PE_SayStatOverlayTeam, {50, 321, 5, 0}, 20, {}, {base(PG_SubCodeWords), 3601 + 321}},
+        {PE_SayStatOverlayTeam, {50, 321, 5, 0}, 20, {3}, {base(PG_SubPitcherWords) + 1, 3601 + 321}},
+        {PE_SayStatOverlayTeam, {13, 321, 5, 1}, 20, {}, {base(PG_SubCodeWords) + 11, 3601 + 321}},
+        {PE_SayStatOverlayTeam, {3, 830, 5, 0}, 20, {}, {base(PG_SubCodeWords) + 16}},
+        {PE_SayStatOverlayTeam, {3, 321, 5, 0}, 20, {4}, {base(PG_SubCodeWords) + 16}},   // one time in five
+        {PE_SayStatOverlayTeam, {14, 321, 5, 0}, 20, {}, {}},
     };
     PBP_StartedHook = [](int32_t cls, const int32_t *, int32_t) { StartedClasses.push_back(cls); };
     for (const Row &r : rows) {
