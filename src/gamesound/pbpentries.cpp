@@ -21,7 +21,7 @@ struct SubHistories {
     int8_t throws[5][4];
     int8_t touches[3];
 };
-const SubHistories SubStart = {{0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {{0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}}, {0, -1, -1}};
+constexpr SubHistories SubStart = {{0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {0, -1, -1}, {{0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1}}, {0, -1, -1}};
 SubHistories Sub = SubStart;
 
 void say(int32_t clip) { PBPC_Say(clip); }

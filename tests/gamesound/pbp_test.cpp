@@ -334,7 +334,9 @@ TEST_F(Pbp, WeightedChoiceWithHistory) {
     for (int32_t round = 0; round < 3; ++round) {
         std::set<int32_t> cycle;
         for (int32_t i = 0; i < 5; ++i) cycle.insert(PBP_PickWeighted(five, h5, 5, 5));
-        if (round == 0) EXPECT_EQ(cycle.size(), 5u);
+        if (round == 0) {
+            EXPECT_EQ(cycle.size(), 5u);
+        }
         EXPECT_EQ(PBP_PickWeighted(five, h5, 5, 5), 0);
         EXPECT_EQ(h5[0], 1);
         EXPECT_EQ(h5[1], 0);
@@ -679,7 +681,9 @@ TEST(PbpTables, TheSourceHoldsEveryShapeAndEveryClipHasWords) {
         for (int32_t id = 1; id <= (set == 3 ? 799 : 824); ++id) sayable.insert(PBP_NAMESET[set] + id);
     for (int32_t clip : sayable) {
         ASSERT_LT(clip, PBP_ClipEnd());
-        if (clip != 0) EXPECT_FALSE(GEN_ClipWords(players, clip).empty()) << clip;
+        if (clip != 0) {
+            EXPECT_FALSE(GEN_ClipWords(players, clip).empty()) << clip;
+        }
     }
     EXPECT_EQ(GEN_ClipWords(players, PBP_NAMESET[0] + 321).find(' ') != std::string::npos, true);
 }
