@@ -216,6 +216,10 @@ int32_t ballpark(const int32_t *a) {
 
 int32_t welcome(const int32_t *) { return group(PG_Welcome), 0; }
 int32_t pitchnumber(const int32_t *) { return group(PG_PitchNumber), 0; }
+int32_t runneronfirst(const int32_t *) { return group(PG_RunnerOnFirst), 0; }
+int32_t runneronthird(const int32_t *) { return group(PG_RunnerOnThirdOnly), 0; }
+int32_t corners(const int32_t *) { return group(PG_CornersOccupied), 0; }
+int32_t pitchcount30(const int32_t *) { return group(PG_PitchCount30), 0; }
 
 int32_t contestdistance(const int32_t *a) {
     int32_t feet = a[1], mark = a[2];
@@ -359,7 +363,8 @@ const EntryRow Rows[] = {
     {PE_SayContestDistance, contestdistance}, {PE_SayInningEnd, inningend}, {PE_SayHalfInningClip, halfinningclip},
     {PE_PickRemarkBits, pickremarkbits}, {PE_PickCatchRemark, pickcatchremark}, {PE_TipRun, tiprun},
     {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball}, {PE_SayStatOverlay, statoverlay},
-    {PE_SayStatOverlayTeam, statoverlayteam},
+    {PE_SayStatOverlayTeam, statoverlayteam}, {PE_SayRunnerOnFirst, runneronfirst},
+    {PE_SayRunnerOnThirdOnly, runneronthird}, {PE_SayCornersOccupied, corners}, {PE_SayPitchCount30, pitchcount30},
 };
 
 Selector selectors[PE_COUNT];

@@ -84,7 +84,9 @@ std::vector<uint8_t> SpeechTable;
 
 GameResult commentedgame(bool on) {
     Said.clear();
-    // The same draws and the same phrase histories as a fresh start.
+    // The same draws and the same phrase histories as a fresh start; the
+    // game sound, which draws from the sound's generator too, is silent.
+    SOUND_EntryHook = nullptr;
     seedrandom(5);
     SOUND_SeedRandom(5);
     PBP_ResetHistories();
