@@ -220,6 +220,7 @@ int32_t runneronfirst(const int32_t *) { return group(PG_RunnerOnFirst), 0; }
 int32_t runneronthird(const int32_t *) { return group(PG_RunnerOnThirdOnly), 0; }
 int32_t corners(const int32_t *) { return group(PG_CornersOccupied), 0; }
 int32_t pitchcount30(const int32_t *) { return group(PG_PitchCount30), 0; }
+int32_t runscored(const int32_t *a) { return group(a[0] > 1 && uniform(2) == 0 ? PG_RunScoredMore : PG_RunScoredOne), 0; }
 
 int32_t contestdistance(const int32_t *a) {
     int32_t feet = a[1], mark = a[2];
@@ -365,6 +366,7 @@ const EntryRow Rows[] = {
     {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball}, {PE_SayStatOverlay, statoverlay},
     {PE_SayStatOverlayTeam, statoverlayteam}, {PE_SayRunnerOnFirst, runneronfirst},
     {PE_SayRunnerOnThirdOnly, runneronthird}, {PE_SayCornersOccupied, corners}, {PE_SayPitchCount30, pitchcount30},
+    {PE_SayRunScored, runscored},
 };
 
 Selector selectors[PE_COUNT];

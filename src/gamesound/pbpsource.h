@@ -116,6 +116,7 @@ inline constexpr PbpShape PbpShapes[] = {
     {PG_PitchNumber, 21, 10}, {PG_TipRunTwo, 2, 0}, {PG_SubNewPitcher, 8, 4}, {PG_SubPinchHitPitcher, 13, 6},
     {PG_SubPinchRunner, 8, 4}, {PG_TeamWords, 33, -1}, {PG_SubCodeWords, 26, -1}, {PG_ThrowWords, 41, -1},
     {PG_RunnerOnFirst, 11, 2}, {PG_RunnerOnThirdOnly, 17, 8}, {PG_CornersOccupied, 27, 13}, {PG_PitchCount30, 16, 8},
+    {PG_RunScoredMore, 2, 1}, {PG_RunScoredOne, 2, 1},
 };
 
 // The phrase source's own check (the data tool runs it before it speaks):

@@ -568,6 +568,11 @@ TEST_F(Pbp, RaisedEntriesSayTheirClips) {
         {PE_SayStatOverlayTeam, {3, 830, 5, 0}, 20, {}, {base(PG_SubCodeWords) + 16}},
         {PE_SayStatOverlayTeam, {3, 321, 5, 0}, 20, {4}, {base(PG_SubCodeWords) + 16}},   // one time in five
         {PE_SayStatOverlayTeam, {14, 321, 5, 0}, 20, {}, {}},
+        {PE_SayRunScored, {1}, 6, {}, {base(PG_RunScoredOne)}},
+        {PE_SayRunScored, {3}, 6, {}, {base(PG_RunScoredMore)}},
+        {PE_SayRunScored, {3}, 6, {1}, {base(PG_RunScoredOne)}},
+        {PE_SayRunnerOnFirst, {}, 18, {}, {base(PG_RunnerOnFirst)}},
+        {PE_SayCornersOccupied, {}, 18, {}, {base(PG_CornersOccupied)}},
     };
     PBP_StartedHook = [](int32_t cls, const int32_t *, int32_t) { StartedClasses.push_back(cls); };
     for (const Row &r : rows) {
