@@ -84,8 +84,9 @@ inline void PBP_SourceWords(int32_t g, int32_t v, char *out, size_t size) {
     }
     const char *line = PbpSource[g].lines[v % n];
     const char *opener = Openers[(v / n - 1 + v) % 8];
-    // The line's first word loses its capital behind the opener, names aside.
-    char first = line[0] >= 'A' && line[0] <= 'Z' && line[1] >= 'a' && !(line[0] == 'I' && line[1] == ' ') ? char(line[0] + 32) : line[0];
+    // The line's first word loses its capital behind the opener ("I" keeps it).
+    bool word = line[0] >= 'A' && line[0] <= 'Z' && ((line[1] >= 'a' && line[1] <= 'z') || line[1] == ' ' || line[1] == '\'');
+    char first = word && !(line[0] == 'I' && (line[1] == ' ' || line[1] == '\'')) ? char(line[0] + 32) : line[0];
     snprintf(out, size, "%s %c%s", opener, first, line[0] ? line + 1 : "");
 }
 
