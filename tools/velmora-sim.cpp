@@ -1,7 +1,7 @@
 // velmora-sim: plays ball games headless on a default install, for tests,
 // benchmarks and anyone curious; not a game feature.
 //
-//   velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER]
+//   velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER] [--commentary]
 //   velmora-sim games --seed N --count C [--ticks L] [--install FOLDER]
 //   velmora-sim contest --seed N [--rounds R] [--install FOLDER]
 //   velmora-sim season --seed N [--install FOLDER]
@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/gamesound.h"
 #include "ballgame/boxscore.h"
 #include "ballgame/contest.h"
 #include "ballgame/eventlog.h"
@@ -50,6 +52,9 @@
 #include "cmn/memory.h"
 #include "comms/comms.h"
 #include "comms/tcplink.h"
+#include "gamesound/pbp.h"
+#include "gamesound/pbpentries.h"
+#include "gamesound/pbptables.h"
 #include "ingame/controlsvc.h"
 #include "ingame/lockstep.h"
 #include "ingame/replay.h"
@@ -74,7 +79,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER]\n"
+    std::fprintf(stderr, "usage: velmora-sim game --seed N [--home T --away T] [--ticks L] [--install FOLDER] [--commentary]\n"
                          "       velmora-sim games --seed N --count C [--ticks L] [--install FOLDER]\n"
                          "       velmora-sim contest --seed N [--rounds R] [--install FOLDER]\n"
                          "       velmora-sim season --seed N [--install FOLDER]\n"
@@ -223,7 +228,10 @@ bool playgame(long home, long away, long seed, uint32_t *ticks) {
     }
     GameArea.timing.frameTicks = 1;
     *ticks = 0;
-    for (; *ticks < uint32_t(TickLimit) && GameArea.status.runstate == 1; ++*ticks) GAME_LogicTick();
+    for (; *ticks < uint32_t(TickLimit) && GameArea.status.runstate == 1; ++*ticks) {
+        GAME_LogicTick();
+        PBP_Update(1);   // a headless frame of one tick
+    }
     return true;
 }
 
@@ -558,6 +566,7 @@ int main(int argc, char **argv) {
     long netport = -1, netticks = 20000, netperiod = 10;
     long seed = -1, home = 3, away = 20, count = 0, rounds = 1, games = 162;
     std::string install;
+    bool commentary = false;
     {
         std::string self = argv[0];
         size_t cut = self.rfind('/');
@@ -566,6 +575,10 @@ int main(int argc, char **argv) {
     }
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--commentary" && command == "game") {
+            commentary = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char *v = argv[++i];
         if (a == "--seed" && number(v, 0, 0x7FFFFFFF, &seed)) continue;
@@ -622,6 +635,23 @@ int main(int argc, char **argv) {
         }
     plat_setdriveroot('M', data.c_str());
     std::strcpy(DataFolder, "M:");
+    if (commentary) {
+        // The play-by-play as text: each utterance as it starts, with its
+        // tick and class and the words of its clips.
+        plat_setdriveroot('N', (root + "/Audio/Speech").c_str());
+        std::strcpy(SpeechFolder, "N:");
+        CommentaryOn = 1;
+        PBP_Install();
+        PBP_StartedHook = [](int32_t cls, const int32_t *offsets, int32_t n) {
+            std::string line;
+            for (int32_t k = 0; k < n; ++k) {
+                char words[256] = "";
+                PBP_ClipWords(PBP_ClipOfOffset(offsets[k]), words, sizeof words);
+                if (words[0]) line += (line.empty() ? "" : " ") + std::string(words);
+            }
+            std::printf("[commentary] tick %u class %d: %s\n", GameArea.timing.clock, cls, line.empty() ? "(a pause)" : line.c_str());
+        };
+    }
     LANG_LoadFrontEnd(LANG_ENGLISH);
     // The parks' files: without them a park has no outfield wall (no ball
     // leaves it, and a fielder may chase one 500 ft out).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/gamesound.h"
 #include "cmn/abort.h"
 #include "cmn/memory.h"
 #include "cmn/systask.h"
@@ -344,8 +345,10 @@ void AUDIO_ClipFreeAll() {
 
 int32_t AUDIO_ClipBankId() { return AudioState.asyncbank; }
 
-void PBP_StreamVolume() {
-    if (AudioState.streamopen)
+void PBP_RefreshVolume() {
+    if (PBP_Hooks)
+        PBP_Hooks->refreshvolume();
+    else if (AudioState.streamopen)
         SNDSTRM_vol(AudioState.stream, AUDIO_CommentaryVolume());
 }
 
@@ -408,7 +411,7 @@ void AUDIO_Event(int32_t code, int32_t a, int32_t b, intptr_t c) {
             SNDautovol(s.preview, 5, -1);
             s.preview = AUDIO_PlayEffect(20, AUDIO_CommentaryVolume());
         } else {
-            PBP_StreamVolume();
+            PBP_RefreshVolume();
         }
         break;
     default: break;

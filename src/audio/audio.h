@@ -74,7 +74,7 @@ int32_t AUDIO_CrowdVolume();
 // exists, these do their least: the clip cancel cancels the clip load, the
 // stream volume follows the commentary volume.
 void AUDIO_ClipCancel();
-void PBP_StreamVolume();
+void PBP_RefreshVolume();
 // The game sound's clip voice is told of a cancel here when it is present.
 extern void (*AUDIO_ClipCancelHook)();
 

@@ -44,37 +44,43 @@ int32_t SOUND_RandomInclusive(int32_t low, int32_t high) {
     return span == 0 ? low : int32_t(low + SOUND_Rand() % span);
 }
 
-void PBP_SetPriority(int32_t) {}
-void PBP_SaySafeAtBase(int32_t) {}
-void PBP_SayThrowError(int32_t, int32_t, int32_t) {}
-void PBP_SaySteal(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void PBP_SayInningOver(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void PBP_SaySacrificeBunt(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void PBP_SayBuntHit() {}
-void PBP_SaySacrificeFly(int32_t) {}
-void PBP_SayRunnerHeld(int32_t) {}
-void PBP_SaySuggestChange(int32_t) {}
-void PBP_SaySituation(int32_t, int32_t, int32_t, int32_t) {}
-void PBP_SayScore(int32_t, int32_t) {}
-void PBP_SayPlayerIntro(int32_t) {}
-void PBP_BallInPlayStep() {}
-void PBP_PlayOverStep() {}
-void PBP_SayGroundRuleDouble() {}
-void PBP_SayHomeRun(int32_t, int32_t, int32_t) {}
-void PBP_SayHomeRunDistance(int32_t, int32_t, int32_t, int32_t) {}
-void PBP_ClearFielded() {}
-void PBP_SayFinalScore(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void PBP_SayClosing() {}
-void PBP_FadeStream(int32_t, int32_t) {}
-void PBP_Update(int32_t) {}
-void PBP_Reset() {}
-void PBP_LoadOffsets() {}
-void PBP_FreeOffsets() {}
-void PBP_ResetTrackers() {}
-void PBP_ResetRunnerRemark() {}
-int32_t PBP_PitchStageDone(int32_t) { return 1; }
-void PBP_SayBallpark(int32_t, int32_t) {}
-void PBP_SayWind(int32_t, int32_t) {}
-void PBP_SayRemark() {}
-int32_t PBP_BallparkEntry(int32_t) { return -1; }
-void PBP_SayBallparkEntry(int32_t) {}
+const uint8_t PbpEntryArgs[PE_COUNT] = {
+#define PBP_ARGS(n, k) k,
+    PBP_ENTRY_LIST(PBP_ARGS)
+#undef PBP_ARGS
+};
+const PbpHookTable *PBP_Hooks = nullptr;
+
+void PBP_SetPriority(int32_t cls) {
+    if (PBP_Hooks) PBP_Hooks->priority(cls);
+}
+void PBP_Update(int32_t frameticks) {
+    if (PBP_Hooks) PBP_Hooks->update(frameticks);
+}
+void PBP_Reset() {
+    if (PBP_Hooks) PBP_Hooks->reset();
+}
+void PBP_LoadOffsets() {
+    if (PBP_Hooks) PBP_Hooks->load();
+}
+void PBP_Shutdown() {
+    if (PBP_Hooks) PBP_Hooks->shutdown();
+}
+void PBP_FadeOut(int32_t duration, int32_t target) {
+    if (PBP_Hooks) PBP_Hooks->fadeout(duration, target);
+}
+void PBP_SetHold() {
+    if (PBP_Hooks) PBP_Hooks->hold(1);
+}
+void PBP_ClearHold() {
+    if (PBP_Hooks) PBP_Hooks->hold(0);
+}
+void PBP_ResetRunnerRemark() {
+    if (PBP_Hooks) PBP_Hooks->resetrunnerremark();
+}
+int32_t PBP_TipFinished(int32_t stage) { return PBP_Hooks ? PBP_Hooks->tipfinished(stage) : 1; }
+int32_t PBP_Entry(int32_t entry, const int32_t *args) {
+    if (entry < 0 || entry >= PE_COUNT) return 0;
+    if (PBP_Hooks) return PBP_Hooks->entry(entry, args);
+    return entry == PE_BallparkRemarkIndex ? -1 : 0;
+}

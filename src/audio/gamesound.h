@@ -67,49 +67,62 @@ int32_t SOUND_Random(int32_t n);                        // 0..|n|-1; 0 for n = 0
 int32_t SOUND_RandomRange(int32_t low, int32_t high);   // low..high-1; high when they are equal
 int32_t SOUND_RandomInclusive(int32_t low, int32_t high);   // low..high
 
-void PBP_SetPriority(int32_t priority);
-void PBP_SaySafeAtBase(int32_t base);     // base 0..3: first .. home
-void PBP_SayPlayerIntro(int32_t rosterid);
-// The ball in play and the end of a play: the in-play and play-over steps,
-// the ground-rule double, the home run (bases loaded, the batting team,
-// the visitors batting) and its distance (a kind, the pending error, feet,
-// the home team batting), the end of the fielded note; the final score
-// (both team ids home first, both scores, innings, kind, mark) and the
-// closing line.
-void PBP_BallInPlayStep();
-void PBP_PlayOverStep();
-void PBP_SayGroundRuleDouble();
-void PBP_SayHomeRun(int32_t loaded, int32_t team, int32_t visitors);
-void PBP_SayHomeRunDistance(int32_t kind, int32_t error, int32_t feet, int32_t home);
-void PBP_ClearFielded();
-void PBP_SayFinalScore(int32_t hometeam, int32_t visitingteam, int32_t home, int32_t visitors, int32_t innings,
-                       int32_t kind, int32_t mark);
-void PBP_SayClosing();
-// The commentary stream's volume toward a level over so many ticks.
-void PBP_FadeStream(int32_t ticks, int32_t volume);
-// The remarks on a scored play (each preceded by its priority).
-void PBP_SayThrowError(int32_t errors, int32_t rosterid, int32_t flag);
-void PBP_SaySteal(int32_t kind, int32_t rosterid, int32_t steals, int32_t caught, int32_t inning, int32_t sidesteals,
-                  int32_t notbehind, int32_t flag);
-void PBP_SayInningOver(int32_t first, int32_t second, int32_t third, int32_t side, int32_t nobodyreached,
-                       int32_t decided);
-void PBP_SaySacrificeBunt(int32_t beyondfirst, int32_t out, int32_t flag, int32_t twoout, int32_t caughtfly);
-void PBP_SayBuntHit();
-void PBP_SaySacrificeFly(int32_t batterout);
-void PBP_SayRunnerHeld(int32_t runners);
-void PBP_SaySuggestChange(int32_t flag);
-void PBP_SaySituation(int32_t outs, int32_t first, int32_t second, int32_t third);
-void PBP_SayScore(int32_t home, int32_t visitors);
-void PBP_Update(int32_t ticks);
+// The play-by-play. The commentary lives in the game sound above the ball
+// game and fills PBP_Hooks when it starts; until then every call is silent:
+// nothing is queued, a tip stage is always finished and no ballpark has a
+// remark. The ball game sets a speech class, then raises one entry.
+void PBP_SetPriority(int32_t cls);
+void PBP_Update(int32_t frameticks);   // once a frame, with the frame's logic ticks
 void PBP_Reset();
 void PBP_LoadOffsets();
-void PBP_FreeOffsets();
-void PBP_ResetTrackers();
+void PBP_Shutdown();
+void PBP_FadeOut(int32_t duration, int32_t target);
+void PBP_SetHold();
+void PBP_ClearHold();
 void PBP_ResetRunnerRemark();
-int32_t PBP_PitchStageDone(int32_t stage);   // 1: nothing is being said
-// The remarks the command sequences ask for.
-void PBP_SayBallpark(int32_t stadium, int32_t setting);
-void PBP_SayWind(int32_t strong, int32_t setting);
-void PBP_SayRemark();
-int32_t PBP_BallparkEntry(int32_t stadium);  // -1: none
-void PBP_SayBallparkEntry(int32_t entry);
+int32_t PBP_TipFinished(int32_t stage);   // 1: that stage's tip is over
+// The raised entries and their argument counts; every argument is a 16-bit
+// value, sign-extended.
+#define PBP_ENTRY_LIST(X)                                                                                        \
+    X(SayFielderChase, 1) X(SayFielder, 1) X(SayError, 3) X(SayBattingLine, 8) X(SayRunnersLeft, 6)              \
+    X(SayRunnerHolds, 5) X(SayBatterSafe, 0) X(SayRunnerMoves, 1) X(SayRunnersAdvance, 1) X(SayPitcherChange, 1) \
+    X(SayOutsAndRunners, 4) X(SayScore, 2) X(SayHomeRunCall, 3) X(SayHomeRunRemark, 4) X(SayGameSummary, 7)     \
+    X(SayClosing, 0) X(SayGroundRuleDouble, 0) X(SayGameStart, 2) X(SayAttendance, 2) X(SayFiller, 0)           \
+    X(BallparkRemarkIndex, 1) X(SayBallpark, 1) X(SayWelcome, 0) X(SayPitchNumber, 0) X(SayContestDistance, 3)   \
+    X(SayInningEnd, 2) X(SayHalfInningClip, 0) X(PickRemarkBits, 0) X(PickCatchRemark, 0) X(TipRun, 2)           \
+    X(SayThrow, 1) X(SayBattedBall, 2) X(SayStatOverlay, 4) X(SayStatOverlayTeam, 4)                \
+    X(SayRunnerOnFirst, 0) X(SayRunnerOnThirdOnly, 0) X(SayCornersOccupied, 0) X(SayPitchCount30, 0)  \
+    X(SayRunScored, 1)
+enum PbpEntry : int32_t {
+#define PBP_ENUM(n, k) PE_##n,
+    PBP_ENTRY_LIST(PBP_ENUM)
+#undef PBP_ENUM
+    PE_COUNT
+};
+extern const uint8_t PbpEntryArgs[PE_COUNT];
+struct PbpHookTable {
+    void (*priority)(int32_t cls);
+    void (*update)(int32_t frameticks);
+    void (*reset)();
+    void (*load)();
+    void (*shutdown)();
+    void (*fadeout)(int32_t duration, int32_t target);
+    void (*hold)(int32_t on);
+    void (*refreshvolume)();
+    int32_t (*entry)(int32_t entry, const int32_t *args);
+    int32_t (*tipfinished)(int32_t stage);
+    void (*resetrunnerremark)();
+};
+extern const PbpHookTable *PBP_Hooks;
+// Raises an entry: its selector's result, 0 when the commentary is absent
+// (-1 for the ballpark remark's index).
+int32_t PBP_Entry(int32_t entry, const int32_t *args);
+#define PBP_WRAPPER(n, k)                                                          \
+    template <class... A>                                                          \
+    inline int32_t PBP_##n(A... a) {                                               \
+        static_assert(sizeof...(A) == k, "PBP_" #n " takes " #k " arguments");    \
+        const int32_t v[k + 1] = {int32_t(int16_t(a))...};                         \
+        return PBP_Entry(PE_##n, v);                                               \
+    }
+PBP_ENTRY_LIST(PBP_WRAPPER)
+#undef PBP_WRAPPER

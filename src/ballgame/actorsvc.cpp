@@ -304,7 +304,7 @@ int32_t UMP_Call(FieldActor *a, int32_t base, int32_t kind) {
     int32_t d1 = MOVE_Distance(ahead, spot), d2 = MOVE_Distance(now, spot);
     if (kind == UMP_SAFE && base >= 1) {
         PBP_SetPriority(14);
-        PBP_SaySafeAtBase(base - 1);
+        PBP_SayFielderChase(base - 1);
     }
     if (!(d1 < 32 || d2 < 320)) return 0;
     UmpireActor &ump = GameArea.umpires[u];
@@ -380,7 +380,7 @@ int32_t LINEUP_Step() {
         GameArea.roles.batter = GAME_ActorOffset(&a);
         PBP_SetPriority(29);
         int32_t slot = ACTOR_RosterSlot(&a);
-        PBP_SayPlayerIntro(slot < GAME_ROSTER ? GameArea.rosterids[p.lineupside & 1][slot] : 821);
+        PBP_SayFielder(slot < GAME_ROSTER ? GameArea.rosterids[p.lineupside & 1][slot] : 821);
         SOUND_UpdateExcitement();
         int32_t x, z;
         ANIM_SequenceOffset(74, &x, &z);

@@ -376,6 +376,13 @@ void FIELDER_GrabBall(FieldActor *f) {
         }
         ACTOR_AddToChain(f, nullptr, 0);
         SOUND_OnFielderGrab();
+        // The first fielder to handle a batted ball is named.
+        const int16_t *chain = g.actorplay.chain;
+        if (!g.status.contest && b.kind == BALLKIND_BATTED && !b.foul && chain[0] != -1 && chain[1] == -1 &&
+            (chain[0] & 0xFF) == f->position) {
+            PBP_SetPriority(19);
+            PBP_SayBattedBall(1, FIELDER_RosterId(f));
+        }
         if (air) {
             p.claimed = 0;
             b.airborne = 0;

@@ -312,6 +312,8 @@ void FIELDER_Throw(int32_t base, int32_t running, const int32_t aim[3], FieldAct
     GameState &g = GameArea;
     FieldPlay &p = fp();
     if (!t || !r) return;
+    PBP_SetPriority(13);
+    PBP_SayThrow(base == 1 ? 1 : base == 2 ? 2 : base == 3 ? 3 : base == 0 ? 4 : 0);
     int32_t v = FIELDER_ThrowSpeed(t);
     int32_t range = BALL_ThrowRange(v);
     bool hard = p.hardthrow != 0;

@@ -101,23 +101,23 @@ void dispatchcommand() {
     case 0: case 2: case 3: return;   // the pitch and the contact consume 2 and 3
     case 21:
         PBP_SetPriority(0x17);
-        PBP_SayBallpark(Services.stadiumnumber(), GameSetupBlock.b3b[0]);
+        PBP_SayGameStart(Services.stadiumnumber(), GameSetupBlock.b3b[0]);
         break;
     case 22:
         if (!Services.stadiumroofed()) {
             PBP_SetPriority(0x17);
-            PBP_SayWind(g.timing.windSpeed > 0x12B39B ? 1 : 0, GameSetupBlock.b3b[1]);
+            PBP_SayAttendance(g.timing.windSpeed > 0x12B39B ? 1 : 0, GameSetupBlock.b3b[1]);
         }
         break;
     case 23: PBP_SetPriority(0x17); break;
     case 24:
         PBP_SetPriority(0x17);
-        PBP_SayRemark();
+        PBP_SayFiller();
         break;
     case 25:
-        if (int32_t entry = PBP_BallparkEntry(Services.stadiumnumber()); entry >= 0) {
+        if (int32_t entry = PBP_BallparkRemarkIndex(Services.stadiumnumber()); entry >= 0) {
             PBP_SetPriority(0x18);
-            PBP_SayBallparkEntry(entry);
+            PBP_SayBallpark(entry);
         }
         break;
     case 26: SOUND_OnTickCommand26(); break;
@@ -341,7 +341,6 @@ int32_t GAME_InitState() {
     BATTING_ClearSwing();
     memset(&s.linescore, 0, sizeof s.linescore);
     PBP_LoadOffsets();
-    PBP_ResetTrackers();
     SOUND_OnGameIntro();
     FIELD_InitPositions();
     RUNNER_InitTable();
@@ -386,7 +385,7 @@ void GAME_Shutdown() {
     PARK_Unload();
     ANIM_FreeJoints();
     ANIM_FreeBanks();
-    PBP_FreeOffsets();
+    PBP_Shutdown();
     Services.replayfree();
     MOVE_Free();
     BATTING_Free();
@@ -592,7 +591,11 @@ uint32_t GAME_RunHeadless(int32_t contest, uint32_t ticks) {
     uint32_t run = 0;
     GameArea.timing.frameTicks = 1;
     while (run < ticks && GameArea.status.runstate == 1) {
-        if (GAME_LogicTick()) ++run;
+        if (!GAME_LogicTick()) continue;
+        ++run;
+        // A headless frame is one logic tick; the commentary hears it as
+        // it hears a drawn frame.
+        PBP_Update(1);
     }
     GAME_End(0);
     return run;

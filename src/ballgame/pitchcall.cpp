@@ -252,6 +252,20 @@ void PLAY_PrePitch() {
     g.status.pitchwait = 0;
     g.status.atbatview = 1;
     STATS_ForgetSplits();
+    // Before the first pitch to a batter, the runners he comes up with.
+    if (g.status.balls + g.status.strikes == 0) {
+        bool first = RUNNER_OnBase(1), second = RUNNER_OnBase(2), third = RUNNER_OnBase(3);
+        if (first && !second && !third) {
+            PBP_SetPriority(18);
+            PBP_SayRunnerOnFirst();
+        } else if (third && !first && !second) {
+            PBP_SetPriority(18);
+            PBP_SayRunnerOnThirdOnly();
+        } else if (first && third && !second) {
+            PBP_SetPriority(18);
+            PBP_SayCornersOccupied();
+        }
+    }
     PLAY_Go(PS_PITCHSELECT);
 }
 
@@ -265,6 +279,13 @@ void PLAY_PitchSelect() {
     if (!ready) PITCHER_Reset(0);
     PITCHER_TakeSet();
     PLAY_ResetPitch();
+    if (s.balls + s.strikes == 1) {
+        PBP_SetPriority(18);
+        PBP_SayPitchNumber();
+    } else if (s.balls == 3 && s.strikes == 0 && SOUND_Random(4) == 0) {   // the sound's generator, never the game's
+        PBP_SetPriority(18);
+        PBP_SayPitchCount30();
+    }
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
 }

@@ -259,7 +259,6 @@ void PLAY_BallInPlay() {
         return;
     }
     if (liveover()) return;
-    PBP_BallInPlayStep();
     // The umpire of each base a runner is heading for watches him.
     for (int32_t slot = 0; slot < 4; ++slot) {
         const FieldActor *r = FIELD_Runner(slot);
@@ -330,13 +329,12 @@ void PLAY_HomeRun() {
     int32_t side = s.battingside & 1;
     bool loaded = FIELD_Runner(1) && FIELD_Runner(2) && FIELD_Runner(3);
     PBP_SetPriority(0x1B);
-    PBP_SayHomeRun(loaded ? 1 : 0, s.teams[side], side == 1 ? 1 : 0);
-    PBP_ClearFielded();
+    PBP_SayHomeRunCall(loaded ? 1 : 0, s.teams[side], side == 1 ? 1 : 0);
     const int32_t *home = a.basespots[0];
     int32_t feet = GAME_PlanarDistance(home, a.ball.catchpt);
     int32_t kind = feet - GAME_PlanarDistance(home, a.ball.pos) >= 10 ? 1 : 0;
     PBP_SetPriority(0x1A);
-    PBP_SayHomeRunDistance(kind, a.field.pendingerror, feet, side == 0 ? 1 : 0);
+    PBP_SayHomeRunRemark(kind, a.field.pendingerror, feet, side == 0 ? 1 : 0);
     SOUND_OnGameOver();
     s.homerun = 1;
     put16(s.trotticks, 0);
@@ -526,7 +524,6 @@ void PLAY_PlayOver() {
     Services.replaydirmark(-17);
     ++PlayOverTicks;
     bool timedout = PlayOverTicks > PLAY_PLAYOVERLIMIT;
-    PBP_PlayOverStep();
     s.runnersphase = 4;
     const FieldActor *batter = role(a.roles.batter);
     bool batting = batter && ACTOR_Active(batter) && batter->runStart == 0 && (batter->action & BATTER_INACTION);

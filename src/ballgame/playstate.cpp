@@ -270,6 +270,7 @@ void PLAY_GameIntro() {
         ballToPitcher();
         FIELD_PlaceFielders(0);
         PBP_SetPriority(0x1E);
+        PBP_SayWelcome();
         Services.statlinereleasegame();
     }
     bool speechon = GameSetupBlock.commentaryvolume != 0;
@@ -405,6 +406,7 @@ void PLAY_HalfInningEnd() {
     if (!over) {
         s.tiedlast = s.battingside == 0 && s.inning == s.innings && runs(0) == runs(1);
         PBP_SetPriority(s.battingside == 1 ? 0x1C : 4);
+        if (s.battingside == 1) PBP_SayInningEnd(s.inning, s.innings);
     }
     int32_t half = 2 * s.inning - 2 + (s.battingside == 0 ? 1 : 0);
     EVENTLOG_Add(EVT_HALFINNING);
@@ -480,7 +482,7 @@ void PLAY_FinalCommentary() {
     bool playoff = GameSetupBlock.gametype == GAMETYPE_PLAYOFF;
     int32_t mark = playoff && Services.seriesdecided(w) ? 5 : 0;
     PBP_SetPriority(0x1D);
-    PBP_SayFinalScore(s.teams[0], s.teams[1], runs(0), runs(1), s.inning, kind, mark);
+    PBP_SayGameSummary(s.teams[0], s.teams[1], runs(0), runs(1), s.inning, kind, mark);
     if (!playoff) {
         PBP_SetPriority(0x1D);
         PBP_SayClosing();
@@ -562,7 +564,7 @@ void PLAY_EndGame() {
         FinalTimer = uint16_t(LINEUP_Step() || ++EndTicks > END_WAIT ? 1 : 0);
         return;
     }
-    PBP_FadeStream(1000, 0);
+    PBP_FadeOut(1000, 0);
     FIELD_LeaveTheField(2);
     Services.overlayfinal();
     if (!st().gameover) st().runstate = 5;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "audio/gamesound.h"
 #include "ballgame/actions.h"
 #include "ballgame/actors.h"
 #include "ballgame/actorsvc.h"
@@ -652,6 +653,10 @@ void RUNNER_ScoreRuns() {
         EVENTLOG_Add(EVENTLOG_PlayerByte(r));
         setrunstate(r, 2);
         s.runscored = 1;
+        if (!s.homerun) {
+            PBP_SetPriority(6);
+            PBP_SayRunScored(s.runs[side]);
+        }
     }
 }
 

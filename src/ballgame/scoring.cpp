@@ -85,7 +85,7 @@ void scorepickoff() {
     }
     if (FieldActor *fielder = fielderinslot(f.pendingindex)) {
         PBP_SetPriority(PRI_ERROR);
-        PBP_SayThrowError(STATS_ActorStat(fielder, GAMEREC_GAME, BAT_ERROR, SPLIT_BATTOTAL) + 1, rosterid(fielder), 1);
+        PBP_SayError(STATS_ActorStat(fielder, GAMEREC_GAME, BAT_ERROR, SPLIT_BATTOTAL) + 1, rosterid(fielder), 1);
     }
 }
 
@@ -208,7 +208,7 @@ void scoresteals() {
         if (isout(r)) {
             if (!pickoffplay()) {
                 PBP_SetPriority(PRI_PLAY);
-                PBP_SaySteal(r == chased ? 3 : 1, rosterid(r), steals, caught, s.inning, 0, 0, 0);
+                PBP_SayBattingLine(r == chased ? 3 : 1, rosterid(r), steals, caught, s.inning, 0, 0, 0);
             }
             logged(uint8_t(EVT_CAUGHTFIRST + k - 1), r, true);
             bat(r, BAT_CAUGHT);
@@ -220,7 +220,7 @@ void scoresteals() {
         for (int32_t b = k; b < base; ++b) {
             if (!pickoffplay()) {
                 PBP_SetPriority(PRI_PLAY);
-                PBP_SaySteal(r == chased ? 2 : 0, rosterid(r), steals, caught, s.inning,
+                PBP_SayBattingLine(r == chased ? 2 : 0, rosterid(r), steals, caught, s.inning,
                              int32_t(STATS_TeamTotal(side, GAMEREC_GAME, BAT_STOLEN, SPLIT_BATTOTAL)),
                              s.runs[side] >= s.runs[side ^ 1] ? 1 : 0, 0);
             }
@@ -243,10 +243,10 @@ void remarkplay(FieldActor *const table[4]) {
         if (isout(batter) && !table[2] && !table[3]) {
             const FieldActor *r = table[1];
             PBP_SetPriority(PRI_PLAY);
-            PBP_SaySacrificeBunt(r && baseof(r) > 1, isout(r), 0, n >= 2, f.flycaught);
+            PBP_SayRunnerHolds(r && baseof(r) > 1, isout(r), 0, n >= 2, f.flycaught);
         } else if (batter && !isout(batter) && baseof(batter) == 1) {
             PBP_SetPriority(PRI_PLAY);
-            PBP_SayBuntHit();
+            PBP_SayBatterSafe();
         }
         return;
     }
@@ -256,11 +256,11 @@ void remarkplay(FieldActor *const table[4]) {
     if (crossed(third)) {
         if (s.outsthisplay >= 1 && !crossed(table[2]) && !crossed(table[1])) {
             PBP_SetPriority(PRI_PLAY);
-            PBP_SaySacrificeFly(isout(batter));
+            PBP_SayRunnerMoves(isout(batter));
         }
     } else {
         PBP_SetPriority(PRI_PLAY);
-        PBP_SayRunnerHeld(1 + (table[1] != nullptr) + (table[2] != nullptr));
+        PBP_SayRunnersAdvance(1 + (table[1] != nullptr) + (table[2] != nullptr));
     }
 }
 
@@ -321,7 +321,7 @@ void PLAY_ScorePlay() {
                 logged(uint8_t(EVT_LEFTFIRST + k - 1), table[k], true);
         auto left = [&](int32_t k) { return table[k] && !isout(table[k]) ? 1 : 0; };
         PBP_SetPriority(PRI_SITUATION);
-        PBP_SayInningOver(left(1), left(2), left(3), side, (s.battersthishalf & 0x80) ? 0 : 1, decided ? 1 : 0);
+        PBP_SayRunnersLeft(left(1), left(2), left(3), side, (s.battersthishalf & 0x80) ? 0 : 1, decided ? 1 : 0);
     }
     // The runners put out on the play leave the table once it is booked.
     RUNNER_RemoveOut();
@@ -330,7 +330,7 @@ void PLAY_ScorePlay() {
     if (!s.changeremark && s.contactkind != 0 && s.outs < 3 && CPUMGR_PitcherChange() && !PLAY_IsGameOver() &&
         Services.inputsidehuman(field)) {
         PBP_SetPriority(PRI_CHANGE);
-        PBP_SaySuggestChange(0);
+        PBP_SayPitcherChange(0);
         s.changeremark = 1;
     }
 
@@ -340,7 +340,7 @@ void PLAY_ScorePlay() {
         } else {
             RUNNER_BuildTable();
             PBP_SetPriority(PRI_SITUATION);
-            PBP_SaySituation(s.outs, onbase(1), onbase(2), onbase(3));
+            PBP_SayOutsAndRunners(s.outs, onbase(1), onbase(2), onbase(3));
             if (s.runscored && s.inning > 1) {
                 PBP_SetPriority(PRI_SCORE);
                 PBP_SayScore(s.runs[0], s.runs[1]);

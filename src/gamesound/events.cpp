@@ -14,6 +14,7 @@
 #include "gamesound/clipvoice.h"
 #include "gamesound/core.h"
 #include "gamesound/mood.h"
+#include "gamesound/pbpentries.h"
 #include "gamesound/soundlib.h"
 #include "ingame/gamehold.h"
 
@@ -628,10 +629,12 @@ void GAMESOUND_Install() {
     AUDIO_ClipCancelHook = clipcancel;
     SOUND_PitcherHumanHook = pitcherhuman;
     SOUND_BatterHumanHook = batterhuman;
+    PBP_Install();
 }
 
 void GAMESOUND_Uninstall() {
     SOUND_EntryHook = nullptr;
+    PBP_Uninstall();
     AUDIO_ClipCancelHook = nullptr;
     SOUND_PitcherHumanHook = SOUND_BatterHumanHook = nullptr;
 }

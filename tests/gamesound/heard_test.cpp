@@ -7,6 +7,10 @@
 #include "datatool.h"
 #include "drivers/sounddriver.h"
 #include "fakelib.h"
+#include "gamesound/pbp.h"
+#include "gamesound/pbpentries.h"
+#include "gamesound/pbpsource.h"
+#include "mix/soundplay.h"
 #include "mix/crowd.h"
 #include "mix/sound.h"
 #include "support/soundlib.h"
@@ -99,4 +103,77 @@ TEST_F(Heard, TheCrowdSwellsWithTheControllerLevel) {
     double roar = loudness(0.5);
     EXPECT_GT(calm, 100.0);
     EXPECT_GT(roar, calm * 1.3) << calm << " " << roar;
+}
+
+namespace {
+// The play-by-play heard: a fixture speech set of the data tool, its clips
+// chosen by the engine and queued on a sound stream from the archive the
+// offset names, as the audio manager queues them from the files.
+std::vector<int32_t> Queued;
+}  // namespace
+
+TEST_F(Heard, TheCommentarySpeaksItsClipsFromTheirArchives) {
+    ToolBytes players = GEN_PlayerFile(1998);
+    std::vector<int32_t> only = {PBP_GroupBase(PG_Welcome), PBP_NAMESET[0] + 321};
+    std::vector<ToolEntry> set = GEN_SpeechSet(players, &only);
+    ASSERT_EQ(set.size(), 3u);
+    AudioSettings settings = {65536, 65536, 65536, 65536, 0, 0};
+    AudioSettings *savedoptions = AudioOptions;
+    AudioOptions = &settings;
+    int32_t savedon = CommentaryOn;
+    CommentaryOn = 1;
+    Queued.clear();
+    PbpStream = PbpStreamDefaults;
+    PbpStream.idle = [] { return int32_t(1); };
+    PbpStream.event = [](int32_t code, int32_t a) {
+        if (code == 6 && a != -1) Queued.push_back(a);
+    };
+    PbpStream.service = [] {};
+    PBP_Install();
+    PBPC_UseOffsets(set[0].data.data(), uint32_t(set[0].data.size()));
+
+    std::vector<uint8_t> memory(96 * 1024);
+    SndPlayOpts o;
+    SNDplaysetdef(&o);
+    int32_t stream = SNDSTRM_create(&o, 4, 16, memory.data(), uint32_t(memory.size()));
+    ASSERT_GE(stream, 0);
+    auto hear = [&](std::vector<int32_t> clips) {
+        Queued.clear();
+        PBP_SetPriority(20);
+        for (int32_t c : clips) PBPC_Say(c);
+        PBPC_Say(-1);
+        PBP_Update(1);
+        drain();
+        for (int32_t a : Queued) {
+            const ToolBytes &archive = (uint32_t(a) >> 31) ? set[1].data : set[2].data;
+            SndLockHold hold;
+            EXPECT_GE(SNDSTRM_queue(stream, 0, archive.data(), uint32_t(a) & 0x7FFFFFFF, 1), 0);
+        }
+        std::vector<int16_t> out;
+        int16_t buf[4096];
+        waitfor([&] {
+            iSNDstreamservice();
+            for (uint32_t n; (n = iSNDcapture(buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n / 2);
+            int32_t st[3] = {};
+            SNDSTRM_status(stream, st);
+            return st[0] == 0 && out.size() > 4410;
+        });
+        double sum = 0;
+        for (int16_t v : out) sum += double(v) * v;
+        return std::make_pair(out.empty() ? 0.0 : std::sqrt(sum / double(out.size())), out.size() / 2);
+    };
+    auto [spoken, frames] = hear({PBP_GroupBase(PG_Welcome), 0, PBP_NAMESET[0] + 321});
+    EXPECT_EQ(Queued.size(), 3u);
+    EXPECT_GT(spoken, 200.0) << "the welcome and the name are heard";
+    EXPECT_GT(frames, size_t(22050)) << "a second or more of speech";
+    auto [silent, quietframes] = hear({PBP_GroupBase(PG_Filler)});   // not in the fixture: the short silence
+    EXPECT_LT(silent, 5.0);
+    (void)quietframes;
+
+    SNDSTRM_destroy(stream);
+    PBP_Uninstall();
+    PbpStream = PbpStreamDefaults;
+    PBPC_UseOffsets(nullptr, 0);
+    CommentaryOn = savedon;
+    AudioOptions = savedoptions;
 }

@@ -312,6 +312,16 @@ ToolBytes TOOL_WriteCrowdFile(const ToolCrowd &crowd);
 // by a hash of voice and text (VELMORA_SOUNDCACHE, else the user's cache
 // folder). A hum of the line's length when the speaker is missing.
 std::vector<int16_t> GEN_Speak(const std::string &voice, int32_t speed, int32_t pitch, const std::string &text);
+// Speaks every line not yet cached, several speakers at a time, so the
+// GEN_Speak calls that follow read the cache.
+void GEN_SpeakBatch(const std::string &voice, int32_t speed, int32_t pitch, const std::vector<std::string> &texts);
+// The play-by-play's speech set from the phrase source and the player file:
+// "Audio/Speech/YYYYPBYP.OFF", "ZZZZPBYP.BIG" (phrases) and "ZYZZPBYP.BIG"
+// (names). With only, just those clip ids are spoken (test fixtures); the
+// rest point at a short silence.
+std::vector<ToolEntry> GEN_SpeechSet(const ToolBytes &players, const std::vector<int32_t> *only = nullptr);
+// The words a clip id says ("" for silence).
+std::string GEN_ClipWords(const ToolBytes &players, int32_t clip);
 // The ballpark's clip families: the seven ".BIG" archives and their ".OFF"
 // tables, named with their folder under the install ("Audio/Pa/ZZZ2PAA.BIG"),
 // spoken from the text lists in sources ("sound/*.txt") and synthesised.

@@ -120,6 +120,18 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
+    std::vector<ToolEntry> speech = GEN_SpeechSet(players);
+    if (speech.empty()) {
+        error = "the play-by-play's phrase source is refused";
+        return false;
+    }
+    for (const ToolEntry &f : speech) {
+        std::string out = folder + "/" + f.name;
+        if (!TOOL_WriteFile(out.c_str(), f.data)) {
+            error = "cannot write " + out;
+            return false;
+        }
+    }
     for (const ToolEntry &f : GEN_SoundFiles(sources)) {
         bool music = f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ASF") == 0;
         std::string out = folder + (music ? "/Audio/Music/" : "/Audio/Sfx/") + f.name;

@@ -108,3 +108,47 @@ std::vector<int16_t> GEN_Speak(const std::string &voice, int32_t speed, int32_t 
     }
     return hum(text);
 }
+
+void GEN_SpeakBatch(const std::string &voice, int32_t speed, int32_t pitch, const std::vector<std::string> &texts) {
+    std::string folder = cachefolder();
+    if (folder.empty()) return;
+    constexpr size_t SPEAKERS = 6;
+    std::vector<std::pair<pid_t, std::string>> running;   // child, its output
+    // Waits for the oldest speaker by its id, never for any child: the
+    // process may have children of its own.
+    auto reap = [&](bool all) {
+        while (!running.empty() && (all || running.size() >= SPEAKERS)) {
+            int status = 0;
+            pid_t done = waitpid(running.front().first, &status, 0);
+            std::string out = running.front().second;
+            std::string cached = out.substr(0, out.rfind('.'));
+            if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) rename(out.c_str(), cached.c_str());
+            else unlink(out.c_str());
+            running.erase(running.begin());
+        }
+    };
+    for (const std::string &text : texts) {
+        std::string key = voice + "|" + std::to_string(speed) + "|" + std::to_string(pitch) + "|" + text;
+        char name[32];
+        snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(fnv(key)));
+        std::string cached = folder + "/" + name;
+        struct stat st;
+        if (stat(cached.c_str(), &st) == 0) continue;
+        bool queued = false;
+        for (auto &r : running) queued = queued || r.second.compare(0, cached.size(), cached) == 0;
+        if (queued) continue;
+        reap(false);
+        std::string out = cached + "." + std::to_string(getpid()) + "b" + std::to_string(running.size());
+        pid_t child = fork();
+        if (child == 0) {
+            std::string s = std::to_string(speed), p = std::to_string(pitch);
+            freopen("/dev/null", "w", stderr);
+            execlp("espeak-ng", "espeak-ng", "-v", voice.c_str(), "-s", s.c_str(), "-p", p.c_str(), "-w", out.c_str(),
+                   text.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (child < 0) break;
+        running.push_back({child, out});
+    }
+    reap(true);
+}
