@@ -11,6 +11,7 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "font/font.h"
+#include "frontend/images.h"
 #include "frontend/screen.h"
 #include "ingame/controlsvc.h"
 #include "frontend/standin3d.h"
@@ -257,12 +258,19 @@ int32_t FE_Main(int32_t entry) {
 void FE_ShowLegal() { showcaption("Velmora - an invented league; every name in it is made up."); }
 void FE_ShowTitle() { showcaption("V E L M O R A"); }
 void FE_ShowLoading() { showcaption("Loading..."); }
-void FE_LoadCommonArchives() { loadpictures(); }
-void FE_FreeCommonArchives() {
+namespace {
+// The stand-in's pictures come and go with the common archives.
+void standinarchives(int32_t loaded) {
+    if (loaded) {
+        loadpictures();
+        return;
+    }
     if (S.file) purgememadr(S.file);
     if (S.smooth) purgememadr(S.smooth);
     S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, S.frames, S.demoteam, S.entry};
 }
+}  // namespace
+void (*FeArchiveHook)(int32_t loaded) = standinarchives;
 void FE_LoadPointerImage() {}
 void FE_FreePointerImage() { setfont(builtinfont8()); }
 void FE_Close() {
