@@ -44,6 +44,11 @@ const void *findentry(const FeArchive &archive, const char *name) {
     if (offset > archive.size || size > archive.size - offset)
         return nullptr;
     const uint8_t *data = static_cast<const uint8_t *>(archive.data) + offset;
+    // Shapes and fonts are read in place, as 32-bit words.
+    if (reinterpret_cast<uintptr_t>(data) % 4) {
+        fprintf(stderr, "velmora: warning: the file \"%s\" does not start on a 4-byte boundary in its archive\n", name);
+        return nullptr;
+    }
     if (endswith(name, ".fsh") && !checkshapefile(data, size)) {
         fprintf(stderr, "velmora: warning: the image file \"%s\" is malformed; it is not drawn\n", name);
         return nullptr;
@@ -78,7 +83,7 @@ void numberlines(FeElement *chain, int32_t type, int32_t n) {
     for (FeElement *e = chain; e; e = e->next) {
         if (e->type == type)
             e->count = uint8_t(n++);
-        if (e->child)
+        if (e->child && e->type != FE_OVERLAY)
             numberlines(e->child, type, n);
     }
 }
@@ -89,7 +94,7 @@ template <typename Test, typename Rewrite> void rewritefrom(FeElement *first, Te
     for (FeElement *e = first; e; e = e->next) {
         if (test(e))
             rewrite(e);
-        if (e->child)
+        if (e->child && e->type != FE_OVERLAY)
             rewritefrom(e->child, test, rewrite);
     }
 }
@@ -164,8 +169,10 @@ void resolvefontline(FeElement *line) {
 
 int8_t unmarkfont(int8_t font) { return font >= 0 ? int8_t(font & ~FE_FONTMARK) : font; }
 
-// The screen (type 0) at or after root among its siblings, then each overlay
-// after it: each numbered from 0 and resolved.
+// The screen (type 0) at or after root among its siblings, then each
+// overlay in the screen's child chain and among the screen's following
+// siblings: each has its own numbering from 0, and the screen's walk leaves
+// overlays' subtrees to them.
 template <typename Resolve> void eachchain(FeElement *root, int32_t type, bool draw, Resolve resolve) {
     if (draw)
         getrandom();
@@ -176,14 +183,15 @@ template <typename Resolve> void eachchain(FeElement *root, int32_t type, bool d
         return;
     numberlines(screen->child, type, 0);
     resolve(screen->child);
-    for (FeElement *o = screen->next; o; o = o->next) {
-        if (o->type != FE_OVERLAY)
-            continue;
-        if (networksetup())
-            runsystemtasks(0);
-        numberlines(o->child, type, 0);
-        resolve(o->child);
-    }
+    for (FeElement *chain : {screen->child, screen->next})
+        for (FeElement *o = chain; o; o = o->next) {
+            if (o->type != FE_OVERLAY)
+                continue;
+            if (networksetup())
+                runsystemtasks(0);
+            numberlines(o->child, type, 0);
+            resolve(o->child);
+        }
 }
 
 }  // namespace
@@ -295,7 +303,7 @@ void FE_LoadPageImages(FeElement *chain) {
             e->shape = file && e->value >= 0 && e->value < shapefilecount(file) ? locateshapenum(file, e->value)
                                                                                 : nullptr;
         }
-        if (e->child)
+        if (e->child && e->type != FE_OVERLAY)
             FE_LoadPageImages(e->child);
     }
 }
@@ -310,7 +318,7 @@ void FE_LoadPageFonts(FeElement *chain) {
             e->area.grid.cellfont = unmarkfont(e->area.grid.cellfont);
             e->area.grid.headerfont = unmarkfont(e->area.grid.headerfont);
         }
-        if (e->child)
+        if (e->child && e->type != FE_OVERLAY)
             FE_LoadPageFonts(e->child);
     }
 }

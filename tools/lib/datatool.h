@@ -20,6 +20,9 @@ struct ToolEntry {
 // form; empty when the entries do not fit the form (the compact form holds
 // offsets and sizes below 16 MiB and a header below 64 KiB).
 ToolBytes TOOL_WriteArchive(const std::vector<ToolEntry> &entries, uint32_t form);
+// The same with every entry starting on a multiple of align bytes (a power
+// of two), so shapes and fonts can be read in place in the held archive.
+ToolBytes TOOL_WriteAlignedArchive(const std::vector<ToolEntry> &entries, uint32_t form, uint32_t align);
 
 // Packers; each answers a whole packed block that unpack turns back into the
 // data. Huffman takes the code 0x30, 0x32 or 0x34 (with running-sum passes).
