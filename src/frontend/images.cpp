@@ -251,9 +251,13 @@ const void *FE_LoadPlaceholder(const char *name) {
     if (!name || strcmp(name, "placeholder.fsh") != 0)
         return nullptr;
     if (!FeFiles.placeholder) {
-        char path[PATH_BUFFERSIZE];
-        snprintf(path, sizeof path, "%s\\%s", FrontendFolder, name);
-        FeFiles.placeholder = loadshapefile(path, 0);
+        void *file = loadfileadrquiet(PATH_Frontend(name), 0);
+        if (file && !checkshapefile(file, LastLoadSize)) {
+            fprintf(stderr, "velmora: warning: \"%s\" in the Art\\Frontend folder is malformed\n", name);
+            purgememadr(file);
+            file = nullptr;
+        }
+        FeFiles.placeholder = file;
     }
     return FeFiles.placeholder;
 }
