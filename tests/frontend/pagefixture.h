@@ -19,6 +19,7 @@
 #include "frontend/layouttext.h"
 #include "frontend/zones.h"
 #include "scene/scene.h"
+#include "support/testpaths.h"
 #include "win/pixels.h"
 #include "win/window.h"
 
@@ -53,6 +54,28 @@ inline FeArchive heldarchive(const std::vector<ToolEntry> &entries) {
     void *block = reservememadr("test archive", int32_t(bytes.size()), 0);
     memcpy(block, bytes.data(), bytes.size());
     return {block, uint32_t(bytes.size())};
+}
+
+// The style source the layouts and the art share, read once.
+inline const FrontStyle &style() {
+    static FrontStyle s;
+    static bool read = false;
+    if (!read) {
+        std::string error;
+        read = GEN_ReadFrontStyle(testsourcedir() + "/tools/layouts/style.inc", s, error);
+        EXPECT_TRUE(read) << error;
+    }
+    return s;
+}
+
+// The default install's "zcommon.big", made once for the whole run.
+inline const ToolBytes &commonart() {
+    static ToolBytes archive;
+    if (archive.empty()) {
+        std::string error;
+        EXPECT_TRUE(GEN_CommonArchive(style(), archive, error)) << error;
+    }
+    return archive;
 }
 
 struct FrontPage : ::testing::Test {

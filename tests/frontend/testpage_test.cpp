@@ -17,27 +17,6 @@
 
 namespace {
 
-const FrontStyle &style() {
-    static FrontStyle s;
-    static bool read = false;
-    if (!read) {
-        std::string error;
-        read = GEN_ReadFrontStyle(testsourcedir() + "/tools/layouts/style.inc", s, error);
-        EXPECT_TRUE(read) << error;
-    }
-    return s;
-}
-
-// The default install's "zcommon.big", made once for the whole run.
-const ToolBytes &commonart() {
-    static ToolBytes archive;
-    if (archive.empty()) {
-        std::string error;
-        EXPECT_TRUE(GEN_CommonArchive(style(), archive, error)) << error;
-    }
-    return archive;
-}
-
 FeArchive holdbytes(const ToolBytes &bytes) {
     void *block = reservememadr("test zcommon", int32_t(bytes.size()), 0);
     memcpy(block, bytes.data(), bytes.size());
