@@ -8,6 +8,9 @@
 
 // 1, or 0 with the refusal in why (the layout named).
 int32_t FE_OpenPageView(const char *text, uint32_t length, const char *layout, char *why, uint32_t whysize);
+// The same for a layout of the held "zlayout.big" (by its name; the entry is
+// the name up to its first "." with ".qfe"), unpacked first.
+int32_t FE_OpenLayoutView(const char *layout, char *why, uint32_t whysize);
 // The whole page into the current window, every element drawn.
 void FE_DrawPageView();
 void FE_ClosePageView();
