@@ -192,3 +192,28 @@ TEST_F(Draw, NoFontOrColourChangesInABallGame) {
     EXPECT_EQ(TextState.foreground, 1u);
     EXPECT_EQ(FE_TextWidth("abc"), 24);
 }
+
+// A text button's colour follows its state: 0 normal, 1 pressed, 2
+// highlighted, 3 disabled, anything else normal.
+TEST_F(Draw, TextButtonColourByState) {
+    load("SC root,1,0,0,640,480\n"
+         " LF mono.ffn\n"
+         " TB b,1,0,0,64,16,0,0,0,HHHH,0,255 0 0,0 255 0,0 0 255,255 255 0,1\n"
+         "END\n");
+    FeElement *b = named("b");
+    b->flags &= ~FEF_CHANGED;
+    struct Case {
+        int16_t state;
+        uint32_t colour;
+    } cases[] = {{0, 0xFFFF0000}, {1, 0xFF00FF00}, {2, 0xFF0000FF}, {3, 0xFFFFFF00}, {7, 0xFFFF0000}, {-1, 0xFFFF0000}};
+    for (const Case &c : cases) {
+        clear();
+        b->value = c.state;
+        FE_DrawAll();
+        bool found = false;
+        for (int32_t y = 0; y < 16 && !found; ++y)
+            for (int32_t x = 0; x < 64 && !found; ++x)
+                found = pixel(x, y) == argbto565(c.colour, false);
+        EXPECT_TRUE(found) << c.state;
+    }
+}

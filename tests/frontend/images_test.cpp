@@ -219,3 +219,67 @@ TEST_F(PageImages, CommonArchivesLoadAndFreeClearThePage) {
     EXPECT_EQ(FE_FindPageImage("parts", ".fsh"), nullptr);
     EXPECT_EQ(validatememory(), 1);
 }
+
+// Lines in a child chain go on from the count their parent chain reached,
+// and the parent's count does not advance through them: the line after the
+// group is number 1 again.
+TEST_F(PageImages, ChildChainsContinueTheirParentsNumbering) {
+    load("SC root,1,0,0,640,480\n"
+         " LS parts\n"
+         " GR g,1,0,0,10,10\n"
+         "  LS frames\n"
+         "  SL inner,1,0,0,8,8,1,3,0,0,0,256\n"
+         " LS nowhere\n"
+         " SH after,1,0,0,8,8,1,red ,0,0,0,256\n"
+         "END\n");
+    EXPECT_EQ(named("inner")->image, 1);
+    EXPECT_NE(named("inner")->shape, nullptr);
+    EXPECT_EQ(FeFiles.imagecount, 3);
+    EXPECT_EQ(named("after")->image, 2);   // "nowhere", moved to its own entry
+    EXPECT_EQ(named("after")->shape, nullptr);
+}
+
+// The default install's shared art holds what the pages and screens count
+// on: four looks for every button size, the slider parts, nine backgrounds,
+// 33 team logos, 10 rating bars, at least 65 controller icons and the four
+// page fonts, every entry sound where it lies.
+TEST_F(PageImages, CommonArtHoldsWhatThePagesUse) {
+    purgememadr(FeFiles.common.data);
+    void *block = reservememadr("zcommon", int32_t(commonart().size()), 0);
+    memcpy(block, commonart().data(), commonart().size());
+    FeFiles.common = {block, uint32_t(commonart().size())};
+    struct Case {
+        const char *file;
+        int32_t atleast;
+        std::vector<const char *> names;
+    } cases[] = {
+        {"buttons", 12, {"SBN ", "SBP ", "SBH ", "SBD ", "MBN ", "MBD ", "LBN ", "LBH "}},
+        {"sliders", 7, {"ARUP", "ARDN", "ARLF", "ARRT", "TRKH", "TRKV", "THMB"}},
+        {"hilite", 2, {"HLSM", "HLLG"}},
+        {"backgrnd", 9, {"0000", "0008"}},
+        {"teamlogo", 33, {"0000", "0032"}},
+        {"ratebar", 10, {"0009"}},
+        {"controls", 65, {"0030", "0031", "0064"}},
+    };
+    for (const Case &c : cases) {
+        const void *file = FE_FindPageImage(c.file, ".fsh");
+        ASSERT_NE(file, nullptr) << c.file;
+        EXPECT_GE(shapefilecount(file), c.atleast) << c.file;
+        for (const char *name : c.names)
+            EXPECT_NE(findshape(file, name), nullptr) << c.file << " " << name;
+    }
+    const ShapeHeader *bg = locateshapenum(FE_FindPageImage("backgrnd", ".fsh"), 0);
+    EXPECT_EQ(bg->width, 640);
+    EXPECT_EQ(bg->height, 480);
+    // Frames 30 to 32 carry team 10's logo.
+    const void *logos = FE_FindPageImage("teamlogo", ".fsh");
+    const ShapeHeader *ten = locateshapenum(logos, 10), *thirty = locateshapenum(logos, 30);
+    EXPECT_EQ(memcmp(ten + 1, thirty + 1, size_t(ten->width) * ten->height * 4), 0);
+    for (const char *symbol : FrontFontSymbols) {
+        std::string file = style().words(symbol)[0];
+        const void *font = FE_FindPageImage(file.c_str(), "");
+        ASSERT_NE(font, nullptr) << file;
+        setfont(font);
+        EXPECT_GT(FE_TextWidth("Velmora"), 30) << file;
+    }
+}
