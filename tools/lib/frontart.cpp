@@ -415,8 +415,9 @@ ToolImage ballpark(int32_t hour, const FrontStyle &s) {
     c.disc(320, 420, 10, scale(rgb(190, 140, 96), k.light));
     // A soft shade of the backdrop over the whole picture, so panels and
     // text stand out.
+    const uint32_t backdrop = s.colour("BACKDROP");
     for (uint32_t &p : c.image.argb)
-        p = mix(p, s.colour("BACKDROP"), 0.3);
+        p = mix(p, backdrop, 0.3);
     return c.image;
 }
 
