@@ -77,6 +77,8 @@ void loadpictures() {
     S.page = FeFiles.layouts.data && FeFiles.common.data && FE_OpenLayoutView("stub.fel", why, sizeof why);
     if (!S.page && FeFiles.layouts.data)
         fprintf(stderr, "velmora: warning: %s\n", why);
+    if (S.page)
+        FE_NextBackground();   // as every page start does
 }
 
 // The stand-in page with the main menu's caption: the whole page each frame.
