@@ -23,19 +23,11 @@ bool networksetup() { return FeNetworkSetUp && FeNetworkSetUp(); }
 
 bool samename(const char *a, const char *b) { return a && b && strncmp(a, b, 16) == 0; }
 
-bool endswith(const char *name, const char *extension) {
-    size_t n = strlen(name), e = strlen(extension);
-    if (n < e)
-        return false;
-    for (size_t i = 0; i < e; ++i)
-        if (tolower(uint8_t(name[n - e + i])) != tolower(uint8_t(extension[i])))
-            return false;
-    return true;
-}
-
-// An entry of an archive held in memory, its bytes inside the archive, and
-// its contents sound for what its name says it is.
-const void *findentry(const FeArchive &archive, const char *name) {
+// An entry of an archive held in memory, its bytes inside the archive and
+// sound for what the look-up asks: a font file for font lines (whatever its
+// name says), a shape file for image lines.
+enum FileKind { SHAPEFILE, FONTFILE };
+const void *findentry(const FeArchive &archive, const char *name, FileKind kind) {
     if (!archive.data)
         return nullptr;
     uint32_t offset = 0, size = 0;
@@ -49,12 +41,12 @@ const void *findentry(const FeArchive &archive, const char *name) {
         fprintf(stderr, "velmora: warning: the file \"%s\" does not start on a 4-byte boundary in its archive\n", name);
         return nullptr;
     }
-    if (endswith(name, ".fsh") && !checkshapefile(data, size)) {
+    if (kind == SHAPEFILE && !checkshapefile(data, size)) {
         fprintf(stderr, "velmora: warning: the image file \"%s\" is malformed; it is not drawn\n", name);
         return nullptr;
     }
-    if (endswith(name, ".ffn") && !checkfontfile(data, size)) {
-        fprintf(stderr, "velmora: warning: the font file \"%s\" is malformed; it is not used\n", name);
+    if (kind == FONTFILE && !checkfontfile(data, size)) {
+        fprintf(stderr, "velmora: warning: \"%s\" is not a sound font file; it is not used\n", name);
         return nullptr;
     }
     return data;
@@ -240,11 +232,13 @@ const void *FE_FindPageImage(const char *name, const char *extension) {
     snprintf(file, sizeof file, "%s%s", name, extension);
     if (networksetup())
         runsystemtasks(0);
-    if (const void *d = findentry(FeFiles.common, file))
+    // Font lines give the whole name (no extension added); image lines get ".fsh".
+    FileKind kind = extension[0] ? SHAPEFILE : FONTFILE;
+    if (const void *d = findentry(FeFiles.common, file, kind))
         return d;
-    if (const void *d = findentry(FeFiles.page, file))
+    if (const void *d = findentry(FeFiles.page, file, kind))
         return d;
-    return FE_LoadPlaceholder(file);
+    return kind == SHAPEFILE ? FE_LoadPlaceholder(file) : nullptr;
 }
 
 const void *FE_LoadPlaceholder(const char *name) {

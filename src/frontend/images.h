@@ -58,9 +58,9 @@ void FE_ClearPageState();
 
 // A file's data by name + extension: "zcommon.big", then the page archive,
 // then the placeholder; null when found nowhere or when the name does not
-// fit 15 characters. Shape entries are checked (checkshapefile) and font
-// entries (checkfontfile) where they are found; a malformed one counts as
-// missing.
+// fit 15 characters. With an extension (image lines: ".fsh") the entry must
+// be a sound shape file, without one (font lines name the whole file) a
+// sound font file; anything else counts as missing.
 const void *FE_FindPageImage(const char *name, const char *extension);
 // "placeholder.fsh" from the Art\Frontend folder, cached; any other name null.
 const void *FE_LoadPlaceholder(const char *name);

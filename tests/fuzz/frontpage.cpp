@@ -6,6 +6,7 @@
 // after every element is marked changed, and the grids hit-tested at a few
 // points. Nothing may reach outside the window, the tables or the cells.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "cmn/memory.h"
@@ -39,6 +40,7 @@ FeArchive hold(const std::vector<ToolEntry> &entries) {
 }
 
 Window *Page = nullptr;
+int32_t Free = 0;   // the largest free block between inputs
 
 void setup() {
     initdefaultmem();
@@ -54,6 +56,11 @@ void setup() {
                                                    {"0001", solid(5, 5, 0xFFFFFF00, SHAPE_4)}})}});
     Page = createwindow(640, 480, 16, 0);
     zoneinit(FE_DrawAll, FE_PAGEZONES);
+    // The text drawing's own block comes with the first text drawn and stays.
+    setcurrentwindow(Page);
+    setfont(builtinfont8());
+    fortextxy("warm", 0, 0);
+    Free = getlargestfree();
 }
 
 }  // namespace
@@ -68,8 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     setfont(builtinfont8());
     textcolour(argbtopixel(0xFFFFFFFF), 0);
     char why[256];
-    if (!FE_OpenPageView(reinterpret_cast<const char *>(data), uint32_t(size), "fuzz.fel", why, sizeof why))
+    if (!FE_OpenPageView(reinterpret_cast<const char *>(data), uint32_t(size), "fuzz.fel", why, sizeof why)) {
+        if (!validatememory() || getlargestfree() != Free)
+            abort();
         return 0;
+    }
     if (FeFiles.imagecount > FE_MAXIMAGES || FeFiles.fontcount > FE_MAXFONTS)
         abort();
     for (int32_t i = 0; i < FePage.elements; ++i) {
@@ -104,5 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     resetclip();
     ZoneManager.counts[0] = 0;
     FE_ClosePageView();
+    // Every block the page took is back, and no block was overrun.
+    if (!validatememory() || getlargestfree() != Free) {
+        fprintf(stderr, "frontpage: memory valid %d, largest free block %d (was %d)\n", validatememory(),
+                getlargestfree(), Free);
+        abort();
+    }
     return 0;
 }

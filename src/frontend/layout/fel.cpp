@@ -514,7 +514,7 @@ int32_t FEL_Parse(const char *text, uint32_t length, const char *layout, FeEleme
         }
     }
     if (c.failed) {
-        freeblocks();
+        FEL_FreeTree();   // the grids made before the refusal go too
         if (why && whysize)
             snprintf(why, whysize, "%s", c.why);
         return 0;
