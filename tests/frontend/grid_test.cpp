@@ -248,3 +248,15 @@ TEST_F(DataGrid, DrawFillsFramesAndTexts) {
     EXPECT_NE(blended, 0);
     EXPECT_NE(blended, argbto565(0xFF00FF00, false));
 }
+
+// A layout refused after its grids were made gives every grid block back.
+TEST_F(DataGrid, RefusedLayoutGivesItsGridsBack) {
+    int32_t before = getlargestfree();
+    std::string text = crlf("SC root,1,0,0,640,480\n DG a,1,0,0,100,100,0,2,2,0,0 0 0,0,30,60\n ZZ bad\nEND\n");
+    FeElement *tree = nullptr;
+    char why[256] = {};
+    EXPECT_EQ(FEL_Parse(text.data(), uint32_t(text.size()), "bad.fel", &tree, why, sizeof why), 0);
+    EXPECT_STREQ(why, "layout \"bad.fel\", line 3: unknown keyword \"ZZ\"");
+    EXPECT_EQ(getlargestfree(), before);
+    EXPECT_EQ(validatememory(), 1);
+}
