@@ -14,6 +14,10 @@
 //                                                             checked with the game's parser, into
 //                                                             the archive OUT ("zlayout.big")
 //   velmora-data layout-tree ARCHIVE LAYOUT                   the element tree of a compiled layout
+//   velmora-data common STYLE OUT                             the front end's shared art ("zcommon.big")
+//                                                             in the style of STYLE (tools/layouts/style.inc)
+//   velmora-data page-png INSTALL LAYOUT OUT.png [--spanish]  a compiled page of INSTALL drawn headless
+//   velmora-data page-window INSTALL LAYOUT [--frames N]      the page in a window, as the game shows it
 //   velmora-data motion FOLDER                                the generated motion set (from the
 //                                                             tuning table tools/lib/motiontable.cpp)
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include "cmn/pack.h"
 #include "datatool.h"
 #include "madwriter.h"
+#include "pagetool.h"
 #include "plat/files.h"
 #include "plat/registry.h"
 #include "plat/window.h"
@@ -50,6 +55,9 @@ int usage() {
                  "       velmora-data install FOLDER TEXTS [SEED] [--no-movies]\n"
                  "       velmora-data layouts SOURCES OUT\n"
                  "       velmora-data layout-tree ARCHIVE LAYOUT\n"
+                 "       velmora-data common STYLE OUT\n"
+                 "       velmora-data page-png INSTALL LAYOUT OUT.png [--spanish]\n"
+                 "       velmora-data page-window INSTALL LAYOUT [--frames N] [--spanish] [--window sdl|headless]\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n"
                  "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n"
@@ -356,6 +364,12 @@ int main(int argc, char **argv) {
         return layouts(argc, argv);
     if (cmd == "layout-tree")
         return layouttree(argc, argv);
+    if (cmd == "common")
+        return PAGE_Common(argc, argv);
+    if (cmd == "page-png")
+        return PAGE_Png(argc, argv);
+    if (cmd == "page-window")
+        return PAGE_Window(argc, argv);
     if (cmd == "stadiums")
         return stadiums(argc, argv);
     if (cmd == "shapes" && argc == 4) {

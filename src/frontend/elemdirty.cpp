@@ -1,8 +1,6 @@
 #include "frontend/elemdirty.h"
 
-#include "win/videowin.h"
-
-void FE_ZoneAdd(int32_t x, int32_t y, int32_t w, int32_t h) { zonerect(x, y, w + 1, h + 1); }
+#include "frontend/zones.h"
 
 void FE_InvalidateElem(FeElement *e) {
     if (!e)

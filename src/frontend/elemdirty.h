@@ -5,9 +5,7 @@
 
 #include "frontend/layout/element.h"
 
-// Adds a box, grown by one pixel in width and height, as a new zone of the
-// library's zone list.
-void FE_ZoneAdd(int32_t x, int32_t y, int32_t w, int32_t h);
+#include "frontend/zones.h"
 // The element's box one pixel wider and higher, grown by its children's
 // boxes, as a zone. Null does nothing.
 void FE_InvalidateElem(FeElement *element);

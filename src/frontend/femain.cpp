@@ -11,6 +11,9 @@
 #include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "font/font.h"
+#include "frontend/elemops.h"
+#include "frontend/images.h"
+#include "frontend/pageview.h"
 #include "frontend/screen.h"
 #include "ingame/controlsvc.h"
 #include "frontend/standin3d.h"
@@ -41,7 +44,7 @@ struct StandIn {
     void *file = nullptr;
     void *smooth = nullptr;
     ShapeHeader *ball = nullptr, *bars = nullptr, *grass = nullptr, *panel = nullptr;
-    bool loaded = false, started3d = false;
+    bool loaded = false, started3d = false, page = false;
     int32_t frames = 0;
     int32_t demoteam = 0;
     int32_t entry = 0;
@@ -68,6 +71,27 @@ void loadpictures() {
     if (!S.file)
         fprintf(stderr, "velmora: warning: the stand-in shapes \"gfxtest.fsh\" are missing\n");
     S.smooth = loadfontfile(PATH_Data("smooth.ffn"), 0);
+    // The stand-in page, drawn by the front end's page drawing when the
+    // common archives hold it.
+    char why[256];
+    S.page = FeFiles.layouts.data && FeFiles.common.data && FE_OpenLayoutView("stub.fel", why, sizeof why);
+    if (!S.page && FeFiles.layouts.data)
+        fprintf(stderr, "velmora: warning: %s\n", why);
+    if (S.page)
+        FE_NextBackground();   // as every page start does
+}
+
+// The stand-in page with the main menu's caption: the whole page each frame.
+bool drawstandinpage(int32_t mode) {
+    if (!S.page || !FePage.root)
+        return false;
+    char line[96];
+    snprintf(line, sizeof line, "Main menu (not built yet) - mode %d, visit %d - demo game next", mode, FeVisits);
+    FE_CopyTextElem(FE_FindByName(FePage.root, "TITLE"), "Main Menu");
+    FE_CopyTextElem(FE_FindByName(FePage.root, "NOTE"), line);
+    selectlibrarywindow();
+    FE_DrawPageView();
+    return true;
 }
 
 // One full-screen picture with a caption in the built-in font.
@@ -84,6 +108,8 @@ void showcaption(const char *caption) {
 }
 
 void drawstandin(int32_t mode, int32_t frame) {
+    if (drawstandinpage(mode))
+        return;
     selectlibrarywindow();
     fillclip(argbtopixel(0xFF183050));
     if (S.file) {
@@ -257,12 +283,20 @@ int32_t FE_Main(int32_t entry) {
 void FE_ShowLegal() { showcaption("Velmora - an invented league; every name in it is made up."); }
 void FE_ShowTitle() { showcaption("V E L M O R A"); }
 void FE_ShowLoading() { showcaption("Loading..."); }
-void FE_LoadCommonArchives() { loadpictures(); }
-void FE_FreeCommonArchives() {
+namespace {
+// The stand-in's pictures come and go with the common archives.
+void standinarchives(int32_t loaded) {
+    if (loaded) {
+        loadpictures();
+        return;
+    }
     if (S.file) purgememadr(S.file);
     if (S.smooth) purgememadr(S.smooth);
-    S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, S.frames, S.demoteam, S.entry};
+    if (S.page) FE_ClosePageView();
+    S = StandIn{0, 0, 0, 0, 0, 0, false, S.started3d, false, S.frames, S.demoteam, S.entry};
 }
+}  // namespace
+void (*FeArchiveHook)(int32_t loaded) = standinarchives;
 void FE_LoadPointerImage() {}
 void FE_FreePointerImage() { setfont(builtinfont8()); }
 void FE_Close() {

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/images.h"
+
 enum : int32_t { FE_STAY = 0, FE_PLAYGAME = 1, FE_ATTRACT = 2 };
 
 // Entry codes from the mode loop: 0 first entry, 1 after a ball game, 2
@@ -18,8 +20,6 @@ int32_t FE_Main(int32_t entry);
 void FE_ShowLegal();
 void FE_ShowTitle();
 void FE_ShowLoading();
-void FE_LoadCommonArchives();
-void FE_FreeCommonArchives();
 void FE_LoadPointerImage();
 void FE_FreePointerImage();
 void FE_InitInput();

@@ -192,21 +192,14 @@ namespace {
 
 constexpr ZoneRect EMPTYZONE = {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1};
 
-struct Zones {
-    ZoneRect *block = nullptr;   // "KXZone %d": three lists of n
-    int32_t n = 0;
-    ZoneRect *lists[3] = {};     // this frame, last frame, merged
-    int32_t counts[3] = {};
-    int32_t growing = -1;        // index in this frame's list
-    ZoneClearRoutine clear = nullptr;
-    int32_t clearsdue = 0;
-    int32_t registered = 0;
-    int32_t dropped = 0;
-};
-Zones g_zones;
+}  // namespace
+
+ZoneManagerState ZoneManager;
+
+namespace {
 
 bool zonesready(const char *function, const char *message) {
-    if (g_zones.block)
+    if (ZoneManager.block)
         return true;
     report(function, message);
     return false;
@@ -220,7 +213,7 @@ void zoneexit() {
 }  // namespace
 
 void zoneinit(ZoneClearRoutine clear, int32_t n) {
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     if (!z.block) {
         if (!z.registered) {
             std::atexit(zoneexit);
@@ -250,16 +243,16 @@ void zoneinit(ZoneClearRoutine clear, int32_t n) {
 }
 
 void zonefree() {
-    if (g_zones.block && memisinitialised())
-        purgememadr(g_zones.block);
-    g_zones.block = nullptr;
-    g_zones.n = 0;
+    if (ZoneManager.block && memisinitialised())
+        purgememadr(ZoneManager.block);
+    ZoneManager.block = nullptr;
+    ZoneManager.n = 0;
 }
 
 void zonenew() {
     if (!zonesready("zonenew", "zonenew - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n"))
         return;
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     // A full list keeps growing its last zone, so nothing drawn goes unshown.
     if (z.counts[0] >= z.n) {
         z.dropped++;
@@ -273,7 +266,7 @@ void zonenew() {
 void zoneadd(int32_t x, int32_t y) {
     if (!zonesready("zoneadd", "zoneadd - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n"))
         return;
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     if (z.growing < 0)
         return;
     ZoneRect &r = z.lists[0][z.growing];
@@ -299,7 +292,7 @@ int32_t zoneintersect(ZoneRect *out, const ZoneRect *a, const ZoneRect *b) {
 }
 
 void zoneaddpiece(const ZoneRect *r) {
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     ZoneRect cut;
     for (int32_t i = 0; i < z.counts[2]; ++i) {
         ZoneRect e = z.lists[2][i];
@@ -344,7 +337,7 @@ void zoneaddpiece(const ZoneRect *r) {
 }
 
 void zonemerge() {
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     z.counts[2] = 0;
     for (int32_t list : {1, 0})
         for (int32_t i = 0; i < z.counts[list]; ++i) {
@@ -357,7 +350,7 @@ void zonemerge() {
 void zoneflip() {
     if (!zonesready("zoneflip", "zoneflip - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n"))
         return;
-    Zones &z = g_zones;
+    ZoneManagerState &z = ZoneManager;
     Window saved[2];
     savecurrentwindow(saved);
     const ShapeHeader *drawn = reinterpret_cast<const ShapeHeader *>(CurrentWindow.shape);
@@ -401,6 +394,6 @@ void zoneflip() {
     restorecurrentwindow(saved);
 }
 
-int32_t zonecount(int32_t list) { return list >= 0 && list < 3 ? g_zones.counts[list] : 0; }
-const ZoneRect *zonelist(int32_t list) { return list >= 0 && list < 3 ? g_zones.lists[list] : nullptr; }
-int32_t zonesdropped() { return g_zones.dropped; }
+int32_t zonecount(int32_t list) { return list >= 0 && list < 3 ? ZoneManager.counts[list] : 0; }
+const ZoneRect *zonelist(int32_t list) { return list >= 0 && list < 3 ? ZoneManager.lists[list] : nullptr; }
+int32_t zonesdropped() { return ZoneManager.dropped; }

@@ -37,6 +37,19 @@ void zoneflip();
 int32_t zoneintersect(ZoneRect *out, const ZoneRect *a, const ZoneRect *b);
 void zoneaddpiece(const ZoneRect *r);
 void zonemerge();
+// The zone manager's lists, which the front end's own copy path shares.
+struct ZoneManagerState {
+    ZoneRect *block = nullptr;   // "KXZone %d": three lists of n
+    int32_t n = 0;
+    ZoneRect *lists[3] = {};     // this frame, last frame, merged
+    int32_t counts[3] = {};
+    int32_t growing = -1;        // index in this frame's list
+    ZoneClearRoutine clear = nullptr;
+    int32_t clearsdue = 0;       // full redraws still due (2 after zoneinit)
+    int32_t registered = 0;
+    int32_t dropped = 0;
+};
+extern ZoneManagerState ZoneManager;
 // The lists, for tests: 0 this frame, 1 last frame, 2 merged.
 int32_t zonecount(int32_t list);
 const ZoneRect *zonelist(int32_t list);

@@ -65,15 +65,30 @@ TEST_F(LayoutCompile, InstallLayoutsCompileAndDump) {
     ASSERT_TRUE(GEN_DumpLayout("stub.fel", text, dump, error)) << error;
     EXPECT_EQ(dump,
               "screen \"STUBSCREEN\" 0,0 640x480 flags 0x0000a0 value 0 event 0x0 help -1\n"
-              "  fontline \"\" file \"smooth.ffn\"\n"
-              "  rect \"BACKDROP\" 0,0 640x480 flags 0x0000b8 value 0 event 0x0 help -1 fill ff102848 frame 2,2 "
-              "ffc8aa3c level 256\n"
-              "  text \"TITLE\" 20,40 600x40 flags 0x0002a0 value 0 event 0x0 help -1 font 0 text 0,8 \"Screen\" "
+              "  fontline \"\" file \"fetitle.ffn\"\n"
+              "  fontline \"\" file \"fehead.ffn\"\n"
+              "  fontline \"\" file \"febody.ffn\"\n"
+              "  fontline \"\" file \"fesmall.ffn\"\n"
+              "  imageline \"\" file \"backgrnd\"\n"
+              "  imageline \"\" file \"buttons\"\n"
+              "  animimage \"BACKGROUND\" 0,0 640x480 flags 0x0000a0 value 0 event 0x0 help -1 image 0 count 9 "
+              "level 256\n"
+              "  rect \"BACKDROP\" 40,90 560x300 flags 0x0000b8 value 0 event 0x0 help -1 fill ff102848 frame 2,2 "
+              "ffc8aa3c level 208\n"
+              "  text \"TITLE\" 20,30 600x40 flags 0x0002a0 value 0 event 0x0 help -1 font 0 text 0,0 \"Screen\" "
               "colour ffffffff\n"
-              "  textbutton \"BACK\" 40,420 120x30 flags 0x0002a4 value 0 event 0x2000 help -1 font 0 text 0,8 "
+              "  text \"NOTE\" 60,200 520x80 flags 0x0502a0 value 0 event 0x0 help -1 font 2 text 0,0 \"This "
+              "screen is not built yet.\" colour ffecece4\n"
+              "  image \"BACKLOOK\" 40,420 120x30 flags 0x0000a1 value 0 event 0x0 help -1 image 1 shape \"SBN \" "
+              "level 256 second 0 \"\"\n"
+              "  image \"FORWARDLOOK\" 480,420 120x30 flags 0x0000a1 value 0 event 0x0 help -1 image 1 shape \"SBN "
+              "\" level 256 second 0 \"\"\n"
+              "  textbutton \"BACK\" 40,420 120x30 flags 0x0002a4 value 0 event 0x2000 help -1 font 1 text 0,6 "
               "\"Back\" colours ffffffff ffffe080 ffffffa0 ff787878\n"
-              "  textbutton \"FORWARD\" 480,420 120x30 flags 0x0002a4 value 0 event 0x1000 help -1 font 0 text 0,8 "
-              "\"Next\" colours ffffffff ffffe080 ffffffa0 ff787878\n");
+              "  textbutton \"FORWARD\" 480,420 120x30 flags 0x0002a4 value 0 event 0x1000 help -1 font 1 text 0,6 "
+              "\"Next\" colours ffffffff ffffe080 ffffffa0 ff787878\n"
+              "  text \"HELPLINE\" 20,458 600x16 flags 0x0002a0 value 0 event 0x0 help -1 font 3 text 0,0 \"Back "
+              "returns to the screen before; Next goes on.\" colour ff02c42e\n");
     EXPECT_FALSE(GEN_LayoutText(archive, "nosuch.fel", text, error));
     EXPECT_EQ(error, "no layout nosuch.qfe in the archive");
 }

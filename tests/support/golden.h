@@ -54,8 +54,10 @@ inline ToolImage goldendiff(const ToolImage &drawn, const ToolImage &golden) {
     return diff;
 }
 
-inline ::testing::AssertionResult matchesgolden(const std::string &name) {
-    std::string path = testsourcedir() + "/tests/win/golden/" + name + ".png";
+// References live in folder (from the source root); the library's in tests/win/golden.
+inline ::testing::AssertionResult matchesgolden(const std::string &name,
+                                                const std::string &folder = "tests/win/golden") {
+    std::string path = testsourcedir() + "/" + folder + "/" + name + ".png";
     ToolImage drawn = windowimage();
     if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -4,13 +4,20 @@
 #include "datatool.h"
 
 ToolBytes TOOL_WriteArchive(const std::vector<ToolEntry> &entries, uint32_t form) {
+    return TOOL_WriteAlignedArchive(entries, form, 1);
+}
+
+ToolBytes TOOL_WriteAlignedArchive(const std::vector<ToolEntry> &entries, uint32_t form, uint32_t align) {
+    if (align == 0 || (align & (align - 1)))
+        return {};
+    auto up = [align](uint64_t v) { return (v + align - 1) & ~uint64_t(align - 1); };
     const bool compact = form == 1;
     uint64_t hlen = compact ? 6 : 16;
     for (const ToolEntry &e : entries)
         hlen += e.name.size() + (compact ? 7 : 9);
-    uint64_t total = hlen;
+    uint64_t total = up(hlen);
     for (const ToolEntry &e : entries)
-        total += e.data.size();
+        total = up(total + e.data.size());
     if (compact && (hlen - 4 > 0xFFFF || total > 0xFFFFFF || entries.size() > 0xFFFF))
         return {};
     if (!compact && total > 0xFFFFFFFFull)
@@ -28,7 +35,7 @@ ToolBytes TOOL_WriteArchive(const std::vector<ToolEntry> &entries, uint32_t form
         put_be32(p + 8, uint32_t(entries.size()));
         put_be32(p + 12, uint32_t(hlen));
     }
-    uint64_t at = compact ? 6 : 16, data = hlen;
+    uint64_t at = compact ? 6 : 16, data = up(hlen);
     for (const ToolEntry &e : entries) {
         if (compact) {
             put_be24(p + at, uint32_t(data));
@@ -43,7 +50,7 @@ ToolBytes TOOL_WriteArchive(const std::vector<ToolEntry> &entries, uint32_t form
         at += e.name.size() + 1;
         if (!e.data.empty())
             std::memcpy(p + data, e.data.data(), e.data.size());
-        data += e.data.size();
+        data = up(data + e.data.size());
     }
     return out;
 }

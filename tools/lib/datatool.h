@@ -5,6 +5,7 @@
 // fixtures with it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct ToolEntry {
 // form; empty when the entries do not fit the form (the compact form holds
 // offsets and sizes below 16 MiB and a header below 64 KiB).
 ToolBytes TOOL_WriteArchive(const std::vector<ToolEntry> &entries, uint32_t form);
+// The same with every entry starting on a multiple of align bytes (a power
+// of two), so shapes and fonts can be read in place in the held archive.
+ToolBytes TOOL_WriteAlignedArchive(const std::vector<ToolEntry> &entries, uint32_t form, uint32_t align);
 
 // Packers; each answers a whole packed block that unpack turns back into the
 // data. Huffman takes the code 0x30, 0x32 or 0x34 (with running-sum passes).
@@ -335,6 +339,38 @@ std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources = "");
 // The samples of a menu tune (0: "ZXMENU.ASF", 1: "ZXMENU2.ASF") before they
 // are packed into the stream: 22,050 Hz mono.
 std::vector<int16_t> GEN_MenuTune(int32_t track);
+
+// ---- the front end's art ----
+
+// The front end's style source (tools/layouts/style.inc): its "@define"
+// symbols, read as colours (three numbers), numbers or words.
+struct FrontStyle {
+    std::map<std::string, std::string> symbols;
+    std::vector<std::string> words(const std::string &name) const;
+    uint32_t colour(const std::string &name) const;   // opaque ARGB; magenta when missing
+    int32_t number(const std::string &name) const;
+};
+bool GEN_ReadFrontStyle(const std::string &path, FrontStyle &style, std::string &error);
+// The style's font and button-size symbols, in page font order.
+extern const char *const FrontFontSymbols[4];
+extern const char *const FrontButtonSymbols[3];
+// A font file of a DejaVu face (FreeType, 4-bit coverage) at a pixel size.
+ToolBytes GEN_RenderFont(const std::string &face, int32_t pixels, std::string &error);
+// The page fonts the style names, as ".ffn" entries.
+std::vector<ToolEntry> GEN_FrontFonts(const FrontStyle &style, std::string &error);
+// A club's two colours, which every picture of it (menu logos, in-game
+// logos) is drawn in.
+struct TeamArt {
+    uint32_t primary, secondary;
+};
+extern const TeamArt TeamArtTable[35];
+ToolImage GEN_TeamLogo(int32_t team, int32_t size);
+// "zcommon.big": the button looks, slider parts, list highlights, the nine
+// "BACKGROUND" frames, 33 team logos, 10 rating bars, 70 controller icons
+// and the page fonts, entries on 4-byte boundaries.
+bool GEN_CommonArchive(const FrontStyle &style, ToolBytes &archive, std::string &error);
+// "placeholder.fsh" of the Art\Frontend folder.
+ToolBytes GEN_PlaceholderImage(const FrontStyle &style);
 
 // ---- page layouts ----
 

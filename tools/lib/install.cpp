@@ -43,7 +43,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
     std::string stadiums = folder + "/Art/Grodex/Stadium", teams = folder + "/Art/Grodex/Team";
     for (const std::string &dir : {folder, data, folder + "/Save", folder + "/Replay", folder + "/User",
                                    folder + "/Audio", folder + "/Audio/Sfx", folder + "/Audio/Music",
-                                   folder + "/Audio/Speech", folder + "/Audio/Pa", folder + "/Art", folder + "/Art/Grodex", stadiums, teams,
+                                   folder + "/Audio/Speech", folder + "/Audio/Pa", folder + "/Art", folder + "/Art/Grodex", stadiums, teams, folder + "/Art/Frontend",
                                    folder + "/Video", folder + "/Video/Intro"}) {
         struct stat st;
         if (mkdir(dir.c_str(), 0755) != 0 && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
@@ -105,6 +105,19 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             error = "cannot write " + out;
             return false;
         }
+    }
+    FrontStyle style;
+    ToolBytes common;
+    if (!GEN_ReadFrontStyle(sources + "/../layouts/style.inc", style, error) ||
+        !GEN_CommonArchive(style, common, error))
+        return false;
+    if (!TOOL_WriteFile((data + "/zcommon.big").c_str(), common)) {
+        error = "cannot write " + data + "/zcommon.big";
+        return false;
+    }
+    if (!TOOL_WriteFile((folder + "/Art/Frontend/placeholder.fsh").c_str(), GEN_PlaceholderImage(style))) {
+        error = "cannot write " + folder + "/Art/Frontend/placeholder.fsh";
+        return false;
     }
     for (const ToolEntry &park : GEN_StadiumArchives()) {
         std::string out = stadiums + "/" + park.name;

@@ -138,6 +138,8 @@ bool GEN_CheckLayout(const std::string &name, const std::string &text, std::stri
         snprintf(why, sizeof why, "layout \"%s\": more than %d shown elements", name.c_str(), FE_MAXDRAW);
         ok = 0;
     }
+    if (ok)
+        ok = FEL_CheckFiles(root, name.c_str(), why, sizeof why);
     FEL_FreeTree();
     if (!ok)
         error = why;

@@ -71,6 +71,9 @@ struct FeGridLayout {
     int16_t datarows, datacolumns;
     uint32_t headerfillcolour, evenfillcolour, oddfillcolour;
     uint32_t markcolour, secondmarkcolour;
+    // Not set by the layout (zero until a screen writes them): the default
+    // text colours of data and header cells and the default shadow colour.
+    uint32_t celltextcolour, headertextcolour, shadowcolour;
 };
 
 // The type-specific area: 52 bytes, by type.

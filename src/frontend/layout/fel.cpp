@@ -249,20 +249,23 @@ int32_t textreference(const char *text) {
 void storedisplay(FelCursor *c, FeElement *e, char **nextentry) {
     char text[FEL_MAXWORD + 1];
     readvalue(c, DISPLAY, text);
+    // Every text element takes its own pool entry, a table reference too:
+    // a later copy into the element's text then has a buffer of its own.
+    char *pool = FePage.pool;
+    if (!nextentry || !*nextentry || !pool || *nextentry >= pool + FePage.entries * FEL_POOLENTRY) {
+        refuse(c, "more texts than the text pool holds");
+        return;
+    }
+    char *own = *nextentry;
+    *nextentry += FEL_POOLENTRY;
     if (text[0] == '0' && text[1] == 'x') {
         e->textentry = textreference(text);
         const char *entry = FelTextEntry ? FelTextEntry(e->textentry) : nullptr;
         e->text = entry ? entry : "";
         return;
     }
-    char *pool = FePage.pool;
-    if (!nextentry || !*nextentry || !pool || *nextentry >= pool + FePage.entries * FEL_POOLENTRY) {
-        refuse(c, "more texts than the text pool holds");
-        return;
-    }
-    memcpy(*nextentry, text, strlen(text) + 1);
-    e->text = *nextentry;
-    *nextentry += FEL_POOLENTRY;
+    memcpy(own, text, strlen(text) + 1);
+    e->text = own;
 }
 
 const FelKeyword *findkeyword(const char *word) {
@@ -511,7 +514,7 @@ int32_t FEL_Parse(const char *text, uint32_t length, const char *layout, FeEleme
         }
     }
     if (c.failed) {
-        freeblocks();
+        FEL_FreeTree();   // the grids made before the refusal go too
         if (why && whysize)
             snprintf(why, whysize, "%s", c.why);
         return 0;

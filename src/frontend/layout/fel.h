@@ -91,6 +91,15 @@ void FEL_StoreValues(FelCursor *cursor, FeElement *element, const FelDescriptor 
 // The event code the element's name and flags give.
 void FEL_SetEventCode(FeElement *element);
 
+// The page tables' room: distinct image files and font files a page may
+// name in its "LS" and "LF" lines (the screen's and its overlays' together).
+constexpr int32_t FEL_MAXIMAGEFILES = 38;
+constexpr int32_t FEL_MAXFONTFILES = 16;
+// 1 when the page's files fit its tables; else 0 and why (whysize bytes)
+// names the layout and the table that overflows. Page start and the layout
+// compiler both refuse such a page.
+int32_t FEL_CheckFiles(const FeElement *root, const char *layout, char *why, uint32_t whysize);
+
 // Binds a name table to a tree: rows after an overlay or group row are
 // searched from that element first, so two overlays may hold the same
 // name. Absent names bind to null. Answers the rows bound.

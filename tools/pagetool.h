@@ -1,0 +1,8 @@
+// The data tool's page commands: a compiled page drawn headless into a PNG,
+// shown in a window (the 3D-device path through the software rasteriser),
+// and the front end's shared art written on its own.
+#pragma once
+
+int PAGE_Png(int argc, char **argv);      // page-png INSTALL LAYOUT OUT.png [--spanish]
+int PAGE_Window(int argc, char **argv);   // page-window INSTALL LAYOUT [--frames N] [--spanish] [--window NAME]
+int PAGE_Common(int argc, char **argv);   // common STYLE OUT
