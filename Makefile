@@ -18,7 +18,7 @@ asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 run: release
-	bash scripts/run.sh build/release
+	bash scripts/run.sh build/release $(ARGS)
 
 # Headless runs on the default install: one computer game, make sim ARGS='game --seed 7';
 # a simulated season with its standings and totals, make sim ARGS='season --seed 7'

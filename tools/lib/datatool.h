@@ -151,6 +151,9 @@ bool GEN_WriteRegistry(const std::string &key, const GenValues &values);
 // The values of a default install in the given native folder, everything
 // installed; the folder is given in the game's drive-letter spelling.
 GenValues GEN_DefaultInstallValues(const std::string &folder);
+// Values the next GEN_BuildInstall writes beside the defaults (the data tool's
+// --game puts the development hand-over here).
+extern GenValues GEN_InstallExtras;
 
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the

@@ -23,6 +23,8 @@ bool GEN_WriteRegistry(const std::string &key, const GenValues &values) {
     return true;
 }
 
+GenValues GEN_InstallExtras;
+
 GenValues GEN_DefaultInstallValues(const std::string &folder) {
     char windows[PLAT_MAXPATH];
     std::string spelled = plat_windowspath(folder.c_str(), windows, sizeof windows) ? windows : folder;
@@ -162,7 +164,9 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
+    GenValues values = GEN_DefaultInstallValues(folder);
+    values.insert(values.end(), GEN_InstallExtras.begin(), GEN_InstallExtras.end());
+    if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", values)) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +
                 (plat_regstorepath(store, sizeof store) ? store : "(path too long)") +
