@@ -6,6 +6,7 @@
 #include "ballgame/park.h"
 #include "ballgame/services.h"
 #include "cmn/memory.h"
+#include "scene/cue.h"
 #include "scene/modelpool.h"
 #include "scene/scene.h"
 #include "stadium/stadium.h"
@@ -54,9 +55,13 @@ void SCENE_FreeModelBuffers() {
 
 void HEAD_InvalidateAll() { std::memset(SceneHeadDirty, 1, sizeof SceneHeadDirty); }
 
-// The figures are posed in the logic tick; the frame's own step (the head
-// cues) comes with the figure passes.
-void SCENE_UpdatePoses() {}
+// The figures are posed in the logic tick; the frame's own step is the head
+// cues, the one change a drawn frame makes to the game area (presentation
+// fields no logic reads).
+void SCENE_UpdatePoses() {
+    const float scale = SceneFrame.scale;
+    ANIM_RunCues(scale > 0.0f && scale < 1000.0f ? int32_t(scale * 65536.0f) : 0x10000);
+}
 
 namespace {
 void drawframe() {
@@ -65,6 +70,7 @@ void drawframe() {
 }
 int32_t roofed() { return PARK_Current().roof != 0; }
 int32_t number() { return GameArea.status.ballpark; }
+void startcue(AnimHead *head, int32_t set, int32_t script) { ANIM_StartCue(head, set, script); }
 }  // namespace
 
 void SCENE_InstallServices() {
@@ -77,5 +83,6 @@ void SCENE_InstallServices() {
     s.lens = SCENE_Lens;
     s.setfireworks = SCENE_SetFireworks;
     s.scenetoggleflags = SCENE_ToggleFlags;
+    s.startcue = startcue;
     GAME_MergeServices(&s);
 }
