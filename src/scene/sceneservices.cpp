@@ -6,9 +6,12 @@
 #include "ballgame/park.h"
 #include "ballgame/services.h"
 #include "cmn/memory.h"
+#include "motion/banks.h"
+#include "motion/modelfile.h"
 #include "scene/cue.h"
 #include "scene/modelpool.h"
 #include "scene/scene.h"
+#include "scene/teamtex.h"
 #include "stadium/stadium.h"
 
 uint8_t SceneHeadDirty[GAME_SIDES * GAME_FIELDSLOTS];
@@ -71,12 +74,29 @@ void drawframe() {
 int32_t roofed() { return PARK_Current().roof != 0; }
 int32_t number() { return GameArea.status.ballpark; }
 void startcue(AnimHead *head, int32_t set, int32_t script) { ANIM_StartCue(head, set, script); }
+bool textureextent(int32_t index, float *width, float *height) {
+    if (index < 0 || index >= TEAMTEX_PARTS) return false;
+    const GameTexture &g = GameTextureTable[index];
+    *width = g.rect[2] - g.rect[0];
+    *height = g.rect[5] - g.rect[1];
+    return true;
+}
+// Once per game, with the game's textures known: the figures' texture
+// coordinates and their render buffers.
+void scaletexcoords() {
+    MOTION_ScaleTexCoords(MotionBanks[0].image, textureextent);
+    if (!ModelRends) SCENE_AllocModelBuffers();
+}
+void unloadstadium() {
+    SCENE_Shutdown();
+    SCENE_FreeModelBuffers();
+}
 }  // namespace
 
 void SCENE_InstallServices() {
     GameServices s = {};
     s.setupstadium = SCENE_SetupStadium;
-    s.unloadstadium = SCENE_Shutdown;
+    s.unloadstadium = unloadstadium;
     s.stadiumroofed = roofed;
     s.stadiumnumber = number;
     s.drawframe = drawframe;
@@ -84,5 +104,6 @@ void SCENE_InstallServices() {
     s.setfireworks = SCENE_SetFireworks;
     s.scenetoggleflags = SCENE_ToggleFlags;
     s.startcue = startcue;
+    s.scaletexcoords = scaletexcoords;
     GAME_MergeServices(&s);
 }
