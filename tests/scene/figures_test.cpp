@@ -258,3 +258,135 @@ TEST(Lighting, SummedChannelsClampedThenAmbientThenCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+MeshVertex at(float x, float y, float q = 0.001f) {
+    MeshVertex v = {};
+    v.x = x, v.y = y, v.q = q, v.colour = 0xFF102030;
+    return v;
+}
+
+TEST(Emission, BackFacesByScreenAreaAndMirror) {
+    struct Case { MeshVertex a, b, c; bool kept, keptmirrored; } cases[] = {
+        {at(0, 0), at(0, 10), at(10, 0), true, false},    // area -100
+        {at(0, 0), at(10, 0), at(0, 10), false, true},    // area +100
+        {at(0, 0), at(5, 5), at(10, 10), true, true},     // no area: kept either way
+        {at(3, 3), at(3, 3), at(3, 3), true, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MODEL_FacesViewer(c.a, c.b, c.c, 0), c.kept);
+        EXPECT_EQ(MODEL_FacesViewer(c.a, c.b, c.c, 1), c.keptmirrored);
+    }
+}
+
+// Driver calls of a flush, counted.
+std::vector<std::string> Calls;
+int32_t countsettexture(DynTexture *t) {
+    Calls.push_back("texture " + std::to_string(reinterpret_cast<uintptr_t>(t)));
+    return 1;
+}
+void counttri(const MeshVertex *v, const uint8_t *) {
+    char line[80];
+    std::snprintf(line, sizeof line, "tri %08x %g", v[0].colour, double(v[0].u));
+    Calls.push_back(line);
+}
+void countquad(const MeshVertex *, const uint8_t *) { Calls.push_back("quad"); }
+
+struct Emit : ::testing::Test {
+    ModelSubmitTable saved = ModelSubmit;
+    std::vector<uint8_t> tris;
+    int32_t slots[14] = {};
+    void SetUp() override {
+        ModelSubmit = {countsettexture, counttri, countquad};
+        Calls.clear();
+        MODEL_ResetPolys();
+        ModelDrawList.colours = nullptr;
+        std::memset(ModelDrawList.codes, 0, sizeof ModelDrawList.codes);
+        // Slots 3 and 4 name parts on two textures, the second on UV set 1.
+        for (int32_t k = 0; k < 14; ++k) slots[k] = 0;
+        slots[3] = 9, slots[4] = 10;
+        TexturePartTable[9] = {37, 0, 0, 0, nullptr, reinterpret_cast<DynTexture *>(0x100), -1};
+        TexturePartTable[10] = {43, 1, 0, 0, nullptr, reinterpret_cast<DynTexture *>(0x200), -1};
+        GameTextureTable[37].rect[0] = 0.5f;
+        GameTextureTable[43].rect[0] = 0.25f;
+    }
+    void TearDown() override {
+        ModelSubmit = saved;
+        GameTextureTable[37].rect[0] = GameTextureTable[43].rect[0] = 0;
+    }
+    // A triangle on projected vertices a, b, c with slot s; u of set k = k + 1.
+    void tri(uint16_t a, uint16_t b, uint16_t c, uint16_t slot, uint8_t colour = 0) {
+        size_t at = tris.size();
+        tris.resize(at + MODEL_TRIANGLESIZE, 0);
+        uint8_t *t = tris.data() + at;
+        put_le16(t, a), put_le16(t + 2, b), put_le16(t + 4, c), put_le16(t + 6, slot);
+        t[8] = t[9] = t[10] = colour;
+        for (int32_t k = 0; k < 3; ++k)
+            for (int32_t set = 0; set < 4; ++set) {
+                const float u = float(set + 1);
+                uint32_t w;
+                std::memcpy(&w, &u, 4);
+                put_le32(t + 12 + 32 * k + 4 * set, w);
+            }
+    }
+    PolyBatch batch(int32_t bias, int32_t mirror = 0) {
+        return {mirror, bias, slots, uint32_t(tris.size() / MODEL_TRIANGLESIZE), 0, tris.data(), nullptr};
+    }
+};
+
+TEST_F(Emit, KeysSortTexturesChangeOnlyWhenNeededAndOnlyModeTwoDraws) {
+    // Four facing triangles at depths giving keys 10, 20, 30, 40; textures A, A, B, A by key.
+    const float q[4] = {0.001f, 0.002f, 0.003f, 0.004f};
+    for (int32_t i = 0; i < 4; ++i) {
+        ModelDrawList.projected[3 * i] = at(0, 0, q[i]);
+        ModelDrawList.projected[3 * i + 1] = at(0, 10, q[i]);
+        ModelDrawList.projected[3 * i + 2] = at(10, 0, q[i]);
+    }
+    tri(0, 1, 2, 3);    // key 10, A
+    tri(3, 4, 5, 4);    // key 20, B
+    tri(6, 7, 8, 3);    // key 30, A
+    tri(9, 10, 11, 3);  // key 40, A
+    tri(0, 2, 1, 3);    // faces away: dropped
+    MODEL_EmitPolys(batch(0));
+    ASSERT_EQ(ModelDrawList.nentries, 4);
+    EXPECT_EQ(ModelDrawList.keys[0], 10);
+    EXPECT_EQ(ModelDrawList.keys[3], 40);
+    MODEL_FlushPolys(1);
+    EXPECT_TRUE(Calls.empty()) << "only mode 2 draws";
+    MODEL_FlushPolys(2);
+    // Nearest first; u = the slot's set plus the part's place on its page.
+    const std::vector<std::string> want = {"texture 256", "tri ff102030 1.5", "tri ff102030 1.5", "texture 512",
+                                           "tri ff102030 2.25", "texture 256", "tri ff102030 1.5"};
+    EXPECT_EQ(Calls, want);
+}
+
+TEST_F(Emit, BiasMirrorColoursAndClipCodes) {
+    for (int32_t i = 0; i < 3; ++i) ModelDrawList.projected[i] = at(float(i == 2) * 10, float(i == 1) * 10, 0.00390625f);
+    tri(0, 1, 2, 3, 1);
+    MODEL_EmitPolys(batch(4));
+    ASSERT_EQ(ModelDrawList.nentries, 1);
+    EXPECT_EQ(ModelDrawList.keys[0], 39 + 4);   // 1/256 x 10000, truncated, plus the bias
+    // Mirrored, the same triangle faces away.
+    MODEL_ResetPolys();
+    MODEL_EmitPolys(batch(0, 1));
+    EXPECT_EQ(ModelDrawList.nentries, 0);
+    // Lit: each corner takes its colour index's colour.
+    const uint32_t lit[2] = {0xFF000000, 0xFFABCDEF};
+    ModelDrawList.colours = lit;
+    MODEL_EmitPolys(batch(0));
+    MODEL_FlushPolys(2);
+    EXPECT_EQ(Calls.back(), "tri ffabcdef 1.5");
+    // All three corners outside one plane: culled before anything else.
+    MODEL_ResetPolys();
+    ModelDrawList.codes[0] = ModelDrawList.codes[1] = ModelDrawList.codes[2] = CLIP_LEFT;
+    MODEL_EmitPolys(batch(0));
+    EXPECT_EQ(ModelDrawList.nentries, 0);
+}
+
+TEST_F(Emit, TheBatTakesItsTextureFromTheCard) {
+    struct Case { int32_t field, texture; } cases[] = {{0, 240}, {1, 238}, {2, 239}, {3, 239}};
+    for (const Case &c : cases) EXPECT_EQ(MODEL_BatTexture(c.field), c.texture) << c.field;
+}
+
+}  // namespace
