@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ballgame/actors.h"
+#include "ballgame/walls.h"
 #include "ballgame/gamestate.h"
 #include "cmn/bytes.h"
 #include "figures.h"
@@ -16,6 +17,7 @@
 #include "motion/banks.h"
 #include "scene/camera.h"
 #include "scene/figures.h"
+#include "scene/passes.h"
 #include "scene/model.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
@@ -387,6 +389,127 @@ TEST_F(Emit, BiasMirrorColoursAndClipCodes) {
 TEST_F(Emit, TheBatTakesItsTextureFromTheCard) {
     struct Case { int32_t field, texture; } cases[] = {{0, 240}, {1, 238}, {2, 239}, {3, 239}};
     for (const Case &c : cases) EXPECT_EQ(MODEL_BatTexture(c.field), c.texture) << c.field;
+}
+
+}  // namespace
+
+namespace {
+
+// The pass on a cleared game with figures standing on a line in front of a
+// camera at the origin looking down +z.
+struct Pass : Figures {
+    int32_t width = 0, height = 0;
+    int32_t savedthresholds[3];
+    CameraRecord cam;
+    void SetUp() override {
+        Figures::SetUp();
+        ASSERT_TRUE(ANIM_InitActors());
+        width = DisplayWidth.load(), height = DisplayHeight.load();
+        DisplayWidth = 640, DisplayHeight = 480;
+        std::memcpy(savedthresholds, DetailThresholds, sizeof savedthresholds);
+        // At the height of the unposed skeleton's joints (its pelvis on the ground).
+        CameraParams p = {0.0f, 0.0f, 0.0f, {0.0f, 20.0f, 0.0f}, 640, 480, 0.0f, 0.0f, 0.6f, 0.45f};
+        VIEW_SetCamera(&cam, p);
+    }
+    void TearDown() override {
+        DisplayWidth = width, DisplayHeight = height;
+        std::memcpy(DetailThresholds, savedthresholds, sizeof savedthresholds);
+        ANIM_FreeJoints();
+        Figures::TearDown();
+    }
+    void stand(int32_t i, int32_t z, uint32_t roles = ANIMF_FIELDING) {
+        FieldActor &a = GameArea.actors[i];
+        a.flagsA |= ACTOR_ACTIVE;
+        a.anim.pos[0] = 0, a.anim.pos[1] = 0, a.anim.pos[2] = z;
+        a.anim.animFlags = roles;
+        a.anim.poseDirty = 1;
+    }
+    // The depth giving detail distance d for this camera.
+    float depthfor(float d) const { return d * cam.scaley / 600.0f / 4.0f; }
+};
+
+TEST_F(Pass, DetailDistanceDropsTheTooNearAndPicksTheSets) {
+    DetailThresholds[0] = 60, DetailThresholds[1] = 100, DetailThresholds[2] = 150;
+    struct Case { float d; int32_t parts; } cases[] = {
+        {79.0f, 0}, {200.0f, 6}, {3839.0f, 6}, {3841.0f, 6}, {6500.0f, 3}, {9700.0f, 1},
+    };
+    // 3841 is past T1 x 64 but before T2 x 64: the second set, also six parts.
+    for (int32_t i = 0; i < 6; ++i) stand(i + 2, int32_t(std::lround(depthfor(cases[i].d))));
+    MODEL_PlayerPass(cam);
+    for (int32_t i = 0; i < 6; ++i) {
+        const SceneFigureRecord &r = SceneFigures[i + 2];
+        if (!cases[i].parts) {
+            EXPECT_EQ(r.instance, nullptr) << cases[i].d;
+            continue;
+        }
+        ASSERT_NE(r.instance, nullptr) << cases[i].d;
+        EXPECT_EQ(int32_t(r.instance->partcount), cases[i].parts) << cases[i].d;
+        EXPECT_NEAR(float(r.detail), cases[i].d, 24.0f);
+        EXPECT_EQ(r.instance->detail, r.detail >> 2);
+    }
+    EXPECT_EQ(SceneFigures[3].instance->parts[0].partid, MODEL_HEAD);
+    EXPECT_EQ(SceneFigures[5].instance->parts[0].partid, 22) << "the second set's head";
+    // Thresholds of 0: every figure gets its one-part set.
+    DetailThresholds[0] = DetailThresholds[1] = DetailThresholds[2] = 0;
+    MODEL_PlayerPass(cam);
+    for (int32_t i = 1; i < 6; ++i) EXPECT_EQ(SceneFigures[i + 2].instance->partcount, 1u);
+    // The draw list holds them by depth, the farthest in the lowest slot.
+    int32_t last = INT32_MAX, entries = 0;
+    for (int32_t s = 0; s < SCENE_DRAWSLOTS; ++s)
+        if (SceneDrawList.slot[s]) {
+            EXPECT_LE(SceneDrawList.slot[s]->depth, last);
+            last = SceneDrawList.slot[s]->depth;
+            ++entries;
+        }
+    EXPECT_EQ(entries, 5);
+}
+
+TEST_F(Pass, TheAtBatViewLeavesOutTheCatcherAndThePlateUmpire) {
+    stand(0, 300, ANIMF_FIELDING | ANIMF_CATCHER);
+    stand(12, 250, 0);
+    GameArea.umpires[0].visible = 1;
+    GameArea.umpires[0].anim.pos[2] = 320;
+    GameArea.umpires[0].anim.poseDirty = 1;
+    GameArea.roles.catcher = GAME_ActorOffset(&GameArea.actors[0]);
+    GameArea.roles.batter = GAME_ActorOffset(&GameArea.actors[12]);
+    for (uint8_t atbat : {uint8_t(0), uint8_t(1)}) {
+        GameArea.status.atbatview = atbat;
+        MODEL_PlayerPass(cam);
+        EXPECT_EQ(SceneFigures[0].instance != nullptr, !atbat || CAMERA_Current() != 0);
+        EXPECT_EQ(SceneFigures[FIGURE_PLATEUMPIRE].instance != nullptr, !atbat || CAMERA_Current() != 0);
+        EXPECT_NE(SceneFigures[12].instance, nullptr);
+    }
+    // A figure behind the camera is not drawn.
+    stand(12, -400, 0);
+    GameArea.status.atbatview = 0;
+    MODEL_PlayerPass(cam);
+    EXPECT_EQ(SceneFigures[12].instance, nullptr);
+}
+
+TEST_F(Pass, DrawingChangesNoGameAndFillsTheDrawList) {
+    for (int32_t i = 0; i < 20; ++i) stand(i, 300 + 40 * i, i == 12 ? ANIMF_BAT : ANIMF_FIELDING);
+    for (int32_t u = 0; u < 4; ++u) {
+        GameArea.umpires[u].visible = 1;
+        GameArea.umpires[u].anim.pos[2] = 1200 + 100 * u;
+    }
+    const ModelSubmitTable saved = ModelSubmit;
+    static int32_t polys;
+    polys = 0;
+    ModelSubmit = {[](DynTexture *) { return 1; }, [](const MeshVertex *, const uint8_t *) { ++polys; },
+                   [](const MeshVertex *, const uint8_t *) { ++polys; }};
+    rsetprojection(0, 0, 640, 480, 10000.0f, 0.6f / 6.2831853f, 0.45f / 6.2831853f);
+    rsetcamera(cam.rot, cam.trans);
+    std::vector<uint8_t> before(sizeof GameArea);
+    std::memcpy(before.data(), &GameArea, sizeof GameArea);
+    MODEL_PlayerPass(cam);
+    int32_t drawn = 0;
+    for (const SceneFigureRecord &r : SceneFigures) drawn += r.instance != nullptr;
+    EXPECT_EQ(drawn, 24);
+    EXPECT_EQ(BatDraw.prepared, 1) << "the bat holder's bat";
+    MODEL_DrawAll(cam);
+    EXPECT_GT(polys, 24 * 10);
+    EXPECT_EQ(std::memcmp(before.data(), &GameArea, sizeof GameArea), 0);
+    ModelSubmit = saved;
 }
 
 }  // namespace
