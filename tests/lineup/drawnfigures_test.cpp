@@ -15,6 +15,7 @@
 #include "ballgame/services.h"
 #include "gamerun.h"
 #include "grodx/rmath.h"
+#include "grodx/scenecalls.h"
 #include "lineup/setup.h"
 #include "scene/camera.h"
 #include "scene/figures.h"
@@ -52,7 +53,14 @@ CameraRecord overview() {
     CameraRecord cam;
     VIEW_SetCamera(&cam, p);
     rsetprojection(0, 0, 640, 480, 10000.0f, halfh / 6.2831853f, halfv / 6.2831853f);
-    rsetcamera(cam.rot, cam.trans);
+    // The mesh layer's camera as the frame makes it (y up; the projection turns it).
+    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float rot[9], trans[3];
+    rrotatex(identity, pitch / 6.2831853f, rot);
+    rrotatey(rot, yaw / 6.2831853f, rot);
+    const float eye[3] = {-p.eye[0], -p.eye[1], -p.eye[2]};
+    rtransformvectors(1, eye, rot, trans);
+    rsetcamera(rot, trans);
     rsetvertexstride(32);
     return cam;
 }

@@ -498,7 +498,8 @@ TEST_F(Pass, DrawingChangesNoGameAndFillsTheDrawList) {
     ModelSubmit = {[](DynTexture *) { return 1; }, [](const MeshVertex *, const uint8_t *) { ++polys; },
                    [](const MeshVertex *, const uint8_t *) { ++polys; }};
     rsetprojection(0, 0, 640, 480, 10000.0f, 0.6f / 6.2831853f, 0.45f / 6.2831853f);
-    rsetcamera(cam.rot, cam.trans);
+    const float rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, trans[3] = {0, -20, 0};   // the frame's: y up
+    rsetcamera(rot, trans);
     std::vector<uint8_t> before(sizeof GameArea);
     std::memcpy(before.data(), &GameArea, sizeof GameArea);
     MODEL_PlayerPass(cam);
