@@ -18,6 +18,7 @@
 #include "scene/scene.h"
 #include "scene/teamtex.h"
 #include "scene/view.h"
+#include "scene/zone3d.h"
 
 SceneFigureRecord SceneFigures[FIGURE_COUNT];
 SceneDrawListRecord SceneDrawList;
@@ -310,11 +311,21 @@ void emit(const PolyBatch &b, int32_t fixed) {
     }
 }
 
+// While the view stands still the software road copies only dirty
+// rectangles: a figure's starts one and grows by every projected vertex.
+bool DirtyRect;
+void startdirty(bool on) {
+    DirtyRect = on && CAMERA_StaticCount() != 0;
+    if (DirtyRect) ZONE3D_NewRect();
+}
+
 // Projects n transformed vertices into the emitter's buffer.
 void project(int32_t n, const float *verts, uint32_t colour) {
     ModelDrawListRecord &l = ModelDrawList;
     if (n > MODEL_MAXPARTVERTS) n = MODEL_MAXPARTVERTS;
     rtransformpoints(n, verts, l.projected, l.codes);
+    if (DirtyRect)
+        for (int32_t i = 0; i < n; ++i) ZONE3D_ExtendRect(VIEW_Truncate(l.projected[i].x), VIEW_Truncate(l.projected[i].y));
     if (!l.colours)
         for (int32_t i = 0; i < n; ++i) l.projected[i].colour = colour;
     for (int32_t i = 0; i < n; ++i) l.projected[i].spare = 0;
@@ -376,9 +387,11 @@ void MODEL_FlushPolys(int32_t mode) {
 }
 
 void MODEL_DrawInstance(const ModelInstance *m) {
+    startdirty(SceneDevice.kind == SCENE_SOFTWARE);
     MODEL_ResetPolys();
     emitinstance(m);
     MODEL_FlushPolys(2);
+    DirtyRect = false;
 }
 
 int32_t MODEL_BatTexture(int32_t field) { return field == 0 ? 240 : field == 1 ? 238 : 239; }
@@ -393,6 +406,7 @@ void MODEL_DrawBatter(const ModelInstance *m, const FigureLook &look) {
         MODEL_DrawInstance(m);
         return;
     }
+    startdirty(true);   // the batter's rectangle whatever the device (the zones act on the software road only)
     MODEL_ResetPolys();
     emitinstance(m);
     uint32_t colours[MODEL_BATNORMALS];
@@ -411,6 +425,7 @@ void MODEL_DrawBatter(const ModelInstance *m, const FigureLook &look) {
     MODEL_EmitPolysFixed({int32_t(m->mirror), 4, nullptr, bat.triangles, bat.quads, bat.tris, bat.quaddata},
                          MODEL_BatTexture(look.bat));
     MODEL_FlushPolys(2);
+    DirtyRect = false;
 }
 
 void MODEL_DrawAll(const CameraRecord &) {

@@ -22,6 +22,7 @@
 #include "scene/scene.h"
 #include "scene/teamtex.h"
 #include "scene/view.h"
+#include "scene/zone3d.h"
 #include "support/motionset.h"
 #include "win/mainwin.h"
 #include "win/window.h"
@@ -507,8 +508,19 @@ TEST_F(Pass, DrawingChangesNoGameAndFillsTheDrawList) {
     for (const SceneFigureRecord &r : SceneFigures) drawn += r.instance != nullptr;
     EXPECT_EQ(drawn, 24);
     EXPECT_EQ(BatDraw.prepared, 1) << "the bat holder's bat";
+    // The software road with the view standing still: a dirty rectangle per figure.
+    const int32_t kind = SceneDevice.kind;
+    SceneDevice.kind = SCENE_SOFTWARE;
+    ZONE3D_Init(64);
+    ZONE3D_Reset();
+    CAMERA_StaticCount() = 1;
     MODEL_DrawAll(cam);
     EXPECT_GT(polys, 24 * 10);
+    EXPECT_EQ(Zone3D.count, 24);
+    for (int32_t i = 0; i < Zone3D.count; ++i) EXPECT_LT(Zone3D.current[i].minx, Zone3D.current[i].maxx) << i;
+    CAMERA_StaticCount() = 0;
+    ZONE3D_Free();
+    SceneDevice.kind = kind;
     EXPECT_EQ(std::memcmp(before.data(), &GameArea, sizeof GameArea), 0);
     ModelSubmit = saved;
 }
