@@ -111,3 +111,44 @@ TEST(MorphCodes, SkipsAndSignedDeltas) {
 }
 
 }  // namespace
+
+namespace {
+
+float uof(const uint8_t *poly, int32_t corner, int32_t set) {
+    const uint32_t w = get_le32(poly + 12 + 32 * corner + 4 * set);
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// Set k's integers go to set k + 1 before set k is scaled by its table
+// entry's size; slots with one size scale set 0 only; a second call on the
+// same image changes nothing.
+TEST(TexCoords, ScaledOncePerImageBySetAndSlot) {
+    ToolBytes image = GEN_MainMotion({});
+    ModelView legs, shoes;
+    MOTION_Model(image.data(), 3, &legs);    // slot 3: sized by entries 37 and 43
+    MOTION_Model(image.data(), 5, &shoes);   // slot 4: entry 47 only
+    ASSERT_EQ(get_le16(legs.quaddata + 0x8c), 3u);
+    ASSERT_EQ(get_le16(shoes.quaddata + 0x8c), 4u);
+    const int32_t u0 = int32_t(get_le32(legs.quaddata + 12 + 32 * 1));   // corner 1, set 0: 255
+    ASSERT_EQ(u0, 255);
+    auto size = [](int32_t index, float *w, float *h) {
+        *w = index == 37 ? 0.5f : index == 43 ? 0.25f : 0.125f;
+        *h = index == 37 ? 0.75f : index == 43 ? 0.375f : 0.0625f;
+        return true;
+    };
+    EXPECT_FALSE(MOTION_TexCoordsScaled(image.data()));
+    MOTION_ScaleTexCoords(image.data(), size);
+    EXPECT_TRUE(MOTION_TexCoordsScaled(image.data()));
+    EXPECT_FLOAT_EQ(uof(legs.quaddata, 1, 0), 255.0f / 256.0f * 0.5f);
+    EXPECT_FLOAT_EQ(uof(legs.quaddata, 1, 1), 255.0f / 256.0f * 0.25f) << "set 1 from set 0's integers";
+    EXPECT_EQ(int32_t(get_le32(legs.quaddata + 12 + 32 * 1 + 8)), 255) << "set 2 holds the integers, unscaled";
+    EXPECT_FLOAT_EQ(uof(shoes.quaddata, 1, 0), 255.0f / 256.0f * 0.125f);
+    EXPECT_EQ(int32_t(get_le32(shoes.quaddata + 12 + 32 * 1 + 4)), 255) << "one size: set 1 keeps the copy";
+    const ToolBytes once = image;
+    MOTION_ScaleTexCoords(image.data(), size);
+    EXPECT_EQ(image, once);
+}
+
+}  // namespace
