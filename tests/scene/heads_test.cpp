@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "ballgame/actors.h"
+#include "cmn/memory.h"
 #include "ballgame/gamestate.h"
 #include "motion/anim.h"
 #include "scene/heads.h"
 #include "scene/scene.h"
+#include "scene/teamtex.h"
+#include "win/draw2d.h"
 #include "win/window.h"
 
 namespace {
@@ -123,6 +126,106 @@ TEST(Jerseys, DigitPlaces) {
             EXPECT_EQ(d.x[1], c.x1) << c.number;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A jersey drawn into a window: letters of one colour each, digits of
+// another, on a blank back; the contest and the lettering flag decide what
+// is drawn.
+struct Back : ::testing::Test {
+    std::vector<Window *> windows;
+    Window *target = nullptr;
+    JerseyImages saved[2];
+    int32_t lettering[2];
+    GameTexture blank;
+    Window *make(int32_t w, int32_t h, uint32_t colour) {
+        Window *x = createwindow(w, h, 32, 0);
+        setcurrentwindow(x);
+        fillclip(colour);
+        clearcurrentwindow();
+        windows.push_back(x);
+        return x;
+    }
+    void SetUp() override {
+        if (!memisinitialised()) initdefaultmem();
+        RowTableWords = 14336;
+        initrow();
+        HalSelectWindow = nullptr;
+        std::memcpy(saved, TeamJerseys, sizeof saved);
+        std::memcpy(lettering, TeamLettering, sizeof lettering);
+        blank = GameTextureTable[0];
+        std::memset(&GameArea, 0, sizeof GameArea);
+        for (int32_t i = 0; i < 26; ++i)
+            TeamJerseys[0].letters[i] = reinterpret_cast<ShapeHeader *>(make(3, 4, 0xFF000000u | uint32_t(i + 1))->shape);
+        for (int32_t i = 0; i < 10; ++i)
+            TeamJerseys[0].digits[i] = reinterpret_cast<ShapeHeader *>(make(2, 3, 0xFF000100u | uint32_t(i))->shape);
+        GameTextureTable[0].shape = reinterpret_cast<ShapeHeader *>(make(48, 32, 0xFFFFFFFF)->shape);
+        TeamLettering[0] = 1;
+        FieldActor &a = GameArea.actors[3];
+        ACTOR_SetSideSlot(&a, 0, 2);
+        std::strcpy(GameArea.names[0][2], "Bo Cab Jr");
+        a.card = uint32_t(offsetof(GameState, cards) + 2 * sizeof(PlayerCard));
+        GameArea.cards[0][2].w[1] = 42u << 3;
+        target = make(64, 40, 0xFF808080);
+    }
+    void TearDown() override {
+        clearcurrentwindow();
+        for (Window *w : windows) removewindow(w);
+        std::memcpy(TeamJerseys, saved, sizeof saved);
+        std::memcpy(TeamLettering, lettering, sizeof lettering);
+        GameTextureTable[0] = blank;
+        freerow();
+        std::memset(&GameArea, 0, sizeof GameArea);
+    }
+    // The colours along a row of the drawn back, one per pixel that is not the blank's.
+    std::string row(int32_t y) {
+        std::string s;
+        setcurrentwindow(target);
+        for (int32_t x = 0; x < 48; ++x) {
+            const uint32_t c = readpixel(x, y) & 0xFFFFFF;
+            if (c == 0xFFFFFF) continue;
+            char t[16];
+            std::snprintf(t, sizeof t, "%d:%x ", x, c);
+            s += t;
+        }
+        clearcurrentwindow();
+        return s;
+    }
+    void draw() {
+        setcurrentwindow(target);
+        JERSEY_DrawBack(&GameArea.actors[3], 0, 48, 0, 0);
+        clearcurrentwindow();
+    }
+};
+
+TEST_F(Back, NameAndNumberInPlace) {
+    draw();
+    // "BO CAB" (" JR" cut): 3 + 1 a letter, 4 the space: 24 wide, centred on 24.
+    EXPECT_EQ(row(6), "12:2 13:2 14:2 16:f 17:f 18:f 24:3 25:3 26:3 28:1 29:1 30:1 32:2 33:2 34:2 ");
+    const std::string number = row(20);
+    EXPECT_NE(number.find("8:104 "), std::string::npos) << number;    // tens at x + 8
+    EXPECT_NE(number.find("30:102 "), std::string::npos) << number;   // ones at x + 30
+}
+
+TEST_F(Back, TheContestLettersOnlyTheBattingSide) {
+    GameArea.status.contest = 1;
+    GameArea.status.battingside = 1;
+    draw();
+    EXPECT_EQ(row(6), "");
+    EXPECT_EQ(row(20), "");
+    GameArea.status.battingside = 0;
+    draw();
+    EXPECT_NE(row(6), "");
+}
+
+TEST_F(Back, WithoutLetteringTheNumberMovesUp) {
+    TeamLettering[0] = 0;
+    draw();
+    EXPECT_EQ(row(6), "");
+    EXPECT_NE(row(14).find("8:104 "), std::string::npos) << row(14);
 }
 
 }  // namespace
