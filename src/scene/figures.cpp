@@ -357,6 +357,22 @@ void emitinstance(const ModelInstance *m) {
 
 }  // namespace
 
+void SCENE_CameraJoint(const FieldActor *actor, int32_t out[3], int32_t *poseyaw, int32_t *posepitch) {
+    constexpr int32_t HEADJOINT = 4;
+    static AnimJointBuild b;
+    const AnimHead *h = &actor->anim;
+    const int32_t mirror = h->player && (h->animFlags & ANIMF_MIRROR) ? 1 : 0;
+    if (ANIM_BuildInto(h, h->pos, mirror, &b) > HEADJOINT &&
+        uint32_t(HEADJOINT) < ANIM_SkeletonJoints(int32_t(h->skeleton))) {
+        for (int32_t i = 0; i < 3; ++i) out[i] = int32_t(b.matrix[HEADJOINT].m[9 + i]) >> 2;
+        *poseyaw = b.angles[HEADJOINT].a[2];
+        *posepitch = b.angles[HEADJOINT].a[1];
+        return;
+    }
+    out[0] = h->pos[0], out[1] = h->pos[1] + 72, out[2] = h->pos[2];
+    *poseyaw = *posepitch = 0;
+}
+
 void MODEL_EmitPolys(const PolyBatch &b) { emit(b, -1); }
 void MODEL_EmitPolysFixed(const PolyBatch &b, int32_t gametexture) {
     emit(b, gametexture >= 0 && gametexture < TEAMTEX_PARTS ? gametexture : 0);

@@ -12,6 +12,7 @@
 
 struct CameraRecord;
 struct DynTexture;
+struct FieldActor;
 
 constexpr int32_t FIGURE_COUNT = 24;          // 20 players, then the 4 umpires (20 the plate umpire)
 constexpr int32_t FIGURE_PLATEUMPIRE = 20;
@@ -63,6 +64,15 @@ struct BatDrawRecord {
 };
 extern BatDrawRecord BatDraw;
 void MODEL_PrepareBat(const SceneFigureRecord &figure);
+
+// The cameras' joint (their CameraJoint hook, set by SCENE_InstallServices):
+// joint 4 of the actor's skeleton, built from his present pose where
+// ANIM_JointPos would build it (at his position, mirrored for a mirrored
+// player) but into a buffer of the scene's, so the head, its build words and
+// the logic's joint arrays stay as they were; the joint's yaw (third angle)
+// and pitch (second) words. A head whose skeleton lacks joint 4 gives the
+// chest-height default over the position, with both words 0.
+void SCENE_CameraJoint(const FieldActor *actor, int32_t out[3], int32_t *poseyaw, int32_t *posepitch);
 
 // The emitter's buffers, reset for each figure or object.
 constexpr int32_t MODEL_SORTMAX = 2 * MODEL_MAXPOLYS;

@@ -8,7 +8,9 @@
 #include "cmn/memory.h"
 #include "motion/banks.h"
 #include "motion/modelfile.h"
+#include "scene/camera.h"
 #include "scene/cue.h"
+#include "scene/figures.h"
 #include "scene/modelpool.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
@@ -106,4 +108,5 @@ void SCENE_InstallServices() {
     s.startcue = startcue;
     s.scaletexcoords = scaletexcoords;
     GAME_MergeServices(&s);
+    CameraJoint = SCENE_CameraJoint;
 }

@@ -525,4 +525,53 @@ TEST_F(Pass, DrawingChangesNoGameAndFillsTheDrawList) {
     ModelSubmit = saved;
 }
 
+TEST_F(Pass, TheCamerasJointIsTheHeadJointAsTheLogicWouldBuildIt) {
+    stand(3, 500);
+    AnimHead &h = GameArea.actors[3].anim;
+    h.facing = 300;
+    h.player = 1;
+    ANIM_UpdatePose(&h);
+    int32_t joints = 0;
+    AnimJointAngles *angles = ANIM_RunAngles(h.jointAngles, &joints);
+    ASSERT_GT(joints, 4);
+    angles[4].a[0] = 100, angles[4].a[1] = 700, angles[4].a[2] = -1200;
+    for (int32_t j = 0; j < 4; ++j) angles[j].a[0] = 600;   // the ancestors lean: the head stands off the upright line
+    for (bool mirrored : {false, true}) {
+        h.animFlags = ANIMF_FIELDING | (mirrored ? ANIMF_MIRROR : 0u);
+        h.poseDirty = 0;
+        std::vector<uint8_t> area(sizeof GameArea), run(sizeof(AnimJointAngles) * size_t(joints));
+        std::memcpy(area.data(), &GameArea, area.size());
+        std::memcpy(run.data(), angles, run.size());
+        int32_t out[3], yaw = 0, pitch = 0;
+        SCENE_CameraJoint(&GameArea.actors[3], out, &yaw, &pitch);
+        EXPECT_EQ(std::memcmp(area.data(), &GameArea, area.size()), 0) << "the head and its build words";
+        EXPECT_EQ(std::memcmp(run.data(), angles, run.size()), 0);
+        // The logic's own build of the same pose.
+        int32_t want[3];
+        int16_t wanted[3];
+        ASSERT_TRUE(ANIM_JointWorld(&h, 4, want, wanted));
+        EXPECT_EQ(out[0], want[0]) << mirrored;
+        EXPECT_EQ(out[1], want[1]) << mirrored;
+        EXPECT_EQ(out[2], want[2]) << mirrored;
+        EXPECT_EQ(yaw, wanted[2]);
+        EXPECT_EQ(pitch, wanted[1]);
+        EXPECT_GT(out[1], h.pos[1]) << "the head stands above the feet";
+    }
+    // A head with no joint run, and one on the one-joint skeleton: chest
+    // height over the position, no pose words.
+    for (uint32_t skeleton : {1u, 2u}) {
+        FieldActor bare = {};
+        bare.anim.skeleton = skeleton;
+        bare.anim.jointAngles = skeleton == 1 ? UINT32_MAX : 0u;
+        bare.anim.pos[0] = 10, bare.anim.pos[1] = 5, bare.anim.pos[2] = -20;
+        int32_t out[3], yaw = 1, pitch = 1;
+        SCENE_CameraJoint(&bare, out, &yaw, &pitch);
+        EXPECT_EQ(out[0], 10) << skeleton;
+        EXPECT_EQ(out[1], 77) << skeleton;
+        EXPECT_EQ(out[2], -20) << skeleton;
+        EXPECT_EQ(yaw, 0) << skeleton;
+        EXPECT_EQ(pitch, 0) << skeleton;
+    }
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ struct Sheet : ::testing::Test {
     // One figure of kind and set at x along the row at height y.
     void figure(int32_t actor, uint32_t roles, int32_t kind, int32_t set, int32_t x, int32_t z, bool bat) {
         FieldActor &a = GameArea.actors[actor];
-        a.anim.animFlags = roles | (bat ? ANIMF_BAT : 0);
+        a.anim.animFlags = roles | (bat ? uint32_t(ANIMF_BAT) : 0u);
         a.anim.poseDirty = 1;
         SceneFigureRecord r = {};
         r.position[0] = x, r.position[1] = 48, r.position[2] = z;   // unposed: the pelvis lifted to standing height
