@@ -15,19 +15,17 @@ IpxRoute g_routes[IPX_ROUTES];
 int32_t g_routecount = 0;
 
 IpxArea *area(NetConnection *c) { return CONN_devicearea<IpxArea>(c); }
-WsockRecord *instanceof(IpxArea *a) {
-    return a->service ? static_cast<WsockRecord *>(a->service->instance) : nullptr;
-}
+void *instanceof(IpxArea *a) { return a->service ? a->service->instance : nullptr; }
 
 int32_t ipxopen(NetConnection *c, ConnNotify notify) {
     IpxArea *a = area(c);
     c->devicenotify = notify;
-    WsockRecord *r = instanceof(a);
+    void *r = instanceof(a);
     if (!r) {
         a->state = 0;
         return 0;
     }
-    WINFlush(r, &a->peer, IPX_DATA);
+    a->service->transport->flush(r, &a->peer, IPX_DATA);
     {
         std::lock_guard<std::mutex> hold(g_routelock);
         if (g_routecount == IPX_ROUTES) {
@@ -43,7 +41,7 @@ int32_t ipxopen(NetConnection *c, ConnNotify notify) {
 
 int32_t ipxclose(NetConnection *c) {
     IpxArea *a = area(c);
-    WsockRecord *r = instanceof(a);
+    void *r = instanceof(a);
     if (!r || a->service->connections.load() == 0) {
         a->state = 0;
         return 1;
@@ -63,7 +61,7 @@ int32_t ipxclose(NetConnection *c) {
     // A connection that was never in the table leaves the count alone.
     if (found)
         a->service->connections.fetch_sub(1);
-    WINFlush(r, &a->peer, IPX_DATA);
+    a->service->transport->flush(r, &a->peer, IPX_DATA);
     a->state = 0;
     return 1;
 }

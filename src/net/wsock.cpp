@@ -147,12 +147,18 @@ int32_t ipx_parsesegment(const char *text, uint32_t *stations, int32_t most) {
         return int32_t(last - first + 1);
     }
     int32_t n = 0;
-    for (char *save = nullptr, *item = strtok_r(copy, ",", &save); item; item = strtok_r(nullptr, ",", &save)) {
+    for (char *item = copy;;) {
+        char *comma = strchr(item, ',');
+        if (comma)
+            *comma = 0;
         while (*item == ' ')
             ++item;
         if (n == most || !plat_parseipv4(item, &stations[n]))
             return 0;
         ++n;
+        if (!comma)
+            break;
+        item = comma + 1;
     }
     return n;
 }
