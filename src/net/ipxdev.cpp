@@ -10,7 +10,9 @@
 
 namespace {
 
-std::mutex g_routelock;
+// Recursive: a connection that takes its datagram under the lock may shut
+// itself down, which closes its device and takes the lock again.
+std::recursive_mutex g_routelock;
 IpxRoute g_routes[IPX_ROUTES];
 int32_t g_routecount = 0;
 
@@ -27,7 +29,7 @@ int32_t ipxopen(NetConnection *c, ConnNotify notify) {
     }
     a->service->transport->flush(r, &a->peer, IPX_DATA);
     {
-        std::lock_guard<std::mutex> hold(g_routelock);
+        std::lock_guard<std::recursive_mutex> hold(g_routelock);
         if (g_routecount == IPX_ROUTES) {
             a->state = 0;
             return 0;
@@ -48,7 +50,7 @@ int32_t ipxclose(NetConnection *c) {
     }
     bool found = false;
     {
-        std::lock_guard<std::mutex> hold(g_routelock);
+        std::lock_guard<std::recursive_mutex> hold(g_routelock);
         for (int32_t i = 0; i < g_routecount; ++i) {
             if (g_routes[i].connection != c)
                 continue;
@@ -126,12 +128,12 @@ const PacketDevice IpxDevice = {ipxopen,      ipxclose, ipxpoll,      ipxwritesp
                                 ipxread,      ipxwrite, IPX_MAXFRAME, IPX_MINPAYLOAD, 1};
 
 int32_t ipxroutecount() {
-    std::lock_guard<std::mutex> hold(g_routelock);
+    std::lock_guard<std::recursive_mutex> hold(g_routelock);
     return g_routecount;
 }
 
 const IpxRoute *ipxroute(int32_t index) {
-    std::lock_guard<std::mutex> hold(g_routelock);
+    std::lock_guard<std::recursive_mutex> hold(g_routelock);
     return index >= 0 && index < g_routecount ? &g_routes[index] : nullptr;
 }
 
@@ -149,7 +151,7 @@ void ipxdispatch(NetService *service, const NetAddress *sender) {
     {
         // The route lock is held while the connection takes its datagram, so
         // a close cannot free the connection under the notification.
-        std::lock_guard<std::mutex> hold(g_routelock);
+        std::lock_guard<std::recursive_mutex> hold(g_routelock);
         for (int32_t i = 0; i < g_routecount; ++i) {
             IpxRoute *e = &g_routes[i];
             if (e->service == service && service->transport->sameaddress(service->instance, &e->peer, sender)) {

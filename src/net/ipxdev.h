@@ -31,6 +31,7 @@ void ipxdispatch(NetService *service, const NetAddress *sender);
 
 // Registers the IPX pair once; the transport's id, or null.
 const NetGameId *IPX_RegisterDriver(const char *name);
+void ipx_forgetregistration();   // for tests, beside NET_resetregistry
 // The service class paired with IPX: the service starts the transport,
 // opens its socket and carries packet connections.
 extern const NetServiceClass GatheringClass;
