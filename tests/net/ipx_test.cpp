@@ -230,8 +230,10 @@ std::atomic<int32_t> Arrived{0};
 void countarrival(NetService *, const NetAddress *) { Arrived.fetch_add(1); }
 
 TEST_F(IpxTest, DatagramsBetweenTwoStationsAndBroadcasts) {
+    // A port of this process's own, so no other test's socket shares it on
+    // any station of the segment.
     ipxstation(2);
-    WsockRecord *a = ipxopensocket(0, &ServiceA, countarrival);
+    WsockRecord *a = ipxopensocket(uint16_t(IpxSapPort.load() + 1), &ServiceA, countarrival);
     ipxstation(3);
     WsockRecord *b = ipxopensocket(a->port, &ServiceB, countarrival);   // the same port on another station
     ASSERT_TRUE(a && b);
