@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmn/capture.h"
 #include "ipxsupport.h"
 #include "net/ipxdev.h"
 #include "net/packet.h"
@@ -275,6 +276,35 @@ TEST_F(Stations, TwoThousandReliableMessagesEachWay) {
     CONN_close(&ca);
     CONN_close(&cb);
     EXPECT_EQ(a.connections.load() + b.connections.load(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SerialDeviceOpen, TimingSizeAndAMissingPort) {
+    if (!memisinitialised())
+        initdefaultmem();
+    EXPECT_EQ(serialopenconnection(nullptr, 128, 7), CONN_open(nullptr, ConnPacketReliable, &SerialDevice, 128, 7));
+    EXPECT_GT(serialopenconnection(nullptr, 128, 7), 0);
+    ASSERT_EQ(initcapture(64, 0), 1);
+    PacketCaptureLevel.store(1);
+    static NetConnection c;
+    memset(&c, 0, sizeof c);
+    CONN_devicearea<SerialArea>(&c)->port = 40;   // no such port
+    EXPECT_EQ(serialopenconnection(&c, 128, 7), 0);
+    PacketCaptureLevel.store(0);
+    EXPECT_EQ(c.ackdelay, 6);
+    EXPECT_EQ(c.nakrepeat, 10);
+    EXPECT_EQ(c.resend, 10);
+    EXPECT_EQ(c.retries, 3);
+    bool found = false;
+    for (uint32_t i = 0; i < capturecount(); ++i) {
+        CaptureEntry e;
+        captureentry(i, &e);
+        found |= std::string(e.text + e.datalength) == "InvalidSerialPort";
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
