@@ -230,13 +230,14 @@ std::atomic<int32_t> Arrived{0};
 void countarrival(NetService *, const NetAddress *) { Arrived.fetch_add(1); }
 
 TEST_F(IpxTest, DatagramsBetweenTwoStationsAndBroadcasts) {
-    // A port of this process's own, so no other test's socket shares it on
-    // any station of the segment.
+    // A port the system gives, free at that moment: a fixed one can be held
+    // by another test program running beside this one.
     ipxstation(2);
-    WsockRecord *a = ipxopensocket(uint16_t(IpxSapPort.load() + 1), &ServiceA, countarrival);
+    WsockRecord *a = ipxopensocket(0, &ServiceA, countarrival);
+    ASSERT_NE(a, nullptr);
     ipxstation(3);
     WsockRecord *b = ipxopensocket(a->port, &ServiceB, countarrival);   // the same port on another station
-    ASSERT_TRUE(a && b);
+    ASSERT_NE(b, nullptr);
     Arrived.store(0);
     EXPECT_EQ(WINSend(a, &b->local, '=', "hello", 5), 5);
     EXPECT_EQ(WINSend(b, nullptr, 'b', "all", 3), 3);   // to the port on every station
@@ -245,7 +246,16 @@ TEST_F(IpxTest, DatagramsBetweenTwoStationsAndBroadcasts) {
     char buffer[64];
     NetAddress from = a->local;
     uint8_t type = '=';
-    EXPECT_EQ(WINRecv(b, &from, &type, buffer, sizeof buffer), 5);
+    // b may hold its own broadcast ahead of a's datagram: the two send pumps
+    // get theirs out in either order.
+    int32_t n = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+        type = '=';
+        from = a->local;
+        n = WINRecv(b, &from, &type, buffer, sizeof buffer);
+        if (type == '=') break;
+    }
+    EXPECT_EQ(n, 5);
     EXPECT_EQ(type, '=');
     EXPECT_TRUE(ipx_sameaddress(nullptr, &from, &a->local));
     type = '=';
