@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "audio/gamesound.h"
 #include "ballgame/actions.h"
 #include "ballgame/actors.h"
 #include "ballgame/actorsvc.h"
@@ -545,6 +546,7 @@ void RUNNER_OnArrive(FieldActor *r) {
     r->standBase = uint8_t(target);
     r->lastBase = uint8_t(target);
     if (slot != 0) s.runneradvanced = 1;
+    if (target == 4) SOUND_OnFieldPlay();   // a run comes home
     if (target == 4 && !retreating(r)) RUNNER_ScoredStop(r);
     if (!retreating(r)) r->flagsA &= ~ACTA_FORCED;
 }
