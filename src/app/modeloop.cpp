@@ -28,9 +28,11 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "gamesound/soundlib.h"
 #include "menus/pause.h"
 
 void APP_FillMenuWorld();
+void APP_ListenFromView(SoundListener *listener);
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -57,6 +59,7 @@ void playgame(int32_t contest) {
         return;
     }
     GAMESOUND_MergeServices();
+    SOUND_ListenerHook = APP_ListenFromView;
     APP_FillMenuWorld();
     MENU_InstallServices();
     GAME_Play(contest);
