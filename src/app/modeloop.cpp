@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/dispmode.h"
+#include "app/replaywire.h"
 #include "app/startup.h"
 #include "audio/audio.h"
 #include "audio/soundbanks.h"
@@ -29,6 +30,7 @@
 #include "win/window.h"
 #include "gamesound/events.h"
 #include "gamesound/soundlib.h"
+#include "ingame/overlay.h"
 #include "menus/pause.h"
 
 void APP_FillMenuWorld();
@@ -60,8 +62,10 @@ void playgame(int32_t contest) {
     }
     GAMESOUND_MergeServices();
     SOUND_ListenerHook = APP_ListenFromView;
+    OVERLAY_InstallServices();
     APP_FillMenuWorld();
     MENU_InstallServices();
+    APP_WireReplay();   // the director stages the plays of a game someone watches
     GAME_Play(contest);
 }
 

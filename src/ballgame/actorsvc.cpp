@@ -10,6 +10,7 @@
 #include "ballgame/fielding.h"
 #include "ballgame/movement.h"
 #include "ballgame/random.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "motion/banks.h"
 
@@ -318,7 +319,7 @@ int32_t UMP_Call(FieldActor *a, int32_t base, int32_t kind) {
 void ACTOR_ShowOutCall(FieldActor *a) {
     if (!a || (a->flagsB & ACTB_OUTCALL)) return;
     a->flagsB |= ACTB_OUTCALL;
-    Services.overlaytext(13, "Out");
+    Services.overlaytext(OVL_CALL, "Out");
 }
 
 // ---- the end-of-game line-up ----

@@ -19,6 +19,7 @@
 #include "ballgame/movement.h"
 #include "ballgame/playstate.h"
 #include "ballgame/runners.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "ballgame/tossedbat.h"
 #include "ballgame/tuning.h"
@@ -124,7 +125,6 @@ constexpr uint8_t InfieldMoves[5][4] = {
     {1, 2, 3, 4}, {1, 2, 0, 4}, {1, 2, 3, 0}, {0, 2, 3, 4}, {1, 0, 3, 4},
 };
 
-constexpr int32_t OVERLAY_ALIGN = 6;
 constexpr int32_t SOUND_MENUPRESS = 0x66;
 // The wind-up menus' conditions (the controls' press tests).
 enum : int32_t {
@@ -354,7 +354,7 @@ void ALIGN_Menu() {
     }
     if (inchanged) ALIGN_SetInfield(in);
     if (ALIGN_ControllerTest(c, COND_ALIGNMENU)) {
-        Services.overlayshow(OVERLAY_ALIGN);
+        Services.overlayshow(OVL_DEFENCE);
     } else {
         owner = ALIGN_MENUCLOSED;
     }
@@ -416,8 +416,11 @@ int32_t ALIGN_PutInPlayer(int32_t side, int32_t slot, int32_t rosterslot) {
 }
 
 int32_t ALIGN_Substitute(int32_t side, int32_t slot, int32_t rosterslot) {
+    const bool valid = side >= 0 && side <= 1 && slot >= 0 && slot < GAME_FIELDSLOTS;
+    const int32_t replaced = valid ? ACTOR_RosterSlot(sideactor(side, slot)) : 0;
     if (!ALIGN_PutInPlayer(side, slot, rosterslot)) return 0;
     FieldActor *a = sideactor(side, slot);
+    Services.overlaysubstitution(side, rosterslot, replaced, a->position);
     setbody(a);
     FieldActor *batter = GAME_Actor(GameArea.roles.batter);
     if (a == batter && !BAT_TossFlying() && !(a->action & BAT_OUT) && !(a->flagsA & ACTA_OUT)) {

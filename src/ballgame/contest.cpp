@@ -15,6 +15,7 @@
 #include "ballgame/pitcher.h"
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "cmn/bytes.h"
 #include "data/nvram.h"
@@ -25,7 +26,6 @@ static_assert(HRD_STATEBASE + HRD_ENDTURN < PLAY_STATES);
 namespace {
 
 constexpr int32_t SKIP_BUTTON = 27;   // the controllers' skip condition
-constexpr int32_t OVERLAY_TURN = 11, OVERLAY_SCORES = 20;
 constexpr int32_t LINE_ROUNDS = 26;   // rounds the line score counts
 // The settings' defaults until the contest set-up screen gives them.
 constexpr uint32_t PITCH_RANDOM = 13, PITCH_CONTROLLED = 14, HAND_RANDOM = 2;
@@ -165,7 +165,7 @@ int32_t decide() {
 void endturn() {
     ContestState &c = cs();
     c.endticks = 0;
-    Services.overlayshow(OVERLAY_SCORES);
+    Services.overlayshow(OVL_CONTESTSTATS);
     go(HRD_BETWEEN);
 }
 
@@ -540,7 +540,7 @@ void HRD_Contact() {
     BATTING_ContactLaunch();
     c.flightticks = 0;
     a.status.pitchwait = 0;
-    Services.overlayshow(OVERLAY_TURN);
+    Services.overlayshow(OVL_HITDISTANCE);
     go(HRD_FLIGHT);
     PITCHER_AfterPlay();
 }
@@ -593,7 +593,7 @@ void HRD_EndTurnState() {
     release(contestpitcher());
     b->flagsA &= ~ACTOR_ACTIVE;
     Services.camerarequest(0, 0);
-    Services.overlayshow(OVERLAY_TURN);
+    Services.overlayshow(OVL_HITDISTANCE);
     endturn();
 }
 

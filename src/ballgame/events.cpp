@@ -6,6 +6,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/movement.h"
 #include "ballgame/random.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 
 AnimEventHandler AnimEvents[ANIM_EVENTS];
@@ -94,11 +95,11 @@ void crowd(FieldActor *, AnimHead *h) {
     SOUND_CueActor45(h->pos);
 }
 void callout(FieldActor *, AnimHead *) {
-    Services.overlaytext(13, "Out");
+    Services.overlaytext(OVL_CALL, "Out");
     SOUND_UmpireOut();
 }
 void callsafe(FieldActor *, AnimHead *) {
-    Services.overlaytext(13, "Safe");
+    Services.overlaytext(OVL_CALL, "Safe");
     SOUND_UmpireSafe();
 }
 void soundball(FieldActor *, AnimHead *) { SOUND_CueBall46(); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -147,6 +148,8 @@ void replaywaits() {
             Services.replaydirrun();
         } else if ((r->markcountdown = int16_t(r->markcountdown - n)) <= 0) {
             r->markwait = 0;
+            printf("done wait\n");
+            fflush(stdout);
             Services.replaydirstart(1);
         }
     } else if (r->holdcountdown) {
@@ -489,6 +492,7 @@ bool GAME_LogicTick() {
     GAME_Tick();
     CAMERA_DelayTick();
     if (s.replayviewing) {
+        Services.replaymenutick();   // the shown replay's frame
         if (--Announcer < 0) {
             SOUND_PlayAnnouncer();
             Announcer = SOUND_RandomRange(1800, 3600);

@@ -23,6 +23,7 @@
 #include "ballgame/playstate.h"
 #include "ballgame/random.h"
 #include "ballgame/runners.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "ballgame/tuning.h"
 #include "cmn/fixmath.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int32_t OVERLAY_PITCH = 1, OVERLAY_BATTER = 8, OVERLAY_COUNT = 15, OVERLAY_CALL = 13,
-                  OVERLAY_SPEED = 12, OVERLAY_INFLIGHT = 19, OVERLAY_DELIVERY = 17;
 constexpr uint8_t NORUNNER = 19;
 // Ticks a state waits for a motion's release or a ball's landing before it
 // goes on by itself, so a motion set without the event cannot stall a game.
@@ -127,9 +126,9 @@ void PLAY_ResetPitch() {
     s.newbatterswing = 1;
     BATTING_ClearSwing();
     PLAY_CpuPitchOrder();
-    Services.overlayshow(OVERLAY_PITCH);
-    Services.overlayshow(OVERLAY_BATTER);
-    Services.overlayshow(OVERLAY_COUNT);
+    Services.overlayshow(OVL_PITCHSELECT);
+    Services.overlayshow(OVL_BATTERCARD);
+    Services.overlayshow(OVL_PITCHMARK);
     ATBAT_ResetPitchChoice();
     ATBAT_SetPitchDelay(1);
 }
@@ -195,7 +194,7 @@ uint8_t PLAY_StrikeZoneCell() {
 
 void PLAY_ShowPitchSpeed() {
     if (!(GameSetupBlock.options & 0x08)) return;
-    Services.overlayshow(OVERLAY_SPEED);
+    Services.overlayshow(OVL_PITCHSPEED);
 }
 
 // A strikeout with men on base past the second inning while the game's
@@ -208,6 +207,8 @@ static bool tensestrikeout(const GameStatus &s) {
 
 void PLAY_CallReaction() {
     const GameStatus &s = st();
+    // The director shows a hit batter again, knowing whether the bases are loaded.
+    if (s.hitbypitch) Services.replaydirstartat(0x39, RUNNER_BasesLoaded(), 0);
     if (s.hitbypitch || s.balls >= 4) SOUND_OnWalk();
     else if (s.strikeout && tensestrikeout(s)) SOUND_OnStrikeoutTense();
     else if (s.strikeout && s.swing) SOUND_OnStrikeoutSwinging();
@@ -241,8 +242,11 @@ void PLAY_Contact() {
 
 void PLAY_PrePitch() {
     GameState &g = GameArea;
-    if (Services.overlayshown(3) || Services.overlayshown(9)) return;
+    if (Services.overlayshown(OVL_RESERVED3) || Services.overlayshown(OVL_SUBSTITUTION)) return;
     Services.replaydirmark(-14);
+    // Whatever the director still runs from the last play ends here.
+    Services.replaydirstart(1);
+    Services.replaydirrun();
     placeBatter();
     BAT_TossClear();
     g.throwtarget = 0;
@@ -277,7 +281,7 @@ void PLAY_PitchSelect() {
 void PLAY_Windup() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
-    Services.overlayshow(OVERLAY_BATTER);
+    Services.overlayshow(OVL_BATTERCARD);
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     FIELD_IdleFidgets();
     RUNNER_Control();
@@ -303,12 +307,12 @@ void PLAY_Windup() {
     RUNNER_StealStart();
     s.runnersphase = RUNPHASE_PITCH;
     FIELD_CoverSteal();
-    Services.overlayshow(OVERLAY_DELIVERY);
+    Services.overlayshow(OVL_PITCHBOX);
     Services.replaymarkstart();
     int32_t side = fieldingside();
     if (s.pitchcount[side] < 0xFFFF) ++s.pitchcount[side];
     PLAY_Go(PS_PITCHINFLIGHT);
-    Services.overlayshow(OVERLAY_INFLIGHT);
+    Services.overlayshow(OVL_WINDUPMARK);
 }
 
 // ---- pick-off moves ----
@@ -382,6 +386,7 @@ void PLAY_PickoffThrow() {
     if (s.pitchwait == 0) {
         s.runnersphase = RUNPHASE_PICKOFF;
         RUNNER_PickoffReact();
+        if (s.runnerselection >= 1 && s.runnerselection <= 3) Services.replaydirstart(0x3D + s.runnerselection);
     }
     if (s.pitchwait < 0xFFFF) ++s.pitchwait;
     RUNNER_Control();
@@ -467,6 +472,8 @@ void PLAY_CallStrike() {
     if (s.strikes < 3) {
         ANIM_Play(&ump.anim, 0xA2, ump.anim.facing, 0);
     } else {
+        const uint8_t *steal = g.actorplay.stealflags;
+        if (!(steal[0] | steal[1] | steal[2] | steal[3])) Services.replaydirstart(7);
         s.strikeout = 1;
         book(STAT_STRIKEOUTS);
         ANIM_Play(&ump.anim, 0xA3, ump.anim.facing, 0);
@@ -482,7 +489,7 @@ void PLAY_CallStrike() {
     PLAY_CallReaction();
     s.pitchwait = 0;
     PLAY_Go(PS_AFTERCALL);
-    Services.overlayshow(OVERLAY_CALL);
+    Services.overlaytext(OVL_CALL, "Strike");
 }
 
 void PLAY_CallBall() {
@@ -491,7 +498,7 @@ void PLAY_CallBall() {
     Services.replaydirmark(-17);
     s.ballcalled = 1;
     ++s.balls;
-    Services.overlayshow(OVERLAY_CALL);
+    Services.overlaytext(OVL_CALL, "Ball");
     PLAY_ShowPitchSpeed();
     ballToCatcher();
     PLAY_CallReaction();

@@ -21,6 +21,7 @@
 #include "ballgame/playstate.h"
 #include "ballgame/runners.h"
 #include "ballgame/scoring.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "ballgame/walls.h"
 #include "cmn/fixmath.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int32_t OVERLAY_HOMERUN = 0, OVERLAY_CALL = 13, OVERLAY_PITCHHELP = 16, OVERLAY_DELIVERY = 17,
-                  OVERLAY_DUE = 4;
 constexpr uint32_t BATTER_INACTION = 0x30400;   // the batter's swing, bunt and reaction stages
 
 // The play-over state's ticks; the ticks the live play has gone on; the
@@ -173,7 +172,7 @@ int32_t linedistance(int32_t third) {
 
 void PLAY_CallFoul() {
     GameStatus &s = st();
-    Services.overlaytext(OVERLAY_CALL, "Foul");
+    Services.overlaytext(OVL_CALL, "Foul");
     if (s.strikes != 3) return;
     if (s.contactkind == BATTED_BUNT) RUNNER_PutOut(role(g().roles.batter));   // a foul bunt with two strikes
     else s.strikes = 2;
@@ -182,7 +181,7 @@ void PLAY_CallFoul() {
 void PLAY_HitByPitch() {
     BATTING_HitByPitch();
     if (!g().timing.pitch.hitbypitch) return;
-    Services.overlaytext(OVERLAY_CALL, "Walk");
+    Services.overlaytext(OVL_CALL, "Walk");
     FIELD_RelaxStance();
     BALL_Rebound();
     RUNNER_SetForces();
@@ -301,7 +300,7 @@ void PLAY_BallInPlay() {
             go(PS_HOMERUN);
         } else {
             Services.overlayhideallbutcall();
-            Services.overlaytext(OVERLAY_CALL, "Ground Rule Double");
+            Services.overlaytext(OVL_CALL, "Ground Rule Double");
             PBP_SetPriority(0x1B);
             PBP_SayGroundRuleDouble();
             s.groundruledouble = 1;
@@ -343,7 +342,7 @@ void PLAY_HomeRun() {
     put16(s.trotticks, 0);
     TrotScriptStarted = false;
     FIELD_TrotPositions();
-    Services.overlayshow(OVERLAY_HOMERUN);
+    Services.overlayshow(OVL_DISTANCE);
     STATS_CountBallInPlay();
     PLAY_Go(PS_HOMERUNTROT);
 }
@@ -367,7 +366,7 @@ void PLAY_HomeRunTrot() {
     FIELD_TrotPositions();
     bool over = liveover();
     if (over) return;
-    if ((trot > PLAY_TROTLIMIT || done == 1) && !Services.overlayshown(OVERLAY_HOMERUN)) go(PS_PLAYOVER);
+    if ((trot > PLAY_TROTLIMIT || done == 1) && !Services.overlayshown(OVL_DISTANCE)) go(PS_PLAYOVER);
 }
 
 void PLAY_WaitRunners() {
@@ -411,8 +410,8 @@ void PLAY_BallFour() {
     bool umpire = (a.umpires[0].anim.animFlags & ANIMF_DONE) != 0;
     bool batterdone = !batter || (batter->anim.animFlags & ANIMF_DONE) || s.balls >= 4;
     if (!(umpire && batterdone) && t <= PLAY_WALKWAIT) return;
-    Services.overlayhide(OVERLAY_DELIVERY);
-    Services.overlayhide(OVERLAY_PITCHHELP);
+    Services.overlayhide(OVL_PITCHBOX);
+    Services.overlayhide(OVL_BATTINGMARK);
     FIELD_RelaxStance();
     RUNNER_SetForces();
     if (batter) {
@@ -426,7 +425,7 @@ void PLAY_Walk() {
     GameState &a = g();
     GameStatus &s = a.status;
     uint32_t t = stateticks();
-    if (t == 1) Services.overlaytext(OVERLAY_CALL, "Walk");
+    if (t == 1) Services.overlaytext(OVL_CALL, "Walk");
     s.runnersphase = 4;
     RUNNER_AdvanceForced();
     PITCHER_AfterPlay();
@@ -555,7 +554,7 @@ void PLAY_PlayOver() {
 void PLAY_ResetField() {
     GameStatus &s = st();
     uint32_t t = stateticks();
-    bool ready = !Services.overlayshown(OVERLAY_DUE);
+    bool ready = !Services.overlayshown(OVL_RESERVED4);
     RUNNER_SendOffOut(1);
     s.settleticks = addticks(s.settleticks);
     if (s.outs >= 3) {

@@ -21,6 +21,7 @@
 #include "ballgame/playratings.h"
 #include "ballgame/runners.h"
 #include "ballgame/scoring.h"
+#include "ballgame/overlayid.h"
 #include "ballgame/services.h"
 #include "data/nvram.h"
 #include "data/playerdb.h"
@@ -56,7 +57,6 @@ constexpr uint32_t SIDES_SENDOFF = 120, SIDES_WAIT = 1800;   // the change of si
 
 constexpr int32_t SKIP_BUTTON = 27;       // the controllers' skip condition
 constexpr int32_t TIE_LIMIT = 255;
-constexpr int32_t OVERLAY_BANNER = 14, OVERLAY_BATTER = 8;
 
 GameState &g() { return GameArea; }
 GameStatus &st() { return GameArea.status; }
@@ -329,14 +329,14 @@ void PLAY_HalfInningStart() {
     s.strikeout = 0;
     s.battersthishalf = 0;
     Services.overlayinfo(1);
-    Services.overlayshow(OVERLAY_BANNER);
+    Services.overlayshow(OVL_INNING);
     PLAY_Go(PS_BATTERUP);
 }
 
 void PLAY_BatterUp() {
     GameState &a = g();
     GameStatus &s = st();
-    if (Services.overlayshown(OVERLAY_BANNER)) return;
+    if (Services.overlayshown(OVL_INNING)) return;
     if (s.playflags[PLAYFLAG_PLACEFIELDERS]) {
         PLAY_PlaceFielders();
         PITCHER_IdleReset();
@@ -364,7 +364,7 @@ void PLAY_BatterUp() {
     PLAY_PlaceFieldingSide();
     FIELD_IdleFidgets();
     Services.overlayinfo(0);
-    Services.overlayshow(OVERLAY_BATTER);
+    Services.overlayshow(OVL_BATTERCARD);
     SOUND_OnBatterUp();
     PLAY_Go(PS_WAITREPLAY);
 }

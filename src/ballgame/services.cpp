@@ -25,6 +25,7 @@ void noattach(FieldActor *, uint32_t) {}
 void nodeal(int32_t, const uint32_t[8]) {}
 // With nothing drawn the final overlay is over at once.
 void finaloverlay() { GameArea.status.gameover = 0; }
+void nosubstitution(int32_t, int32_t, int32_t, int32_t) {}
 }  // namespace
 
 const GameServices HeadlessServices = {
@@ -128,6 +129,7 @@ const GameServices HeadlessServices = {
     .ballshadow = none3,
     .seriesdecided = zero1,
     .netdeal = nodeal,
+    .overlaysubstitution = nosubstitution,
 };
 
 GameServices Services = HeadlessServices;

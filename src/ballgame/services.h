@@ -134,6 +134,9 @@ struct GameServices {
     // the network start's outcome for the controls: the host's player slot
     // (-1 none) and the eight presence flags, after a sound handshake
     void (*netdeal)(int32_t hostslot, const uint32_t flags[8]);
+    // a substitution made (roster slots of the new and the replaced player,
+    // the fielding position): the notice that announces it
+    void (*overlaysubstitution)(int32_t side, int32_t player, int32_t replaced, int32_t position);
 };
 
 // The table in use; GAME_SetServices copies the given one over the headless

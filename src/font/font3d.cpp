@@ -420,6 +420,8 @@ int32_t FONT_updatepage(FontRecord *f) {
     return result;
 }
 
+int32_t FONT_upload(FontRecord *f) { return FONT_updatepage(f); }
+
 int32_t FONT_buildquads(FontRecord *f, MeshVertex *v, float x, float y, float z, const char *text, float *endx) {
     float linestart = std::nearbyint(x);
     float penx = x + float(f->xoffset) * f->xscale, peny = y + float(f->yoffset) * f->yscale;

@@ -96,6 +96,8 @@ void FONT_beginblock();
 void FONT_endblock();
 void FONT_textextent(FontRecord *font, const char *text, float *x, float *y, float *width, float *height);
 int32_t FONT_updatepage(FontRecord *font);   // 0 when no page could be had
+// Makes the font's page resident (built when missing) and clears its changed mark.
+int32_t FONT_upload(FontRecord *font);
 void FONT_releasepage(FontRecord *font);
 
 // Pieces the renderers and the tests reach.

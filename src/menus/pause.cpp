@@ -247,7 +247,7 @@ void entryrules() {
     }
     const ReplayHead *head = REPLAY_Current();
     const bool hasplay = MenuWorld.replayhasplay ? MenuWorld.replayhasplay() != 0
-                                                 : head && REPLAY_Ring() && head->used > 0;
+                                                 : head && REPLAY_Ring() && head->fill > 0;
     if (!hasplay) {
         MENU_DisableItem(&PausePage, 0);
         MENU_DisableItem(&PausePage, 1);

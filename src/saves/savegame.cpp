@@ -177,7 +177,8 @@ ReplaySaveBlock *SAVEGAME_BuildReplayBlock(const char *name, uint32_t *size) {
     const ReplayHead *head = REPLAY_Current();
     const uint8_t *ring = REPLAY_Ring();
     if (!head || !ring) return nullptr;
-    uint32_t total = sizeof(ReplaySaveBlock) + head->used;
+    uint32_t held = REPLAY_RingBytesHeld();
+    uint32_t total = sizeof(ReplaySaveBlock) + held;
     auto *block = static_cast<ReplaySaveBlock *>(SAVE_Reserve("savereplay", total));
     if (!block) return nullptr;
     SaveGameBlock *fresh = SAVEGAME_Write(name, nullptr);
@@ -189,16 +190,20 @@ ReplaySaveBlock *SAVEGAME_BuildReplayBlock(const char *name, uint32_t *size) {
     memcpy(&block->game, fresh, sizeof(SaveGameBlock));
     purgememadr(fresh);
     memcpy(&block->head, head, sizeof(ReplayHead));
-    memcpy(reinterpret_cast<uint8_t *>(block) + sizeof(ReplaySaveBlock), ring, head->used);
+    // The file names the ring of a record of its own, wherever this one's lies.
+    block->head.ring = uint32_t(offsetof(ReplayRecord, ring));
+    memcpy(reinterpret_cast<uint8_t *>(block) + sizeof(ReplaySaveBlock), ring, held);
     if (size) *size = total;
     return block;
 }
 
 int32_t SAVEGAME_CheckReplayBlock(const ReplaySaveBlock *block, uint32_t size) {
     if (!block || size < sizeof(ReplaySaveBlock)) return refuse("replay block of %u bytes too short", size);
-    if (block->head.used > REPLAY_RINGBYTES) return refuse("ring of %u bytes is larger than a replay", block->head.used);
-    if (size - sizeof(ReplaySaveBlock) != block->head.used)
-        return refuse("ring of %u bytes in a block of %u", block->head.used, size);
+    const char *why = nullptr;
+    if (!REPLAY_CheckHead(&block->head, uint32_t(offsetof(ReplayRecord, ring)), &why))
+        return refuse("replay head refused: %s", why);
+    if (size - sizeof(ReplaySaveBlock) != block->head.fill)
+        return refuse("ring of %u bytes in a block of %u", block->head.fill, size);
     return SAVEGAME_Check(&block->game);
 }
 
@@ -206,6 +211,7 @@ int32_t SAVEGAME_RestoreReplay(ReplaySaveBlock *block, uint32_t size) {
     if (!SAVEGAME_CheckReplayBlock(block, size)) return 0;
     SAVEGAME_Read(&block->game);
     block->head.ring = REPLAYSAVE_RINGOFFSET;
-    REPLAY_SetCurrent(&block->head, size - uint32_t(offsetof(ReplaySaveBlock, head)));
+    REPLAY_SanitizeHead(&block->head);
+    REPLAY_SetRecord(&block->head, size - uint32_t(offsetof(ReplaySaveBlock, head)), 1);
     return 1;
 }

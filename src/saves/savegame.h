@@ -79,11 +79,14 @@ int32_t SAVEGAME_Read(const SaveGameBlock *block);
 // A new "savereplay" block of the current replay and a fresh in-progress
 // block (null when there is no current replay or no memory) and its size.
 ReplaySaveBlock *SAVEGAME_BuildReplayBlock(const char *name, uint32_t *size);
-// 1 when a replay save block of size bytes is sound: its ring byte count
-// fits a replay record and accounts for exactly the bytes behind the block,
+// 1 when a replay save block of size bytes is sound: its head passes
+// REPLAY_CheckHead, its ring fill accounts for exactly the bytes behind the block,
 // and its in-progress block passes SAVEGAME_Check. 0 otherwise.
 int32_t SAVEGAME_CheckReplayBlock(const ReplaySaveBlock *block, uint32_t size);
 // Restores the block's game and makes its head the current replay, its ring
 // the block's ring data: 1, or 0 with nothing changed. The block must stay
 // alive while the replay is shown.
 int32_t SAVEGAME_RestoreReplay(ReplaySaveBlock *block, uint32_t size);
+// Puts the loaded replay's entries (a replay waits; restore it) into the
+// ball game's service table.
+void SAVEGAME_MergeReplayServices();

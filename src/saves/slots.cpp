@@ -541,7 +541,7 @@ ReplaySaveBlock *SAVE_GetReplay() { return LoadedReplay; }
 uint32_t SAVE_GetReplaySize() { return LoadedReplay ? LoadedReplaySize : 0; }
 void SAVE_FreeReplay() {
     if (LoadedReplay) {
-        if (REPLAY_Current() == &LoadedReplay->head) REPLAY_SetCurrent(nullptr);
+        if (REPLAY_Current() == &LoadedReplay->head) REPLAY_SetRecord(nullptr);
         purgememadr(LoadedReplay);
     }
     LoadedReplay = nullptr;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ballgame/actors.h"
 #include "ballgame/atbat.h"
@@ -352,6 +354,50 @@ TEST_F(PitchCallTest, CallsCountBallsStrikesAndEndTheAtBat) {
     EXPECT_EQ(s.atbatover, 1);
     int32_t data;
     EXPECT_EQ(EVENTLOG_Last(&data), EVT_STRUCKSWINGING);
+}
+
+// The director's scripts the calls start: strike three (not with a runner
+// going), a hit batter (with whether the bases are loaded), a throw to a base
+// before the pitch; the pre-pitch state ends whatever still runs.
+std::vector<std::string> Started;
+TEST_F(PitchCallTest, CallsStartTheDirectorsScripts) {
+    PLAY_InstallStates();
+    GameServices services = {};
+    services.replaydirstart = [](int32_t n) { Started.push_back("start " + std::to_string(n)); };
+    services.replaydirstartat = [](int32_t n, int32_t a, int32_t) {
+        Started.push_back("startat " + std::to_string(n) + " " + std::to_string(a));
+    };
+    services.replaydirrun = [] { Started.push_back("run"); };
+    GAME_SetServices(&services);
+    GameStatus &s = GameArea.status;
+    struct Case { const char *what; void (*set)(); int32_t state; std::vector<std::string> want; } cases[] = {
+        {"strike three", [] { GameArea.status.strikes = 2; }, PS_CALLSTRIKE, {"start 7"}},
+        {"strike three with a steal", [] { GameArea.status.strikes = 2, GameArea.actorplay.stealflags[1] = 1; },
+         PS_CALLSTRIKE, {}},
+        {"strike one", [] { GameArea.status.strikes = 0; }, PS_CALLSTRIKE, {}},
+        {"a throw to second", [] { GameArea.status.runnerselection = 2; }, PS_PICKOFF, {"start 63"}},
+    };
+    for (const Case &c : cases) {
+        memset(&GameArea.actorplay, 0, sizeof GameArea.actorplay);
+        s.pitchwait = 0;
+        Started.clear();
+        c.set();
+        PLAY_Go(c.state);
+        PLAY_RunState();
+        EXPECT_EQ(Started, c.want) << c.what;
+    }
+    Started.clear();
+    s.hitbypitch = 1;
+    PLAY_CallReaction();
+    s.hitbypitch = 0;
+    EXPECT_EQ(Started, (std::vector<std::string>{"startat 57 0"}));
+    Started.clear();
+    PLAY_Go(PS_PREPITCH);
+    PLAY_RunState();
+    ASSERT_GE(Started.size(), 2u);
+    EXPECT_EQ(Started[0], "start 1");
+    EXPECT_EQ(Started[1], "run");
+    GAME_SetServices(nullptr);
 }
 
 }  // namespace

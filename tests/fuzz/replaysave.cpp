@@ -17,12 +17,15 @@ constexpr uint32_t RING = 64;
 std::vector<uint8_t> base() {
     memset(&GameArea, 0, sizeof GameArea);
     static ReplayRecord record = {};
-    record.head.ring = sizeof(ReplayHead);
-    record.head.used = RING;
-    REPLAY_SetCurrent(&record.head);
+    record.head.ring = uint32_t(offsetof(ReplayRecord, ring));
+    record.head.capacity = REPLAY_RINGBYTES;
+    record.head.fill = record.head.write = RING;
+    memset(record.head.live.controllers, REPLAY_NOACTOR, 8);
+    memset(record.head.work.controllers, REPLAY_NOACTOR, 8);
+    REPLAY_SetRecord(&record.head);
     uint32_t size = 0;
     ReplaySaveBlock *block = SAVEGAME_BuildReplayBlock("fuzz", &size);
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
     std::vector<uint8_t> bytes(reinterpret_cast<uint8_t *>(block), reinterpret_cast<uint8_t *>(block) + size);
     purgememadr(block);
     put_le32(bytes.data(), REPLAYSAVE_VERSION);
@@ -53,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         SAVEGAME_RestoreReplay(SAVE_GetReplay(), SAVE_GetReplaySize());
         const uint8_t *ring = REPLAY_Ring();
         uint32_t sum = 0;
-        for (uint32_t i = 0; ring && i < REPLAY_Current()->used; ++i) sum += ring[i];
+        for (uint32_t i = 0; ring && i < REPLAY_RingBytesHeld(); ++i) sum += ring[i];
         __asm__ volatile("" : : "r"(sum));   // the reads are the test
+        // The loaded ring walked as playback walks it: back to its oldest
+        // packet and forward again, within the fill whatever the cursor says.
+        for (int32_t n = 0; n < 4000 && REPLAY_StepBack(); ++n) {}
+        for (int32_t n = 0; n < 4000 && REPLAY_StepForward(); ++n) {}
         SAVE_FreeReplay();
     }
     sound.end();

@@ -89,9 +89,10 @@ TEST_F(ReplayMenu, TheSaveButtonOpensTheSlotPageAFewTicksLaterAndANamedReplayIsS
     idle();
     static ReplayRecord record;
     record.head.ring = sizeof(ReplayHead);
-    record.head.used = 600;
+    record.head.capacity = REPLAY_RINGBYTES;
+    record.head.fill = record.head.write = 600;
     for (uint32_t i = 0; i < 600; ++i) record.ring[i] = uint8_t(i * 7);
-    REPLAY_SetCurrent(&record.head);
+    REPLAY_SetRecord(&record.head);
     MENU_Pause(0);
     ASSERT_EQ(PausePage.items[0].kind & MENU_DISABLED, 0u);   // a play is recorded
     press(MB_SELECT);   // item 0: view the replay
@@ -146,10 +147,10 @@ TEST_F(ReplayMenu, TheSaveButtonOpensTheSlotPageAFewTicksLaterAndANamedReplayIsS
     EXPECT_EQ(SAVE_SlotExists(SAVE_REPLAY, 2), 1);
     // The replay comes back from its slot.
     MENU_CloseAll();
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
     ASSERT_EQ(SAVE_ReadReplay(2), 1);
     ASSERT_NE(SAVE_GetReplay(), nullptr);
-    EXPECT_EQ(SAVE_GetReplay()->head.used, 600u);
+    EXPECT_EQ(SAVE_GetReplay()->head.fill, 600u);
     EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t *>(SAVE_GetReplay()) + sizeof(ReplaySaveBlock), record.ring, 600), 0);
 }
 

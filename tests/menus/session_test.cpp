@@ -62,7 +62,7 @@ struct MenuSession : ::testing::Test, GameRun {
     }
     void TearDown() override {
         ScriptedKeys(0);
-        REPLAY_SetCurrent(nullptr);
+        REPLAY_SetRecord(nullptr);
         SAVE_FreeReplay();
         SAVE_SetFreeSpaceRoutine(nullptr);
         SaveFolder[0] = ReplayFolder[0] = 0;
@@ -120,11 +120,12 @@ TEST_F(MenuSession, KeysGoThroughThePagesAndAGameQuitKeptPlaysOn) {
     start(7);
     // The replay's recorder stands in for the one the game fills.
     record.head.ring = sizeof(ReplayHead);
-    record.head.used = 900;
+    record.head.capacity = REPLAY_RINGBYTES;
+    record.head.fill = record.head.write = 900;
     for (uint32_t i = 0; i < 900; ++i) record.ring[i] = uint8_t(i * 13);
     ASSERT_TRUE(GAME_Begin(0, 0));
     GameArea.timing.frameTicks = 1;
-    REPLAY_SetCurrent(&record.head);
+    REPLAY_SetRecord(&record.head);
     run(2500);
     pause();
 

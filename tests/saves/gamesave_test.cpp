@@ -25,9 +25,8 @@ struct MemoryHog {
 static ReplayRecord Record;
 void setreplay(uint32_t used, uint32_t seed) {
     fillpattern(&Record, sizeof Record, seed);
-    Record.head.ring = sizeof(ReplayHead);
-    Record.head.used = used;
-    REPLAY_SetCurrent(&Record.head);
+    soundreplayhead(Record.head, used);
+    REPLAY_SetRecord(&Record.head);
 }
 
 }  // namespace
@@ -287,7 +286,7 @@ TEST(ReplaySaves, RoundTripAndRestore) {
     EXPECT_EQ(memcmp(&block[130676], Record.ring, 5000), 0);
 
     // Loading it leaves the running game alone until the ball game shows it.
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
     ResumeBlock.flag = 1;
     LeagueCopy before;
     ASSERT_EQ(SAVE_ReadReplay(0), 1);
@@ -312,11 +311,15 @@ TEST(ReplaySaves, RoundTripAndRestore) {
     std::vector<uint8_t> packedagain = w.read("Replay/REP00001.SRP");
     ASSERT_EQ(BTREE_Decode(packedagain.data(), uint32_t(packedagain.size()), again.data(), size), size);
     EXPECT_EQ(memcmp(&again[130676], &block[130676], 5000), 0);
-    EXPECT_EQ(memcmp(&again[4 + 8], &block[4 + 8], sizeof(ReplayHead) - 8), 0) << "the head past its ring words";
+    // The head as it was, but for the director's state, which a load clears.
+    EXPECT_EQ(memcmp(&again[4], &block[4], offsetof(ReplayHead, cursor)), 0);
+    EXPECT_EQ(memcmp(&again[4 + offsetof(ReplayHead, frames)], &block[4 + offsetof(ReplayHead, frames)],
+                     offsetof(ReplayHead, playmode) - offsetof(ReplayHead, frames)), 0);
+    EXPECT_EQ(memcmp(&again[4 + offsetof(ReplayHead, sincelast)], &block[4 + offsetof(ReplayHead, sincelast)], 4), 0);
     SAVE_FreeReplay();
     EXPECT_EQ(REPLAY_Current(), nullptr);
 
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
     EXPECT_EQ(SAVE_WriteReplay(1, "none"), -3);   // nothing to save
     EXPECT_EQ(GameDirectory.slots[1].file, 0u);
 }
@@ -335,13 +338,29 @@ TEST(ReplaySaves, DamagedFilesAreRefused) {
         out.resize(BTREE_Encode(b.data(), uint32_t(b.size()), out.data(), uint32_t(out.size()), nullptr));
         return out;
     };
+    auto head32 = [&](size_t at, uint32_t v) {
+        auto b = block;
+        put_le32(&b[4 + at], v);
+        return pack(b);
+    };
     struct Case { const char *what; int32_t code; std::vector<uint8_t> file; } cases[] = {
         {"empty file", -1, {}},
         {"cut stream", -1, std::vector<uint8_t>(packed.begin(), packed.end() - 3)},
         {"not a stream", -1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"version 0x200", -11, [&] { auto b = block; put_le32(b.data(), 0x200); return pack(b); }()},
-        {"ring count one more", -8, [&] { auto b = block; put_le32(&b[8], 301); return pack(b); }()},
-        {"ring count past a record", -8, [&] { auto b = block; put_le32(&b[8], 101021); b.resize(130676 + 101021); return pack(b); }()},
+        {"ring count one more", -8, head32(offsetof(ReplayHead, fill), 301)},
+        {"ring count past a record", -8, [&] { auto b = block; put_le32(&b[4 + offsetof(ReplayHead, fill)], 101021);
+             put_le32(&b[4 + offsetof(ReplayHead, write)], 101021); b.resize(130676 + 101021); return pack(b); }()},
+        // The head's own words: only our ring layout, and every count and
+        // cursor inside it.
+        {"ring offset elsewhere", -8, head32(offsetof(ReplayHead, ring), 1384)},
+        {"ring capacity", -8, head32(offsetof(ReplayHead, capacity), 101021)},
+        {"write position past the capacity", -8, head32(offsetof(ReplayHead, write), 101020)},
+        {"write position off the fill", -8, head32(offsetof(ReplayHead, write), 299)},
+        {"playback cursor past the fill", -8, head32(offsetof(ReplayHead, position), 301)},
+        {"packets behind past the frames", -8, [&] { auto b = block; put_le16(&b[4 + offsetof(ReplayHead, behind)], 2);
+             put_le16(&b[4 + offsetof(ReplayHead, frames)], 1); return pack(b); }()},
+        {"controller entry 20", -8, [&] { auto b = block; b[4 + offsetof(ReplayHead, work.controllers) + 3] = 20; return pack(b); }()},
         {"short block", -8, [&] { auto b = block; b.resize(1000); return pack(b); }()},
         {"bad layout word", -8, [&] { auto b = block; b[1384 + 12] ^= 1; return pack(b); }()},
         {"callback id 64", -8, [&] { auto b = block; put_le32(&b[1384 + 20 + offsetof(GameState, umpires) + 92], 64); return pack(b); }()},

@@ -182,9 +182,9 @@ TEST(InProgressSave, ReplayBlockRingIsBoundedByItsRecord) {
         {1380, 0, true}, {1380, 101020, true}, {1380, 101021, false}, {1000, 10, false}, {102390, 11, false},
     };
     for (auto c : cases) {
+        soundreplayhead(record.head, c.used);
         record.head.ring = c.ring;
-        record.head.used = c.used;
-        REPLAY_SetCurrent(&record.head);
+        REPLAY_SetRecord(&record.head);
         uint32_t size = 0;
         ReplaySaveBlock *block = SAVEGAME_BuildReplayBlock("rep", &size);
         EXPECT_EQ(block != nullptr, c.built) << c.ring << " " << c.used;
@@ -196,5 +196,5 @@ TEST(InProgressSave, ReplayBlockRingIsBoundedByItsRecord) {
         EXPECT_EQ(SAVEGAME_CheckReplayBlock(block, size + 1), 0);
         purgememadr(block);
     }
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
 }

@@ -127,11 +127,10 @@ TEST(SaveSlots, FileNumbersWrapAndNeverTakeAnotherSlots) {
     EXPECT_EQ(SAVE_Write(SAVE_EXHIBITION, 3, "b new"), 1);
     EXPECT_EQ(GameDirectory.slots[3].file, 4u);
     // Replays use slot + 1 whatever the counter says.
-    REPLAY_SetCurrent(nullptr);
+    REPLAY_SetRecord(nullptr);
     static ReplayRecord record = {};
-    record.head.ring = sizeof(ReplayHead);
-    record.head.used = 10;
-    REPLAY_SetCurrent(&record.head);
+    soundreplayhead(record.head, 10);
+    REPLAY_SetRecord(&record.head);
     EXPECT_EQ(SAVE_WriteReplay(6, "r"), 1);
     EXPECT_TRUE(w.exists("Replay/REP00007.SRP"));
 }

@@ -23,6 +23,20 @@
 #include "fuzz/soundseason.h"
 #include "support/tempfolder.h"
 
+// A replay head whatever its other bytes hold that the load accepts: our
+// ring layout holding fill bytes, cursor at the newest frame, no controller
+// named.
+inline void soundreplayhead(ReplayHead &h, uint32_t fill) {
+    h.ring = uint32_t(offsetof(ReplayRecord, ring));
+    h.capacity = REPLAY_RINGBYTES;
+    h.fill = fill;
+    h.write = fill % REPLAY_RINGBYTES;
+    h.position = 0;
+    h.behind = 0;
+    memset(h.live.controllers, REPLAY_NOACTOR, sizeof h.live.controllers);
+    memset(h.work.controllers, REPLAY_NOACTOR, sizeof h.work.controllers);
+}
+
 inline uint8_t *headbytes(AnimHead &h) { return reinterpret_cast<uint8_t *>(&h); }
 inline const uint8_t *headbytes(const AnimHead &h) { return reinterpret_cast<const uint8_t *>(&h); }
 
@@ -191,7 +205,7 @@ struct SaveWorld {
     ~SaveWorld() {
         SAVE_FreeSnapshot();
         SAVE_FreeReplay();
-        REPLAY_SetCurrent(nullptr);
+        REPLAY_SetRecord(nullptr);
         SAVE_SetFreeSpaceRoutine(nullptr);
         SAVE_FeState = nullptr;
         SaveFolder[0] = ReplayFolder[0] = 0;

@@ -96,10 +96,16 @@ struct ToolGlyph {
 // A font file of the glyphs (sorted by code) on a 1- or 4-bit sheet; empty
 // for another depth.
 ToolBytes TOOL_FontFile(std::vector<ToolGlyph> glyphs, int32_t depth, int32_t ascent, int32_t descent,
-                        uint32_t encoding = 0);
+                        uint32_t encoding = 0, int32_t wrap = 0);
 // "smooth.ffn" of the default install: the built-in glyphs at twice their
 // size with 16 levels of coverage.
 ToolBytes GEN_SmoothFont();
+// The five in-game fonts "font320.ffn" .. "font1152.ffn": one face at the
+// glyph heights of GEN_InGameFontHeights, ASCII 0x20-0x7E, the key and
+// arrow pictures 0x80 and 0x84-0x89 and the pad buttons 1-10 at 0x90-0x99,
+// each sheet no wider than 256 pixels (the 3D driver's font page).
+extern const int32_t GEN_InGameFontHeights[5];
+std::vector<ToolEntry> GEN_InGameFonts();
 
 // ---- the default install ----
 

@@ -69,6 +69,7 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
                                     {"zlcrhpdh.dat", GEN_LineupFile(players, 1)},
                                     {"topten.bin", GEN_TopTenFile()},
                                     {"smooth.ffn", GEN_SmoothFont()}};
+    for (ToolEntry &font : GEN_InGameFonts()) files.push_back(std::move(font));
     for (ToolEntry &e : GEN_AllScheduleFiles()) files.push_back(std::move(e));
     for (ToolEntry &motion : GEN_MotionSet()) files.push_back(std::move(motion));
     for (ToolEntry &table : GEN_ManagerTables()) files.push_back(std::move(table));
