@@ -604,6 +604,7 @@ void RUNNER_PutOut(FieldActor *r) {
             else SCRIPT_WalkOff(r);
         }
         RUNNER_UnforceBehind(r);
+        SOUND_OnFieldPlayB();   // the crowd on a runner put out
     }
     Services.releasecontroller(r);
     if (s.outs < 255) ++s.outs;
