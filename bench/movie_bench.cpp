@@ -103,7 +103,9 @@ const std::string &mpegfile() {
                 std::fwrite(rgb, 1, 3, f);
             }
         std::fclose(f);
-        std::string encode = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 15 -i " + raw +
+        // MPEG-1 has no 15 frames a second: the same frames at 30, which
+        // changes their stamps and nothing the decoder does.
+        std::string encode = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 30 -i " + raw +
                              " -c:v mpeg1video -g 30 -bf 0 -q:v " + std::to_string(FFQUALITY) + " " + mpg;
         int32_t made = std::system(encode.c_str());
         std::remove(raw.c_str());
@@ -121,7 +123,7 @@ void ffmpegmpeg1(benchmark::State &state) {
         return;
     }
     const int32_t frames = int32_t(clip().chunks.size());
-    std::string decode = "ffmpeg -benchmark -threads 1 -loglevel error -stats_period 1000 -i " + mpg +
+    std::string decode = "ffmpeg -benchmark -hide_banner -nostats -threads 1 -i " + mpg +
                          " -threads 1 -f rawvideo -pix_fmt rgb565 -y /dev/null 2>&1";
     for (auto _ : state) {
         double utime = -1;
