@@ -105,7 +105,8 @@ TEST_F(Heard, TheCrowdSwellsWithTheControllerLevel) {
 
 // The ball game's set-up names its park, and the game's sound rings on in
 // the park's reverb after a crack has ended; with the bus off the crack
-// ends in silence. Without 3D sound the game's sounds send nothing.
+// ends in silence. The reverb is the mixer's, heard with 3D sound or
+// without.
 TEST_F(Heard, TheParksReverbRingsOnAfterACrack) {
     AudioStateRecord saved = AudioState;
     AudioState.soundon = 1;
@@ -115,7 +116,7 @@ TEST_F(Heard, TheParksReverbRingsOnAfterACrack) {
         int32_t park;          // -1: the bus left off
         uint8_t sound3d;
         bool rings;
-    } cases[] = {{-1, 1, false}, {12, 1, true}, {5, 1, true}, {5, 0, false}};
+    } cases[] = {{-1, 1, false}, {12, 1, true}, {5, 1, true}, {5, 0, true}, {-1, 0, false}};
     for (const Case &c : cases) {
         settings.sound3d = c.sound3d;
         if (c.park < 0) {
