@@ -52,7 +52,7 @@ int usage() {
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data shapes ART DATA\n"
-                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies] [--game \"SIDE HOME AWAY\"]\n"
+                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies] [--no-speech] [--game \"SIDE HOME AWAY\"]\n"
                  "       velmora-data layouts SOURCES OUT\n"
                  "       velmora-data layout-tree ARCHIVE LAYOUT\n"
                  "       velmora-data common STYLE OUT\n"
@@ -172,6 +172,13 @@ int install(int argc, char **argv) {
     // --no-movies (anywhere after the command) leaves the six movies out, for
     // installs that never play them.
     bool movies = true;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-speech") == 0) {
+            GEN_SilentSpeech = true;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--no-movies") == 0) {
             movies = false;

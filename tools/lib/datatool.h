@@ -154,6 +154,9 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Values the next GEN_BuildInstall writes beside the defaults (the data tool's
 // --game puts the development hand-over here).
 extern GenValues GEN_InstallExtras;
+// The play-by-play's clips all silent in the next GEN_BuildInstall (as with
+// VELMORA_SPEECH=silent): the data tool's --no-speech.
+extern bool GEN_SilentSpeech;
 
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the

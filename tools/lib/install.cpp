@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "datatool.h"
 #include "plat/files.h"
@@ -24,6 +25,7 @@ bool GEN_WriteRegistry(const std::string &key, const GenValues &values) {
 }
 
 GenValues GEN_InstallExtras;
+bool GEN_SilentSpeech = false;
 
 GenValues GEN_DefaultInstallValues(const std::string &folder) {
     char windows[PLAT_MAXPATH];
@@ -135,7 +137,14 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    std::vector<ToolEntry> speech = GEN_SpeechSet(players);
+    // A silent speech set (every clip the short silence) for installs that
+    // never speak: the tests' (VELMORA_SPEECH=silent) and --no-speech.
+    // Speaking the whole set takes minutes on a small machine whose cache
+    // is cold.
+    const char *speechmode = getenv("VELMORA_SPEECH");
+    const std::vector<int32_t> none;
+    const bool silent = GEN_SilentSpeech || (speechmode && strcmp(speechmode, "silent") == 0);
+    std::vector<ToolEntry> speech = GEN_SpeechSet(players, silent ? &none : nullptr);
     if (speech.empty()) {
         error = "the play-by-play's phrase source is refused";
         return false;
