@@ -171,7 +171,7 @@ void iothread(void *parameter) {
             for (auto *c : instance->served) {
                 if (!c || device(c)->socket < 0)
                     continue;
-                short events = POLLIN;
+                short events = POLLIN | POLLRDHUP;
                 if (buffer(c) && buffer(c)->left)
                     events |= POLLOUT;
                 fds[count] = {device(c)->socket, events, 0};
@@ -182,8 +182,6 @@ void iothread(void *parameter) {
             threadsleep(1);
             continue;
         }
-        if (callerwaits && count == 0)
-            threadsleep(1);
         int ready = poll(fds, nfds_t(count), TCP_SELECTMS);
         if (ready <= 0)
             continue;
@@ -218,8 +216,10 @@ void iothread(void *parameter) {
             bool failed = false;
             if (fds[i].revents & POLLIN) {
                 int32_t r = TCP_ReceiveMessage(c, instance->receivecallback, instance->service);
-                failed = r < 0;
-                refused = refused || r == 0;
+                // A part message from a peer that has stopped sending will
+                // never be whole.
+                failed = r < 0 || (r == 0 && (fds[i].revents & POLLRDHUP));
+                refused = refused || r == 2;
             }
             if (!failed && (fds[i].revents & POLLOUT))
                 failed = sendprogress(c) < 0;
@@ -622,7 +622,7 @@ int32_t TCP_ReceiveMessage(NetConnection *c, TcpReceiveCallback receivecallback,
     if (receivecallback)
         receivecallback(service, &d->peer);
     if (!CONN_receive(c, peek + 2, length))
-        return 0;
+        return 2;
     // The chain may have closed the connection from inside.
     if (d->socket < 0)
         return 1;

@@ -113,7 +113,8 @@ int32_t TCP_Ready(NetConnection *connection);
 int32_t TCP_Close(NetConnection *connection);
 
 // One message from the connection's socket into its receive chain: 1 taken
-// (and read off), 0 nothing whole yet or refused (left in the socket), -1 the
-// connection must drop (peer closed, socket error, length above the limit).
+// (and read off), 0 nothing whole yet, 2 refused by the chain (left in the
+// socket), -1 the connection must drop (peer closed, socket error, length
+// above the limit).
 // The I/O thread's step; also the fuzz target's way in. Under SurfaceLock.
 int32_t TCP_ReceiveMessage(NetConnection *connection, TcpReceiveCallback receivecallback, void *service);

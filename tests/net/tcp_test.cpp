@@ -370,7 +370,8 @@ TEST_F(TcpStreams, ConnectRetriesARefusalUntilTheListenerAppears) {
 }
 
 TEST_F(TcpStreams, PeerCloseOrResetClosesOnceAndWaitsForTheClose) {
-    for (bool reset : {false, true}) {
+    enum { CLOSE, RESET, PARTFRAME };
+    for (int how : {CLOSE, RESET, PARTFRAME}) {
         End h;
         prepare(&h, host, nullptr);
         std::atomic<int32_t> answered{-1};
@@ -380,12 +381,14 @@ TEST_F(TcpStreams, PeerCloseOrResetClosesOnceAndWaitsForTheClose) {
         ASSERT_EQ(answered.load(), 1);
         rawframe(fd, 3, 'x');
         ASSERT_TRUE(waitfor([&] { return gotcount(&h) == 1; }));
-        if (reset) {
+        if (how == RESET) {
             linger hard{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         }
+        if (how == PARTFRAME)
+            ASSERT_EQ(send(fd, "\x00\x09part", 6, MSG_NOSIGNAL), 6);
         close(fd);
-        ASSERT_TRUE(waitfor([&] { return h.closedcount.load() == 1; })) << reset;
+        ASSERT_TRUE(waitfor([&] { return h.closedcount.load() == 1; })) << how;
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_EQ(h.closedcount.load(), 1);
         EXPECT_EQ(CONN_shutdowncount(), 1u);
