@@ -88,9 +88,12 @@ void BM_ReliableStepped(benchmark::State &state) {
 BENCHMARK(BM_ReliableStepped)->Arg(0)->Arg(3277)->ArgName("loss65536")->Unit(benchmark::kMicrosecond);
 
 // 128-byte link messages over a stream connection on loopback for two
-// seconds: the joiner sends as fast as the stream takes them, the host's
-// I/O thread hands each up.
+// seconds: the joiner keeps seven in flight, as a reliable window would,
+// and the host's I/O thread hands each up.
 void BM_StreamLink(benchmark::State &state) {
+    if (!memisinitialised())
+        initdefaultmem();
+    initthreads();
     inittimer(100);
     NET_SetLoopback("127.0.0.1");
     TCP_Start();
@@ -111,8 +114,12 @@ void BM_StreamLink(benchmark::State &state) {
         }
         Delivered.store(0);
         auto start = std::chrono::steady_clock::now();
+        uint64_t sent = 0;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-            if (!CONN_send(&b, Message, sizeof Message))
+            // At most a reliable window's worth in flight, as the link keeps.
+            if (sent - Delivered.load() < 7 && CONN_send(&b, Message, sizeof Message))
+                ++sent;
+            else
                 std::this_thread::yield();
         }
         state.counters["msgs_per_s"] = double(Delivered.load()) / 2.0;
