@@ -71,3 +71,14 @@ void TEL_ScriptCall(const TelScriptStep *steps, int32_t count);
 int32_t TEL_ScriptFarEnd();              // -1 until a call's stream exists; the caller owns it
 int32_t TEL_ScriptOpenCount();           // lines open now
 int32_t TEL_ScriptAnswered();            // answers made
+
+// The "modem" backend: each line a Hayes-style modem on a serial port (the
+// emulator's pty lines are such ports), driven through the AT dialogue on a
+// worker thread whose results come back as call-state events: CONNECT is
+// connected, BUSY busy, NO ANSWER no answer, NO CARRIER disconnected, NO
+// DIALTONE and ERROR a failed request. The data stream is the port's line.
+extern const TelBackend TelModem;
+constexpr int32_t TEL_MODEMLINES = 20;
+void TEL_ModemLinesClear();
+// Answers the line's id, -1 when the table is full. init null: "AT".
+int32_t TEL_ModemLine(int32_t port, const char *name, const char *init);
