@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -173,7 +174,21 @@ const TelBackend TelScripted = {
 };
 
 void TEL_SetBackend(const TelBackend *backend) { g_backend = backend; }
-const TelBackend *TEL_Backend() { return g_backend ? g_backend : &TelScripted; }
+const TelBackend *TEL_Backend() { return g_backend ? g_backend : &TelModem; }
+
+int32_t TEL_SelectBackend(const char *name) {
+    if (name && (strcmp(name, "modem") == 0 || strcmp(name, "emulator") == 0)) {
+        g_backend = &TelModem;
+        return 1;
+    }
+    if (name && strcmp(name, "scripted") == 0) {
+        g_backend = &TelScripted;
+        return 1;
+    }
+    fprintf(stderr, "velmora: no telephony backend \"%s\"; there are \"modem\", \"emulator\" and \"scripted\"\n",
+            name ? name : "");
+    return 0;
+}
 
 void TEL_Post(const TelEvent &event) {
     {

@@ -44,9 +44,13 @@ struct TelBackend {
 };
 
 extern const TelBackend TelScripted;
-// Null puts back the backend the setting names (the scripted one until
-// others are registered).
+extern const TelBackend TelModem;
+// Null puts back the default, the "modem" backend (with no lines set, it
+// offers none).
 void TEL_SetBackend(const TelBackend *backend);
+// By name ("modem", "emulator" (the modem backend on the emulator's lines),
+// "scripted"): 1, or 0 with the names that exist written to stderr.
+int32_t TEL_SelectBackend(const char *name);
 const TelBackend *TEL_Backend();
 
 // The owning thread's queue. Post from any thread; wait answers 1 with an
@@ -77,7 +81,6 @@ int32_t TEL_ScriptAnswered();            // answers made
 // worker thread whose results come back as call-state events: CONNECT is
 // connected, BUSY busy, NO ANSWER no answer, NO CARRIER disconnected, NO
 // DIALTONE and ERROR a failed request. The data stream is the port's line.
-extern const TelBackend TelModem;
 constexpr int32_t TEL_MODEMLINES = 20;
 void TEL_ModemLinesClear();
 // Answers the line's id, -1 when the table is full. init null: "AT".

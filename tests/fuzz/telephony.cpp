@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         initthreads();
         inittimer(100);
         TapiWaitTimes = {0, 0, 0};
-        return true;
+        return TEL_SelectBackend("scripted") == 1;
     }();
     (void)ready;
     if (size > 3 * 64)

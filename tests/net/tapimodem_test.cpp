@@ -37,7 +37,7 @@ struct TapiModem : ::testing::Test {
         // The far end's port writes into the call's socket after the near
         // end hung up, as a serial line would into a dead line.
         signal(SIGPIPE, SIG_IGN);
-        TEL_SetBackend(&TelScripted);
+        ASSERT_EQ(TEL_SelectBackend("scripted"), 1);
         TEL_ScriptReset();
         MODEM_FreeLineList();
     }
@@ -50,6 +50,7 @@ struct TapiModem : ::testing::Test {
             serialclose(port);
         stoptimer();
         TapiWaitTimes = TapiWaits{};
+        TEL_SetBackend(nullptr);
     }
     TapiArea *area() { return CONN_devicearea<TapiArea>(&conn); }
     void lines(int32_t n) {
@@ -108,6 +109,8 @@ TEST_F(TapiModem, EachOutcomeEndsTheOpenWithItsState) {
 }
 
 TEST_F(TapiModem, StartFailures) {
+    EXPECT_EQ(TEL_SelectBackend("tapi"), 0);
+    EXPECT_EQ(TEL_Backend(), &TelScripted) << "an unknown name changes nothing";
     EXPECT_EQ(dial(0, "1"), 0);
     EXPECT_EQ(MODEM_CallState(), MODEM_NOTLISTED) << "no lines: nothing listed to choose";
     lines(3);
