@@ -16,6 +16,9 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +27,12 @@
 #include "cmn/ticks.h"
 #include "net/localaddr.h"
 #include "net/tcp.h"
+#include "support/testpaths.h"
 #include "support/wait.h"
 #include "win/threads.h"
 #include "win/timer.h"
+
+extern char **environ;
 
 namespace {
 
@@ -425,6 +431,57 @@ TEST_F(TcpStreams, TenThousandEachWayThroughAChainThatRefusesAtRandom) {
             ASSERT_EQ(e->got[i], std::to_string(i));
     }
     EXPECT_GT(h.offers.load(), COUNT) << "some offers were refused";
+}
+
+}  // namespace
+
+namespace {
+
+// Another process on its own loopback address connects to this one's
+// listener and sends back what it gets; ended by its id if it outlives the test.
+TEST_F(TcpStreams, AnotherProcessConnectsAndEchoes) {
+    std::string program = testbuilddir() + "/tests/net/velmora-streampeer";
+    constexpr int32_t COUNT = 300;
+    std::vector<std::string> args = {program, std::to_string(TCP_Port(host)), std::to_string(COUNT), "20"};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"VELMORA_NET_LOOPBACK=127.0.0.2"};
+    for (char **e = environ; *e; ++e)
+        if (strncmp(*e, "VELMORA_NET_LOOPBACK=", 21) != 0)
+            env.emplace_back(*e);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
+    End h;
+    prepare(&h, host, nullptr);
+    ASSERT_EQ(CONN_open(&h.conn, ConnStream, nullptr, 128, 0), 1);
+    char text[NET_ADDRESSTEXT];
+    TCP_AddressToText(&CONN_devicearea<TcpDevice>(&h.conn)->peer, text, nullptr);
+    EXPECT_STREQ(text, "127.0.0.1") << "the peer connects from any address, bound to none";
+    for (int32_t i = 0; i < COUNT; ++i) {
+        std::string m = "echo " + std::to_string(i);
+        while (!CONN_send(&h.conn, m.data(), uint32_t(m.size())))
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(waitfor([&] { return gotcount(&h) == COUNT; })) << gotcount(&h);
+    int status = 0;
+    for (int i = 0; i < 5000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the peer did not finish";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::lock_guard lock(h.m);
+    for (int32_t i = 0; i < COUNT && i < int32_t(h.got.size()); ++i)
+        ASSERT_EQ(h.got[size_t(i)], "echo " + std::to_string(i));
 }
 
 }  // namespace
