@@ -140,9 +140,6 @@ int32_t sendprogress(NetConnection *c) {
 
 void iothread(void *parameter) {
     auto *instance = static_cast<TcpInstance *>(parameter);
-    // The peek holds the largest message any connection takes and its length.
-    alignas(8) uint8_t peekspace[TCP_LARGESTBODY + 2];
-    (void)peekspace;
     while (!instance->stop.load()) {
         instance->running.store(1);
         bool callerwaits;
@@ -253,6 +250,16 @@ bool closeinstance(TcpInstance *instance) {
             runsystemtasks(0);
         threadsleep(1);
     }
+    // Connections still open on it lose their stream now, as on an error,
+    // and forget the instance, so their close never reaches the freed block.
+    {
+        SurfaceGuard guard;
+        for (auto *c : instance->served)
+            if (c) {
+                dropconnection(instance, c);
+                device(c)->instance = nullptr;
+            }
+    }
     freeinstance(instance);
     return true;
 }
@@ -277,7 +284,6 @@ int32_t connectout(NetConnection *c) {
             return 1;
         }
         int32_t code = errno == EINPROGRESS ? TCP_EWOULDBLOCK : lasterror();
-        bool refused = code == TCP_ECONNREFUSED || code == TCP_ENETUNREACH || code == TCP_EHOSTUNREACH;
         if (code == TCP_EWOULDBLOCK) {
             d->socket = fd;
             for (;;) {
@@ -319,7 +325,6 @@ int32_t connectout(NetConnection *c) {
             default:
                 break;
             }
-            (void)refused;
         }
         threadsleep(tickms());
     }

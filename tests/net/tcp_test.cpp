@@ -375,6 +375,18 @@ TEST_F(TcpStreams, ConnectRetriesARefusalUntilTheListenerAppears) {
     EXPECT_EQ(idle.conn.state, nullptr);
 }
 
+TEST_F(TcpStreams, ClosingTheInstanceDropsItsConnectionsFirst) {
+    End h, j;
+    connectpair(&h, &j);
+    TCP_CloseSocket(host);
+    host = nullptr;
+    EXPECT_EQ(h.closedcount.load(), 1);
+    EXPECT_EQ(h.conn.inactivity, 0);
+    EXPECT_TRUE(waitfor([&] { return j.closedcount.load() == 1; })) << "the far end sees the stream go";
+    EXPECT_EQ(CONN_close(&h.conn), 1) << "and the close touches no freed instance";
+    EXPECT_EQ(CONN_close(&j.conn), 1);
+}
+
 TEST_F(TcpStreams, PeerCloseOrResetClosesOnceAndWaitsForTheClose) {
     enum { CLOSE, RESET, PARTFRAME };
     for (int how : {CLOSE, RESET, PARTFRAME}) {
