@@ -154,6 +154,10 @@ GenValues GEN_DefaultInstallValues(const std::string &folder);
 // Values the next GEN_BuildInstall writes beside the defaults (the data tool's
 // --game puts the development hand-over here).
 extern GenValues GEN_InstallExtras;
+// A cache file of entries (name and bytes each): false when it is missing or
+// damaged (out then empty). The write goes through a temporary file.
+bool TOOL_ReadEntryCache(const std::string &path, std::vector<ToolEntry> &out);
+void TOOL_WriteEntryCache(const std::string &path, const std::vector<ToolEntry> &files);
 // The play-by-play's clips all silent in the next GEN_BuildInstall (as with
 // VELMORA_SPEECH=silent): the data tool's --no-speech.
 extern bool GEN_SilentSpeech;

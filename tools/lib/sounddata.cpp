@@ -46,39 +46,6 @@ std::string cachepath(const std::string &key) {
     snprintf(name, sizeof name, "/files-%016llx.bin", static_cast<unsigned long long>(hashof(key)));
     return folder + name;
 }
-bool readcache(const std::string &path, std::vector<ToolEntry> &out) {
-    FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    uint32_t n = 0;
-    ok = fread(&n, 4, 1, f) == 1 && n < 1000;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-        uint32_t a = 0, b = 0;
-        ok = fread(&a, 4, 1, f) == 1 && a < 256;
-        std::string name(a, ' ');
-        ok = ok && fread(name.data(), 1, a, f) == a && fread(&b, 4, 1, f) == 1 && b < (1u << 28);
-        ToolBytes data(b);
-        ok = ok && fread(data.data(), 1, b, f) == b;
-        if (ok) out.push_back({name, std::move(data)});
-    }
-    fclose(f);
-    if (!ok) out.clear();
-    return ok;
-}
-void writecache(const std::string &path, const std::vector<ToolEntry> &files) {
-    if (path.empty()) return;
-    std::string tmp = path + "." + std::to_string(getpid());
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f) return;
-    uint32_t n = uint32_t(files.size());
-    fwrite(&n, 4, 1, f);
-    for (const ToolEntry &e : files) {
-        uint32_t a = uint32_t(e.name.size()), b = uint32_t(e.data.size());
-        fwrite(&a, 4, 1, f), fwrite(e.name.data(), 1, a, f), fwrite(&b, 4, 1, f), fwrite(e.data.data(), 1, b, f);
-    }
-    if (fclose(f) == 0) rename(tmp.c_str(), path.c_str());
-    else unlink(tmp.c_str());
-}
 std::string textof(const std::vector<std::string> &l) {
     std::string all;
     for (const std::string &x : l) all += x + "\n";
@@ -415,9 +382,9 @@ std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources) {
     std::vector<ToolEntry> banks;
     std::string path = cachepath(std::string(GENERATOR) + "|banks|" + std::to_string(ParkSends.effects) + "," +
                                      std::to_string(ParkSends.crowd) + "|" + textof(umpirewords(sources)));
-    if (!readcache(path, banks) || banks.size() != 2) {
+    if (!TOOL_ReadEntryCache(path, banks) || banks.size() != 2) {
         banks = {{"fx", effects(sources)}, {"crowd", crowd()}};
-        writecache(path, banks);
+        TOOL_WriteEntryCache(path, banks);
     }
     ToolBytes fx = banks[0].data, cr = banks[1].data;
     return {{"ZSNDFRNT.GEN", frontend()}, {"ZSNDBANK.GEN", fx},
@@ -584,7 +551,7 @@ std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources) {
     std::string key = std::string(GENERATOR) + "|clips|";
     for (const char *list : {"paa", "hck", "ush", "ven", "bal"}) key += textof(lines(d + list + ".txt")) + "|";
     std::string cached = cachepath(key);
-    if (readcache(cached, out)) return out;
+    if (TOOL_ReadEntryCache(cached, out)) return out;
     family(out, "Audio/Pa/ZZZ2PAA.BIG", "Audio/Pa/YYY2PAA.OFF",
            spokenclips(lines(d + "paa.txt"), 114, 1, {"en-us+m1", 140, 30, 0.45}));
     family(out, "Audio/Sfx/ZZZ2HCK.BIG", "Audio/Sfx/YYY2HCK.OFF",
@@ -601,7 +568,7 @@ std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources) {
     family(out, "Audio/Sfx/ZZZ2RAL.BIG", "Audio/Sfx/YYY2RAL.OFF", rallies);
     family(out, "Audio/Sfx/ZZZ2MUS.BIG", "Audio/Sfx/YYY2MUS.OFF", organ);
     out.push_back({"Audio/Sfx/zcrowd.orc", GEN_CrowdFile()});
-    writecache(cached, out);
+    TOOL_WriteEntryCache(cached, out);
     return out;
 }
 
