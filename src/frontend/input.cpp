@@ -1,5 +1,6 @@
 #include "frontend/input.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "cmn/ticks.h"
@@ -27,6 +28,15 @@ namespace {
 // The key code's own repeat (FE_PollKeys step 4).
 int32_t KeyDelay, KeyRate;
 uint32_t LastRaw;   // the raw bits of the previous frame
+
+// A left press seen by the window thread since the last poll: a press and
+// release between two frames still counts.
+std::atomic<int32_t> PressLatched{0};
+int32_t latchpress(int32_t buttons) {
+    if (buttons & 1)
+        PressLatched.store(1);
+    return 0;
+}
 
 constexpr uint32_t MOVEKEYS = 0x9f0;
 
@@ -110,6 +120,8 @@ int32_t FE_WindowActive() {
 void FE_InitInput(FeInputRecord *s) {
     *s = {};
     s->mousepresent = initmouse();
+    setinputhandler(INPUT_BUTTONPRESS, latchpress);
+    PressLatched = 0;
     clearkeys();
     s->pointerx = s->previousx = 160;
     s->pointery = s->previousy = 120;
@@ -182,7 +194,10 @@ void FE_PollKeys(FeInputRecord *s) {
     // Clicks: a press is seen in one frame and becomes a click in the next,
     // so a press and release within one frame still gives one click.
     int32_t buttons = MouseRecord.buttons;
-    if ((buttons & 1) && !s->buttondown) {
+    // A latched press waits while the last one is still being handled.
+    bool latched = !s->buttondown && PressLatched.exchange(0) != 0;
+    if (((buttons & 1) || latched) && !s->buttondown) {
+        PressLatched.store(0);
         s->buttondown = 1;
         s->presstaken = 0;
     } else if (s->buttondown && !s->presstaken) {
@@ -353,8 +368,13 @@ FeElement *FE_HitTestRoots(FeElement *root, int32_t x, int32_t y, int32_t *code,
 
 int32_t FE_PollInput() {
     FeInputRecord &s = FeInputState;
-    if (!FE_WindowActive())
-        return 0;   // paused: what happens meanwhile is not taken
+    if (!FE_WindowActive()) {
+        // Paused: what happens meanwhile is not taken.
+        PressLatched.store(0);
+        s.clickpending = 0;
+        flushkeys();
+        return 0;
+    }
     if (FeDrag.element) {
         readmouse();
         if (MouseRecord.buttons) {
