@@ -341,6 +341,7 @@ int32_t FE_ModalRun(FeElement *overlay, FeElement *b1, FeElement *b2, FeElement 
     FE_TrapPointerRect(overlay->x, overlay->y, overlay->w, overlay->h);
     FE_ShowElem(overlay);
     FeElement *root = FeFocus.inputroot;
+    FeElement *focus = FeFocus.focus, *subfocus = FeFocus.subfocus;
     FeFocus.inputroot = overlay;
     while (m.result == 0) {
         int32_t code = FE_PollInput();
@@ -352,6 +353,11 @@ int32_t FE_ModalRun(FeElement *overlay, FeElement *b1, FeElement *b2, FeElement 
     FE_RestorePointer(&saved);
     FeFocus.inputroot = root;
     FE_HideElem(overlay);
+    // The focus goes back to where it was: the dialog's buttons are hidden
+    // now, and a hidden element must not keep the focus.
+    FE_SetFocusElem(focus);
+    FeFocus.subfocus = subfocus;
+    FeFocus.changed = 0;
     // The buttons keep the handler; the state they point at is gone.
     for (FeElement *b : m.buttons)
         if (b)
