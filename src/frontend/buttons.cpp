@@ -336,16 +336,22 @@ FeElement *FE_GetValueOfName(const char *name, int32_t *value) {
 
 // ---- frames ----
 
-void FE_SetFrame(int32_t row, int32_t frame) { FE_SetFrameElem(FE_Elem(row), frame); }
-void FE_SetFrameByName(const char *name, int32_t frame) {
-    FE_SetFrameElem(FE_FindByName(FePage.root, name), frame);
+namespace {
+// A frame within the element's count; others change nothing.
+void setframe(FeElement *e, int32_t frame) {
+    if (e && frame >= 0 && frame < e->count)
+        FE_SetFrameElem(e, frame);
 }
+}  // namespace
+
+void FE_SetFrame(int32_t row, int32_t frame) { setframe(FE_Elem(row), frame); }
+void FE_SetFrameByName(const char *name, int32_t frame) { setframe(FE_FindByName(FePage.root, name), frame); }
 void FE_SetFrameByNameIn(FeElement *root, const char *name, int32_t frame) {
-    FE_SetFrameElem(FE_FindByName(root, name), frame);
+    setframe(FE_FindByName(root, name), frame);
 }
 void FE_StepFrameElem(FeElement *e, int32_t delta) {
     if (e)
-        FE_SetFrameElem(e, e->value + delta);
+        setframe(e, e->value + delta);
 }
 void FE_StepFrame(int32_t row, int32_t delta) { FE_StepFrameElem(FE_Elem(row), delta); }
 void FE_NextFrameElem(FeElement *e) {

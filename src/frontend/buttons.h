@@ -48,7 +48,8 @@ FeElement *FE_GetValueAt(int32_t row, int32_t *value);
 FeElement *FE_GetValueOfName(const char *name, int32_t *value);
 FeElement *FE_GetValueElem(FeElement *e, int32_t *value);
 
-// Animated images: frames within 0..count-1 only (FE_SetFrameElem, elemops.h).
+// Animated images: frames within 0..count-1 only (FE_SetFrameElem of
+// elemops.h takes any frame and clears the shape past the file's).
 void FE_SetFrame(int32_t row, int32_t frame);
 void FE_SetFrameByName(const char *name, int32_t frame);
 void FE_SetFrameByNameIn(FeElement *root, const char *name, int32_t frame);

@@ -343,7 +343,7 @@ const char *FE_Ordinal(int32_t n) {
 }
 
 void FE_SetFrameElem(FeElement *e, int32_t frame) {
-    if (!e || frame < 0 || frame >= e->count)
+    if (!e)
         return;
     e->value = int16_t(frame);
     const void *file =

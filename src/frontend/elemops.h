@@ -108,8 +108,7 @@ const char *FE_Ordinal(int32_t n);
 // starting at 6, goes to (counter + 1) mod 9.
 void FE_NextBackground();
 extern int32_t FeBackgroundCounter;
-// The frame of an animated image (0..count-1; others change nothing): its
-// value and shape; marked changed.
+// The frame of an animated image: its value and shape; marked changed.
 void FE_SetFrameElem(FeElement *e, int32_t frame);
 
 // Text entry's character filter: 0 any, 1 digits and point, 2 digits, minus,

@@ -8,7 +8,10 @@
 
 #include "data/nvram.h"
 #include "frontend/screen.h"
+#include "ballgame/gamestate.h"
+#include "ingame/devices.h"
 #include "ingame/replay.h"
+#include "plat/input.h"
 #include "support/catcher.h"
 
 namespace {
@@ -476,7 +479,9 @@ TEST_F(WidgetPage, FramesStayWithinTheirCount) {
     FeElement *e = named("LISTMARK");
     e->type = FE_ANIMIMAGE;
     e->count = 3;
-    FE_SetFrameElem(e, 2);
+    FE_SetFrameByName("LISTMARK", 2);
+    EXPECT_EQ(e->value, 2);
+    FE_SetFrameByName("LISTMARK", 3);
     EXPECT_EQ(e->value, 2);
     FE_StepFrameElem(e, 1);
     EXPECT_EQ(e->value, 2);
@@ -484,7 +489,7 @@ TEST_F(WidgetPage, FramesStayWithinTheirCount) {
     EXPECT_EQ(e->value, 0);
     FE_PrevFrameElem(e);
     EXPECT_EQ(e->value, 2);
-    FE_SetFrameElem(e, -1);
+    FE_SetFrameByName("LISTMARK", -1);
     EXPECT_EQ(e->value, 2);
 }
 
@@ -737,4 +742,69 @@ TEST_F(WidgetPage, ALayoutTheInstallLacksIsFatalAndStartsNothing) {
     EXPECT_NE(catcher.last().find("missing.fel"), std::string::npos);
     EXPECT_EQ(FePage.root, nullptr);
     EXPECT_EQ(FeNames, nullptr);
+}
+
+TEST_F(WidgetPage, APadAfterAGameIsStillAvailableAndReadsItsButtons) {
+    // A game that ended left its phase byte set; no network game runs.
+    PlatJoyCaps caps[2] = {};
+    PlatJoyState states[2] = {};
+    for (PlatJoyCaps &c : caps) {
+        std::snprintf(c.product, sizeof c.product, "Pad");
+        c.buttons = 10;
+        c.xmax = c.ymax = 65535;
+        c.has = 0;
+    }
+    for (PlatJoyState &s : states)
+        s = {0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, PLAT_POVCENTRED};
+    states[1].buttons = 1u << 2;   // X: Enter for the front end
+    plat_headlessjoysticks(2, caps, states);
+    INPUT_ForgetJoysticks();
+    GameArea.status.phase = 3;
+    GameArea.status.network = 0;
+    EXPECT_EQ(INPUT_DeviceAvailable(3), 1);
+    FE_PollKeys(&FeInputState);
+    EXPECT_EQ(FE_GetKey(&FeInputState), 0x80u);
+    EXPECT_EQ(FE_KeyController(), 3);
+    GameArea.status.phase = 0;
+    plat_headlessjoysticks(0, nullptr, nullptr);
+    INPUT_ForgetJoysticks();
+}
+
+TEST_F(WidgetPage, ThePointerModeRemembersTheLargerSizeAndDragLimits) {
+    FE_ResetPointerMode();
+    EXPECT_EQ(FE_GetPointerMode(), FE_POINTERFREE);
+    EXPECT_EQ(FePointer.w, 9);    // the pointer image
+    EXPECT_EQ(FePointer.h, 14);
+    FeElement *mark = named("LISTMARK"), *play = named("PLAY");
+    FE_PointerDragElem(mark);     // 20 x 20: wider, taller
+    EXPECT_EQ(FE_GetPointerMode(), FE_POINTERCARRY);
+    EXPECT_EQ(FePointer.w, 20);
+    EXPECT_EQ(FePointer.h, 20);
+    FE_ResetPointerMode();
+    FeElement small = *mark;
+    small.w = 4;
+    small.h = 4;
+    FE_PointerDragArea(&small);   // smaller: the image's size stays
+    EXPECT_EQ(FE_GetPointerMode(), FE_POINTERAREA);
+    EXPECT_EQ(FePointer.w, 9);
+    EXPECT_EQ(FePointer.h, 14);
+    frame();                      // every mode draws within the page
+    FE_HidePointer();
+    frame();
+    FE_ShowPointer();
+    EXPECT_EQ(FE_GetPointerMode(), FE_POINTERFREE);
+
+    FePointerSave before, after;
+    FE_SavePointer(&before);
+    FE_StartDrag(play, -1, 0, 0, 0, nullptr);   // -1: the limits stay
+    FE_SavePointer(&after);
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+    FeDrag = {};
+    FE_StartDrag(play, 100, 100, 200, 150, nullptr);
+    move(0, 0);
+    readmouse();
+    EXPECT_EQ(MouseRecord.x, 100);
+    EXPECT_EQ(MouseRecord.y, 100);
+    FeDrag = {};
+    FE_RestorePointer(&before);
 }
