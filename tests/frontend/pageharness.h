@@ -65,16 +65,16 @@ inline const ToolBytes &commonart() {
     return archive;
 }
 
-// "zlayout.big" holding the test pages, unpacked.
+// "zlayout.big" holding the test pages and the stand-in page, unpacked.
 inline const ToolBytes &testlayouts() {
     static ToolBytes archive;
     if (archive.empty()) {
         std::vector<ToolEntry> entries;
-        for (const char *name : {"widgets"}) {
+        for (const char *path : {"tests/frontend/pages/widgets", "tools/layouts/stub"}) {
             std::string text, error;
-            EXPECT_TRUE(GEN_ExpandLayout(testsourcedir() + "/tests/frontend/pages/" + name + ".fel", text, error))
-                << error;
-            entries.push_back({std::string(name) + ".qfe", ToolBytes(text.begin(), text.end())});
+            EXPECT_TRUE(GEN_ExpandLayout(testsourcedir() + "/" + path + ".fel", text, error)) << error;
+            std::string name = strrchr(path, '/') + 1;
+            entries.push_back({name + ".qfe", ToolBytes(text.begin(), text.end())});
         }
         archive = TOOL_WriteAlignedArchive(entries, 2, 4);
     }

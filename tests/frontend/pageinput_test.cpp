@@ -5,6 +5,7 @@
 #include "frontend/pageharness.h"
 
 #include <functional>
+#include <thread>
 
 #include "data/nvram.h"
 #include "frontend/screen.h"
@@ -807,4 +808,33 @@ TEST_F(WidgetPage, ThePointerModeRemembersTheLargerSizeAndDragLimits) {
     EXPECT_EQ(MouseRecord.y, 100);
     FeDrag = {};
     FE_RestorePointer(&before);
+}
+
+TEST_F(PageHarness, AStandInScreenGoesBackToItsOpenerFromBackOrNext) {
+    // The stand-in page's own loop runs inside the screen: the click waits
+    // latched for its first frames, and a clock thread ends the loop after
+    // its unseen time should the click be lost.
+    for (const char *button : {"BACK", "FORWARD"}) {
+        SCOPED_TRACE(button);
+        FeSoundLog = {};
+        FeState.returnid = 20;
+        FeState.runningid = 2;
+        FeState.nextid = 0;
+        move(button[0] == 'B' ? 100 : 540, 435);
+        press(button[0] == 'B' ? 100 : 540, 435);
+        release(button[0] == 'B' ? 100 : 540, 435);
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            while (!done) {
+                TimerTicks += 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        ScreenTable[1].run();
+        done = true;
+        clock.join();
+        EXPECT_EQ(FeState.nextid, 20);
+        EXPECT_EQ(sounds(1007), 1);   // the button was chosen, the time did not run out
+        EXPECT_EQ(FePage.root, nullptr);
+    }
 }
