@@ -58,6 +58,7 @@ int usage() {
                  "       velmora-data common STYLE OUT\n"
                  "       velmora-data page-png INSTALL LAYOUT OUT.png [--spanish]\n"
                  "       velmora-data page-window INSTALL LAYOUT [--frames N] [--spanish] [--window sdl|headless]\n"
+                 "                    [--run [--layout-file FILE] [--modal OVERLAY:OPENER:FIRST:SECOND]]\n"
                  "       velmora-data motion FOLDER\n"
                  "       velmora-data stadiums FOLDER\n"
                  "       velmora-data sound-test FOLDER   (FOLDER holds the sound driver library)\n"
