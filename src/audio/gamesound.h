@@ -93,7 +93,7 @@ int32_t PBP_TipFinished(int32_t stage);   // 1: that stage's tip is over
     X(SayInningEnd, 2) X(SayHalfInningClip, 0) X(PickRemarkBits, 0) X(PickCatchRemark, 0) X(TipRun, 2)           \
     X(SayThrow, 1) X(SayBattedBall, 2) X(SayStatOverlay, 4) X(SayStatOverlayTeam, 4)                \
     X(SayRunnerOnFirst, 0) X(SayRunnerOnThirdOnly, 0) X(SayCornersOccupied, 0) X(SayPitchCount30, 0)  \
-    X(SayRunScored, 1) X(SayInningSummary, 16)
+    X(SayRunScored, 1) X(SayInningSummary, 16) X(SayBatterIntro, 4)
 enum PbpEntry : int32_t {
 #define PBP_ENUM(n, k) PE_##n,
     PBP_ENTRY_LIST(PBP_ENUM)

@@ -334,6 +334,13 @@ void PLAY_HalfInningStart() {
     PLAY_Go(PS_BATTERUP);
 }
 
+int32_t PLAY_FirstTimeUp(const FieldActor *batter) {
+    // No at-bat, walk, hit-by-pitch or sacrifice booked for him yet today.
+    for (int32_t stat : {1, 6, 8, 9})
+        if (STATS_ActorStat(batter, GAMEREC_GAME, stat, SPLIT_BATTOTAL)) return 0;
+    return 1;
+}
+
 void PLAY_BatterUp() {
     GameState &a = g();
     GameStatus &s = st();
@@ -367,6 +374,10 @@ void PLAY_BatterUp() {
     Services.overlayinfo(0);
     Services.overlayshow(OVL_BATTERCARD);
     SOUND_OnBatterUp();
+    if (batter) {
+        PBP_SetPriority(id > 800 ? 31 : 17);
+        PBP_SayBatterIntro(id, s.teams[ACTOR_Side(batter) & 1], PLAY_FirstTimeUp(batter), s.teams[ACTOR_Side(batter) & 1]);
+    }
     PLAY_Go(PS_WAITREPLAY);
 }
 

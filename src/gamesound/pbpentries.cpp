@@ -360,6 +360,7 @@ const EntryRow Rows[] = {
     {PE_SayStatOverlayTeam, statoverlayteam}, {PE_SayRunnerOnFirst, runneronfirst},
     {PE_SayRunnerOnThirdOnly, runneronthird}, {PE_SayCornersOccupied, corners}, {PE_SayPitchCount30, pitchcount30},
     {PE_SayRunScored, runscored}, {PE_SayInningSummary, PBP_SayInningSummarySelector},
+    {PE_SayBatterIntro, PBP_SayBatterIntroSelector},
 };
 
 Selector selectors[PE_COUNT];

@@ -126,6 +126,8 @@ inline constexpr PbpShape PbpShapes[] = {
     {PG_TrailWords, 30, -1}, {PG_SummaryTeamA, 33, -1}, {PG_SummaryTeamLeads, 33, -1}, {PG_SummaryTeamTrails, 33, -1},
     {PG_TiedLate, 16, 8}, {PG_TiedEarly, 4, 3}, {PG_TypeSixLead, 8, 4}, {PG_LeadBig, 37, 18}, {PG_LeadSmall, 14, 7},
     {PG_TrailBig, 29, 14}, {PG_TrailSmall, 23, 11},
+    {PG_IntroFirstWording, 4, 2}, {PG_IntroFirstTeam, 132, -1}, {PG_IntroHits, 119, -1}, {PG_IntroRuns, 6, -1},
+    {PG_IntroSteals, 3, -1}, {PG_IntroHomers, 7, -1}, {PG_IntroRbi, 12, -1}, {PG_IntroPlain, 10, 4},
 };
 
 // The phrase source's own check (the data tool runs it before it speaks):

@@ -4,8 +4,10 @@
 // shared cursor back so the ball game's own searches are not moved.
 #include "gamesound/pbpstats.h"
 
+#include "audio/audio.h"
 #include "audio/gamesound.h"
 #include "ballgame/eventlog.h"
+#include "ballgame/gamestats.h"
 #include "ballgame/gamestate.h"
 #include "cmn/random.h"
 #include "gamesound/pbp.h"
@@ -248,3 +250,54 @@ int32_t PBP_SayGameSummarySelector(const int32_t *a) {
 }
 
 int32_t PBP_SayClosingSelector(const int32_t *) { return PBP_SayGroup(PG_Closing), 0; }
+
+PbpBatterDay PBP_BatterDay() {
+    PbpBatterDay d{};
+    const FieldActor *b = GAME_Actor(GameArea.roles.batter);
+    if (!b) return d;
+    auto stat = [b](int32_t index) { return STATS_ActorStat(b, GAMEREC_GAME, index, SPLIT_BATTOTAL); };
+    d.atbats = stat(1);
+    d.hits = stat(2) + stat(3) + stat(4) + stat(5);
+    d.homeruns = stat(5);
+    d.walks = stat(6);
+    d.rbi = stat(10);
+    d.runs = stat(11);
+    d.steals = stat(12);
+    return d;
+}
+
+int32_t PBP_HitsClipIndex(int32_t hits, int32_t atbats) {
+    if (atbats <= 0 || atbats > 14 || hits < 0 || hits > atbats) return -1;
+    return 119 - (15 - hits) * (16 - hits) / 2 + (atbats - hits);
+}
+
+int32_t PBP_SayBatterIntroFor(int32_t id, int32_t team, int32_t first, const PbpBatterDay &d) {
+    sep();
+    if (first) {
+        int32_t wording = PBP_PickGroup(PG_IntroFirstWording);
+        if (int32_t w = PBP_TeamWordsIntro(team); w >= 0) PBP_SayAlternative(PG_IntroFirstTeam, wording * PBP_TEAMS + w);
+        PBP_SayPlayer(id, 1);
+        return 0;
+    }
+    int32_t hits = PBP_HitsClipIndex(d.hits, d.atbats);
+    if (hits >= 0 && PBP_Chance(11, 12)) {
+        PBP_SayAlternative(PG_IntroHits, hits);
+    } else if (d.runs > 0 && d.runs < 4 && PBP_Chance(11, 13)) {
+        PBP_SayAlternative(PG_IntroRuns, 2 * (d.runs - 1) + uniform2());
+    } else if (d.steals >= 3 && PBP_Chance(11, 15)) {
+        PBP_SayAlternative(PG_IntroSteals, clampi(d.steals, 3, 5) - 3);
+    } else if (d.homeruns > 0 && PBP_Chance(11, 13)) {
+        PBP_SayAlternative(PG_IntroHomers, d.homeruns < 4 ? 2 * (d.homeruns - 1) + uniform2() : 6);
+    } else if (d.rbi > 0 && PBP_Chance(11, 12)) {
+        PBP_SayAlternative(PG_IntroRbi, d.rbi <= 10 ? d.rbi - 1 : d.rbi < 15 ? 10 : 11);
+    } else {
+        PBP_SayGroup(PG_IntroPlain);
+    }
+    PBP_SayPlayer(id, 1);
+    return 0;
+}
+
+// player id, team, first time up, team.
+int32_t PBP_SayBatterIntroSelector(const int32_t *a) {
+    return CommentaryOn ? PBP_SayBatterIntroFor(a[0], a[1], a[2], PBP_BatterDay()) : 0;
+}

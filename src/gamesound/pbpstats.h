@@ -32,3 +32,13 @@ int32_t PBP_SummaryRingAt(int32_t i);   // for tests: entry i of the ring
 int32_t PBP_SayInningSummarySelector(const int32_t *a);
 int32_t PBP_SayGameSummarySelector(const int32_t *a);
 int32_t PBP_SayClosingSelector(const int32_t *a);
+
+// The batter's day so far, from the game's statistics of the man at bat.
+struct PbpBatterDay {
+    int32_t atbats, hits, runs, steals, homeruns, rbi, walks;
+};
+PbpBatterDay PBP_BatterDay();
+// The hits table's clip for H hits in AB at-bats, -1 outside 0 <= H <= AB, 0 < AB < 15.
+int32_t PBP_HitsClipIndex(int32_t hits, int32_t atbats);
+int32_t PBP_SayBatterIntroFor(int32_t id, int32_t team, int32_t first, const PbpBatterDay &d);
+int32_t PBP_SayBatterIntroSelector(const int32_t *a);

@@ -60,6 +60,7 @@ const PbpStreamOps Recording = {
     },
     [](const uint8_t *) { ++S->releases; },
     [] { return S->clock; },
+    nullptr,
 };
 
 // The scripted generator: values in order, then 0.

@@ -2,6 +2,7 @@
 // stream (clip n at offset n x 256) and synthetic event logs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "gamesound/pbpstats.h"
 #include "gamesound/pbptables.h"
 #include "gamesound/pbptips.h"
+#include "gamesound/pbpzone.h"
 #include "ingame/pad.h"
 
 namespace {
@@ -266,6 +268,54 @@ TEST_F(PbpStats, FinalScore) {
     }
 }
 
+TEST_F(PbpStats, BatterIntroduction) {
+    EXPECT_EQ(PBP_HitsClipIndex(2, 3), 29);
+    EXPECT_EQ(PBP_HitsClipIndex(0, 1), 0);
+    EXPECT_EQ(PBP_HitsClipIndex(14, 14), 118);
+    for (auto [h, ab] : {std::pair{0, 0}, {3, 15}, {4, 3}, {-1, 2}}) EXPECT_EQ(PBP_HitsClipIndex(h, ab), -1) << h << ab;
+
+    // How the player himself is said, to follow each opening.
+    auto player = [this] {
+        stream.clips.clear();
+        PBP_SetPriority(17);
+        PBP_SayPlayer(321, 1);
+        PBPC_Say(-1);
+        PBP_Update(1);
+        return stream.clips;
+    };
+    struct Row {
+        const char *what;
+        PbpBatterDay day;               // at-bats, hits, runs, steals, home runs, rbi, walks
+        // draws: 0 misses an "eleven times in n", 5 passes it
+        int32_t first;
+        std::deque<uint32_t> script;
+        int32_t clip;
+    } rows[] = {
+        {"first time up: the team through the second order", {}, 1, {1}, base(PG_IntroFirstTeam) + 33 + 24},
+        {"two for three", {3, 2, 0, 0, 0, 0, 0}, 0, {1}, base(PG_IntroHits) + 29},
+        {"no hits clip past fourteen at-bats", {15, 3, 0, 0, 0, 0, 0}, 0, {}, base(PG_IntroPlain)},
+        {"the hits clip missed: runs", {3, 2, 2, 0, 0, 0, 0}, 0, {0, 5, 1}, base(PG_IntroRuns) + 3},
+        {"steals stop at five", {3, 0, 0, 7, 0, 0, 0}, 0, {0, 5}, base(PG_IntroSteals) + 2},
+        {"four or more home runs", {4, 4, 0, 0, 5, 0, 0}, 0, {0, 5}, base(PG_IntroHomers) + 6},
+        {"runs batted in 11..14", {4, 0, 0, 0, 0, 12, 0}, 0, {0, 5}, base(PG_IntroRbi) + 10},
+    };
+    for (Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        PBP_ResetHistories();
+        V name = player();
+        PBP_ResetHistories();
+        stream.clips.clear();
+        Script = r.script;
+        PBP_SetPriority(17);
+        PBP_SayBatterIntroFor(321, 1, r.first, r.day);
+        PBPC_Say(-1);
+        PBP_Update(1);
+        V want = {0, r.clip};
+        want.insert(want.end(), name.begin(), name.end());
+        EXPECT_EQ(stream.clips, want);
+    }
+}
+
 TEST_F(PbpStats, TipFinishedHoldsThePitchWhileATipIsHeard) {
     GameSetupBlock.b3b[SETUP_TIPSBYTE] = 1;
     PBPT_BatterUp();
@@ -301,6 +351,46 @@ TEST_F(PbpStats, TipFinishedHoldsThePitchWhileATipIsHeard) {
     EXPECT_EQ(PBP_TipFinished(3), 1);
     GameArea.status.network = 0;
     EXPECT_EQ(stream.stops, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A wall 400 ft out all round, for the fence and foul-wall zones.
+int32_t roundwall(const int32_t a[3], const int32_t b[3]) {
+    auto d2 = [](const int32_t p[3]) { return int64_t(p[0]) * p[0] + int64_t(p[2]) * p[2]; };
+    const int64_t r = 6400;
+    return (d2(a) < r * r) != (d2(b) < r * r) ? 1 : 0;
+}
+
+TEST(PbpZone, OneTableOfPoints) {
+    // Points by feet out and angle units off the centre line (+ toward +z).
+    auto at = [](int32_t feet, int32_t off, int32_t *x, int32_t *z) {
+        double a = (128 + off) * 2 * 3.14159265358979 / 1024, r = feet * 16.0;
+        *x = -int32_t(r * std::cos(a));
+        *z = int32_t(r * std::sin(a));
+    };
+    struct {
+        int32_t feet, off, kind, zone;
+    } rows[] = {
+        {27, 0, 1, 256}, {27, 300, 1, 256}, {27, 0, 4, 9}, {27, -200, 4, 9},
+        {150, 0, 1, 0},  {150, 40, 1, 2},   {150, -40, 1, 1}, {150, 120, 1, 7}, {150, -120, 1, 7},
+        {40, 0, 1, 8},   {40, 80, 1, 256},  {100, 64, 1, 6}, {100, -128, 2, 3}, {100, 128, 2, 5}, {100, 0, 2, 256},
+        {100, 200, 1, -2}, {100, -200, 1, -1}, {100, 400, 1, -3},
+        {405, 200, 1, -4}, {410, 0, 1, 10}, {410, 60, 1, 10},
+    };
+    for (auto &r : rows) {
+        int32_t x, z;
+        at(r.feet, r.off, &x, &z);
+        EXPECT_EQ(PBP_BallZoneOf(x, z, r.kind, roundwall), r.zone) << r.feet << " ft, " << r.off << " off";
+    }
+    // Recall answers the last zone classified.
+    int32_t x, z;
+    at(150, 40, &x, &z);
+    GameArea.status.battedkind = 1;
+    int32_t zone = PBP_ClassifyBallZone(x, z, 0);
+    EXPECT_EQ(PBP_ClassifyBallZone(0, 0, 1), zone);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ GameResult commentedgame(bool on) {
                                  *n = uint32_t(SpeechTable.size());
                                  return SpeechTable.data();
                              },
-                             [](const uint8_t *) {}, [] { return GameArea.timing.clock; }};
+                             [](const uint8_t *) {}, [] { return GameArea.timing.clock; }, nullptr};
     PBP_StartedHook = [](int32_t cls, const int32_t *offsets, int32_t n) {
         Said.push_back({GameArea.timing.clock, cls, std::vector<int32_t>(offsets, offsets + n)});
     };
