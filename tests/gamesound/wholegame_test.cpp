@@ -130,8 +130,9 @@ TEST_F(SoundedGame, CommentaryChangesNoGameAndSaysTheSameTwice) {
     ASSERT_GT(silent.log.size(), 100u);
     EXPECT_EQ(spoken.log, silent.log);
     EXPECT_TRUE(Said == first) << Said.size() << " utterances against " << first.size();
-    // The welcome, the pitches, the outs and runners, the throws.
+    // The welcome, the pitches, the outs and runners, the throws, the batter
+    // introductions, the final score and the half-inning summaries.
     std::set<int32_t> classes;
     for (const Utterance &u : first) classes.insert(u.cls);
-    for (int32_t cls : {30, 18, 5, 13}) EXPECT_TRUE(classes.count(cls)) << "class " << cls;
+    for (int32_t cls : {30, 18, 5, 13, 17, 29, 4}) EXPECT_TRUE(classes.count(cls)) << "class " << cls;
 }
