@@ -118,7 +118,7 @@ inline constexpr PbpShape PbpShapes[] = {
     {PG_SubPinchRunner, 8, 4}, {PG_TeamWords, 33, -1}, {PG_SubCodeWords, 26, -1}, {PG_ThrowWords, 41, -1},
     {PG_RunnerOnFirst, 11, 2}, {PG_RunnerOnThirdOnly, 17, 8}, {PG_CornersOccupied, 27, 13}, {PG_PitchCount30, 16, 8},
     {PG_RunScoredMore, 2, 1}, {PG_RunScoredOne, 2, 1},
-    {PG_FinalCloseRout, 7, 3}, {PG_FinalCloseSlugfest, 10, 5}, {PG_FinalClosePitching, 9, 4}, {PG_FinalCloseTight, 7, 3},
+    {PG_FinalCloseTight, 7, 3}, {PG_FinalClosePitching, 10, 5}, {PG_FinalCloseSlugfest, 9, 4}, {PG_FinalCloseRout, 7, 3},
     {PG_Closing, 12, 5}, {PG_FinalMargin, 32, -1}, {PG_FinalResult, 4, -1}, {PG_FinalSeries, 31, -1}, {PG_FinalBoth, 1, -1},
     {PG_SummaryOpeners, 4, -1}, {PG_ExtraInnings, 2, -1}, {PG_SummaryKinds, 70, -1},
     {PG_FinalTeamScoreFirst, 363, -1}, {PG_FinalTeamScoreSecond, 363, -1}, {PG_FinalWinner, 33, -1},

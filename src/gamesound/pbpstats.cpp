@@ -239,8 +239,10 @@ int32_t PBP_SayGameSummarySelector(const int32_t *a) {
     else if ((result == 5 || result == 6) && w >= 0 && w < PbpSource[PG_FinalSeries].count)
         say(PBP_GroupBase(PG_FinalSeries) + w);
     if (innings >= 5) {
-        static const int32_t Closings[4] = {PG_FinalCloseRout, PG_FinalCloseSlugfest, PG_FinalClosePitching,
-                                            PG_FinalCloseTight};
+        // The closing kinds: a close game, a low-scoring one, a high-scoring
+        // one, and one where the loser was held down.
+        static const int32_t Closings[4] = {PG_FinalCloseTight, PG_FinalClosePitching, PG_FinalCloseSlugfest,
+                                            PG_FinalCloseRout};
         sep();
         if (closing >= 1 && closing <= 4) PBP_SayGroup(Closings[closing - 1]);
     }

@@ -251,12 +251,12 @@ TEST_F(PbpStats, FinalScore) {
     } rows[] = {
         // both at most 10: the opener and each team's score clip (team words 26 and 12)
         {{3, 7, 5, 3, 0, 0, 9}, {2568, first + 26 * 11 + 5, second + 12 * 11 + 3, 0, 0, close, -1}},
-        {{3, 7, 0, 10, 2, 1, 9}, {2568, first + 26 * 11, second + 12 * 11 + 10, 2534, 0, base(PG_FinalCloseRout), 0, close, -1}},
+        {{3, 7, 0, 10, 2, 1, 9}, {2568, first + 26 * 11, second + 12 * 11 + 10, 2534, 0, base(PG_FinalCloseTight), 0, close, -1}},
         // otherwise the winner (side 1, team 7) and the margin
-        {{3, 7, 2, 14, 4, 4, 9}, {base(PG_FinalWinner) + 12, 2512, 2536, 0, base(PG_FinalCloseTight), 0, close, -1}},
+        {{3, 7, 2, 14, 4, 4, 9}, {base(PG_FinalWinner) + 12, 2512, 2536, 0, base(PG_FinalCloseRout), 0, close, -1}},
         {{3, 7, 40, 2, 0, 2, 4}, {base(PG_FinalWinner) + 26, 2531, 0, close, -1}},   // margin at most 31; short game
         // the series clip by the winner's team word; the last two have none
-        {{9, 0, 1, 0, 5, 3, 9}, {2568, first + 11 + 1, second + 3 * 11, 2538, 0, base(PG_FinalClosePitching), 0, close, -1}},
+        {{9, 0, 1, 0, 5, 3, 9}, {2568, first + 11 + 1, second + 3 * 11, 2538, 0, base(PG_FinalCloseSlugfest), 0, close, -1}},
         {{32, 0, 1, 0, 6, 0, 9}, {2568, first + 32 * 11 + 1, second + 3 * 11, 0, 0, close, -1}},
         // an unknown team says no team clip
         {{40, 7, 5, 3, 0, 0, 3}, {2568, second + 12 * 11 + 3, 0, close, -1}},
