@@ -29,6 +29,7 @@
 #include "gamesound/events.h"
 #include "gamesound/pbp.h"
 #include "gamesound/pbpentries.h"
+#include "gamesound/pbpsource.h"
 #include "mix/sound.h"
 #include "mix/soundplay.h"
 #include "win/mainwin.h"
@@ -89,6 +90,7 @@ uint32_t playgame(uint32_t seed, bool person = false) {
 // table in memory: the utterances go to the stream's queue as in the game,
 // the mixer's output is drained every frame.
 struct LiveSound {
+    static inline std::vector<uint8_t> *Table = nullptr;   // what the commentary's load answers
     AudioSettings settings{65536, 65536, 65536, 65536, 0, 0};
     std::vector<ToolEntry> files = GEN_SoundFiles();
     std::vector<uint8_t> table;
@@ -118,9 +120,13 @@ struct LiveSound {
         PbpStream.idle = [] { return int32_t(1); };
         PbpStream.event = [](int32_t, int32_t) {};
         PbpStream.service = [] {};
-        PbpStream.load = [](uint32_t *n) -> const uint8_t * { return *n = 0, nullptr; };
+        PbpStream.load = [](uint32_t *n) -> const uint8_t * {
+            *n = uint32_t(Table->size());
+            return Table->data();
+        };
+        PbpStream.release = [](const uint8_t *) {};
+        Table = &table;
         PBP_Install();
-        PBPC_UseOffsets(table.data(), uint32_t(table.size()));
     }
     void stop() {
         PBP_Shutdown();
