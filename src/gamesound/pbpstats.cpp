@@ -13,6 +13,7 @@
 #include "gamesound/pbp.h"
 #include "gamesound/pbpentries.h"
 #include "gamesound/pbptables.h"
+#include "gamesound/pbptips.h"
 
 namespace {
 
@@ -301,5 +302,7 @@ int32_t PBP_SayBatterIntroFor(int32_t id, int32_t team, int32_t first, const Pbp
 
 // player id, team, first time up, team.
 int32_t PBP_SayBatterIntroSelector(const int32_t *a) {
+    // Raised at every batter up: the new at-bat's tips start again.
+    PBPT_BatterUp();
     return CommentaryOn ? PBP_SayBatterIntroFor(a[0], a[1], a[2], PBP_BatterDay()) : 0;
 }
