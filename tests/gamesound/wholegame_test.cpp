@@ -8,6 +8,7 @@
 #include "ballgame/loop.h"
 #include "ballgame/random.h"
 #include "cmn/random.h"
+#include "data/nvram.h"
 #include "gamesound/pbp.h"
 #include "gamesound/pbpsource.h"
 #include "gamesound/pbptables.h"
@@ -82,8 +83,9 @@ struct Utterance {
 std::vector<Utterance> Said;
 std::vector<uint8_t> SpeechTable;
 
-GameResult commentedgame(bool on) {
+GameResult commentedgame(bool on, bool tips = false) {
     Said.clear();
+    GameSetupBlock.b3b[SETUP_TIPSBYTE] = tips ? 1 : 0;
     // The same draws and the same phrase histories as a fresh start; the
     // game sound, which draws from the sound's generator too, is silent.
     SOUND_EntryHook = nullptr;
@@ -115,6 +117,7 @@ GameResult commentedgame(bool on) {
     PBP_StartedHook = nullptr;
     PbpStream = PbpStreamDefaults;
     CommentaryOn = savedon;
+    GameSetupBlock.b3b[SETUP_TIPSBYTE] = 0;
     return p;
 }
 }  // namespace
@@ -130,6 +133,8 @@ TEST_F(SoundedGame, CommentaryChangesNoGameAndSaysTheSameTwice) {
     ASSERT_GT(silent.log.size(), 100u);
     EXPECT_EQ(spoken.log, silent.log);
     EXPECT_TRUE(Said == first) << Said.size() << " utterances against " << first.size();
+    // The tips option is this machine's alone: it moves nothing either.
+    EXPECT_EQ(commentedgame(true, true).log, silent.log);
     // The welcome, the pitches, the outs and runners, the throws, the batter
     // introductions, the final score and the half-inning summaries.
     std::set<int32_t> classes;
