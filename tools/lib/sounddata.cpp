@@ -156,11 +156,22 @@ ToolSampleData sample(const Wave &w, double peak, bool looped = false) {
     return d;
 }
 
-// A bank whose patch i plays sample i (empty entries where none is given).
-ToolBytes bank(const std::vector<std::pair<int32_t, ToolSampleData>> &sounds, int32_t count) {
+// How much of each bank's sound goes to the park's reverb (0..127, the
+// patches' send scale): the ball game's effects and its crowd are heard in
+// the ballpark; the front end's sounds stay dry.
+struct BankSends {
+    int32_t effects, crowd, frontend;
+};
+constexpr BankSends ParkSends = {56, 40, 0};
+
+// A bank whose patch i plays sample i (empty entries where none is given),
+// each with the bank's send scale.
+ToolBytes bank(const std::vector<std::pair<int32_t, ToolSampleData>> &sounds, int32_t count, int32_t send = 0) {
     std::vector<ToolPatch> patches(static_cast<size_t>(count));
     std::vector<ToolSampleData> samples;
     for (auto &[patch, s] : sounds) {
+        if (send)
+            patches[size_t(patch)].tag(0x13, send);
         patches[size_t(patch)].sample(int32_t(samples.size()), s);
         samples.push_back(s);
     }
@@ -194,7 +205,7 @@ ToolBytes frontend() {
                  {5, sample(thump, 12000)},
                  {6, sample(cancel, 14000)},
                  {20, sample(voice, 14000)}},
-                21);
+                21, ParkSends.frontend);
 }
 
 // A noise burst through a resonance: a crowd's vowel ("yeah", "ooh") or a
@@ -346,7 +357,7 @@ ToolBytes effects(const std::string &sources) {
     p.push_back({90, sample(mixin(crack(1.0, 2000, 931), band(0.4, 160, 100, 933, 0.001, 12), 0, 0.7), 24000)});
     p.push_back({94, sample(whoosh(0.4, 1100, 941), 9000)});
     p.push_back({96, sample(band(0.8, 3000, 1500, 951, 0.2, 2), 8000)});   // the ball's hiss
-    return bank(p, 97);
+    return bank(p, 97, ParkSends.effects);
 }
 
 ToolBytes crowd() {
@@ -364,7 +375,7 @@ ToolBytes crowd() {
                  {2, sample(roar, 12000, true)},
                  {3, sample(crowdvoice(1.8, 700, 1200, 51, 0.1, 1.2), 15000)},
                  {4, sample(crowdvoice(1.4, 500, 900, 61, 0.1, 1.8, -0.1), 13000)}},
-                5);
+                5, ParkSends.crowd);
 }
 
 // A tune of melody, bass and a soft tick on the beat.
@@ -402,7 +413,8 @@ std::vector<int16_t> GEN_MenuTune(int32_t track) {
 
 std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources) {
     std::vector<ToolEntry> banks;
-    std::string path = cachepath(std::string(GENERATOR) + "|banks|" + textof(umpirewords(sources)));
+    std::string path = cachepath(std::string(GENERATOR) + "|banks|" + std::to_string(ParkSends.effects) + "," +
+                                     std::to_string(ParkSends.crowd) + "|" + textof(umpirewords(sources)));
     if (!readcache(path, banks) || banks.size() != 2) {
         banks = {{"fx", effects(sources)}, {"crowd", crowd()}};
         writecache(path, banks);

@@ -86,7 +86,7 @@ bool readentries(const std::string &path, std::vector<ToolEntry> &out) {
         std::string name(a, ' ');
         ok = ok && fread(name.data(), 1, a, f) == a && fread(&b, 4, 1, f) == 1 && b < (1u << 30);
         ToolBytes data(ok ? b : 0);
-        ok = ok && fread(data.data(), 1, b, f) == b;
+        ok = ok && (b == 0 || fread(data.data(), 1, b, f) == b);
         if (ok) out.push_back({name, std::move(data)});
     }
     fclose(f);
@@ -104,7 +104,7 @@ void writeentries(const std::string &path, const std::vector<ToolEntry> &files) 
     for (const ToolEntry &e : files) {
         uint32_t a = uint32_t(e.name.size()), b = uint32_t(e.data.size());
         ok = ok && fwrite(&a, 4, 1, f) == 1 && fwrite(e.name.data(), 1, a, f) == a && fwrite(&b, 4, 1, f) == 1 &&
-             fwrite(e.data.data(), 1, b, f) == b;
+             (b == 0 || fwrite(e.data.data(), 1, b, f) == b);
     }
     if (fclose(f) == 0 && ok) rename(tmp.c_str(), path.c_str());
     else unlink(tmp.c_str());
