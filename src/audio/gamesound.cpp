@@ -80,6 +80,9 @@ void PBP_ClearHold() {
 void PBP_ResetRunnerRemark() {
     if (PBP_Hooks) PBP_Hooks->resetrunnerremark();
 }
+void PBP_ResetSummaryRing() {
+    if (PBP_Hooks && PBP_Hooks->resetsummaryring) PBP_Hooks->resetsummaryring();
+}
 int32_t PBP_TipFinished(int32_t stage) { return PBP_Hooks ? PBP_Hooks->tipfinished(stage) : 1; }
 int32_t PBP_Entry(int32_t entry, const int32_t *args) {
     if (entry < 0 || entry >= PE_COUNT) return 0;

@@ -81,6 +81,7 @@ void PBP_FadeOut(int32_t duration, int32_t target);
 void PBP_SetHold();
 void PBP_ClearHold();
 void PBP_ResetRunnerRemark();
+void PBP_ResetSummaryRing();   // as a ball game's state is set up
 int32_t PBP_TipFinished(int32_t stage);   // 1: that stage's tip is over
 // The raised entries and their argument counts; every argument is a 16-bit
 // value, sign-extended.
@@ -93,7 +94,7 @@ int32_t PBP_TipFinished(int32_t stage);   // 1: that stage's tip is over
     X(SayInningEnd, 2) X(SayHalfInningClip, 0) X(PickRemarkBits, 0) X(PickCatchRemark, 0) X(TipRun, 2)           \
     X(SayThrow, 1) X(SayBattedBall, 2) X(SayStatOverlay, 4) X(SayStatOverlayTeam, 4)                \
     X(SayRunnerOnFirst, 0) X(SayRunnerOnThirdOnly, 0) X(SayCornersOccupied, 0) X(SayPitchCount30, 0)  \
-    X(SayRunScored, 1)
+    X(SayRunScored, 1) X(SayInningSummary, 16) X(SayBatterIntro, 4)
 enum PbpEntry : int32_t {
 #define PBP_ENUM(n, k) PE_##n,
     PBP_ENTRY_LIST(PBP_ENUM)
@@ -113,6 +114,7 @@ struct PbpHookTable {
     int32_t (*entry)(int32_t entry, const int32_t *args);
     int32_t (*tipfinished)(int32_t stage);
     void (*resetrunnerremark)();
+    void (*resetsummaryring)();
 };
 extern const PbpHookTable *PBP_Hooks;
 // Raises an entry: its selector's result, 0 when the commentary is absent

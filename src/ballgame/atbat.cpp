@@ -1,5 +1,7 @@
 #include "ballgame/atbat.h"
 
+#include "audio/gamesound.h"
+
 #include "ballgame/actors.h"
 #include "ballgame/ball.h"
 #include "ballgame/batting.h"
@@ -270,6 +272,8 @@ int32_t humanupdate(FieldActor *p, const ControllerRecord &c) {
         return pickoff();
     }
     if (c.held & (PITCHBTN_RELEASEA | PITCHBTN_RELEASEB)) {
+        // A tip on holding the runners is heard to its end before the pitch goes.
+        if (!PBP_TipFinished(3)) return 0;
         g.timing.effort = (c.held & PITCHBTN_RELEASEA) ? 65535 : 49152;
         if (s.nextpitch == 8) {
             ATBAT_DrainEnergy(ATBAT_PitcherCard(), PITCHOUT_COST);
@@ -297,6 +301,8 @@ int32_t ATBAT_Update(int32_t batterwaited) {
     if (!ATBAT_DeadlinePassed()) return 0;
     int32_t released;
     if (p && p->controller && p->controller <= 8) {
+        // The person pitching hears the pre-pitch tip out before he may choose.
+        if (!PBP_TipFinished(2)) return 0;
         released = humanupdate(p, g.controllers[p->controller - 1]);
     } else {
         if (g.status.nextpitch == ATBAT_NOPITCH) ATBAT_ChoosePitch();

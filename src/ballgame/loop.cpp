@@ -317,6 +317,7 @@ int32_t GAME_InitState() {
     GameStatus &s = g.status;
     PLAY_Start();
     PBP_ResetRunnerRemark();
+    PBP_ResetSummaryRing();
     BAT_TossClear();
     g.timing = GameTiming{};
     memset(g.totals, 0, sizeof g.totals);

@@ -334,6 +334,13 @@ void PLAY_HalfInningStart() {
     PLAY_Go(PS_BATTERUP);
 }
 
+int32_t PLAY_FirstTimeUp(const FieldActor *batter) {
+    // No at-bat, walk, hit-by-pitch or sacrifice booked for him yet today.
+    for (int32_t stat : {1, 6, 8, 9})
+        if (STATS_ActorStat(batter, GAMEREC_GAME, stat, SPLIT_BATTOTAL)) return 0;
+    return 1;
+}
+
 void PLAY_BatterUp() {
     GameState &a = g();
     GameStatus &s = st();
@@ -367,6 +374,10 @@ void PLAY_BatterUp() {
     Services.overlayinfo(0);
     Services.overlayshow(OVL_BATTERCARD);
     SOUND_OnBatterUp();
+    if (batter) {
+        PBP_SetPriority(id > 800 ? 31 : 17);
+        PBP_SayBatterIntro(id, s.teams[ACTOR_Side(batter) & 1], PLAY_FirstTimeUp(batter), s.teams[ACTOR_Side(batter) & 1]);
+    }
     PLAY_Go(PS_WAITREPLAY);
 }
 
@@ -407,6 +418,7 @@ void PLAY_HalfInningEnd() {
         s.tiedlast = s.battingside == 0 && s.inning == s.innings && runs(0) == runs(1);
         PBP_SetPriority(s.battingside == 1 ? 0x1C : 4);
         if (s.battingside == 1) PBP_SayInningEnd(s.inning, s.innings);
+        PLAY_InningSummaryCommentary();
     }
     int32_t half = 2 * s.inning - 2 + (s.battingside == 0 ? 1 : 0);
     EVENTLOG_Add(EVT_HALFINNING);
@@ -482,11 +494,18 @@ void PLAY_FinalCommentary() {
     bool playoff = GameSetupBlock.gametype == GAMETYPE_PLAYOFF;
     int32_t mark = playoff && Services.seriesdecided(w) ? 5 : 0;
     PBP_SetPriority(0x1D);
-    PBP_SayGameSummary(s.teams[0], s.teams[1], runs(0), runs(1), s.inning, kind, mark);
-    if (!playoff) {
-        PBP_SetPriority(0x1D);
-        PBP_SayClosing();
-    }
+    // The summary ends with the sign-off itself.
+    PBP_SayGameSummary(s.teams[0], s.teams[1], runs(0), runs(1), mark, kind, s.inning);
+}
+
+void PLAY_InningSummaryCommentary() {
+    const GameStatus &s = st();
+    bool star = GameSetupBlock.gametype == 6;
+    bool extra = s.battingside == 0 && s.inning == s.innings;
+    bool big = GameArea.timing.windSpeed > 0x12B39B;
+    PBP_SetPriority(4);
+    PBP_SayInningSummary(s.inning, s.innings, s.battingside == 0 ? 1 : 0, s.teams[0], s.teams[1], star, star, runs(0),
+                         runs(1), extra ? 1 : 0, 0, 0, 0, big ? 1 : 0, GameSetupBlock.b3b[1], 0);
 }
 
 namespace {

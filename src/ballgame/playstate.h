@@ -68,6 +68,8 @@ void PLAY_EndGame();
 // winner's and the loser's runs and hits (0..4), and the lines.
 int32_t PLAY_FinalScoreKind(int32_t winruns, int32_t winhits, int32_t loseruns, int32_t losehits);
 void PLAY_FinalCommentary();
+int32_t PLAY_FirstTimeUp(const FieldActor *batter);   // 1 before his first plate appearance today
+void PLAY_InningSummaryCommentary();   // the half-inning's summary, before its marker is logged
 
 // The batter's line for the overlay (presentation only, not saved).
 extern char PlayBatterLine[64];

@@ -90,6 +90,12 @@ static_assert(offsetof(GameSetup, salarycap) == 0x173 && offsetof(GameSetup, dra
 static_assert(offsetof(GameSetup, inningskept) == 0x178 && offsetof(GameSetup, atbatcamera) == 0x179 &&
               offsetof(GameSetup, cameracut) == 0x17b);
 
+// The commentary tips option (0 = off), a byte of the block at 0x3b, and the
+// gameplay options bit the tips read (clear: the pitcher-fatigue tip offers help).
+constexpr int32_t SETUP_TIPSBYTE = 6;
+inline uint8_t &SETUP_Tips(GameSetup &s) { return s.b3b[SETUP_TIPSBYTE]; }
+constexpr uint32_t OPTIONS_TIPNOASSIST = 1u << 4;
+
 enum : uint8_t {
     GAMETYPE_EXHIBITION = 0, GAMETYPE_SEASON = 1, GAMETYPE_PLAYOFF = 2, GAMETYPE_ALLSTAR = 4,
     GAMETYPE_CONTEST = 5,

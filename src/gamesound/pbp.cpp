@@ -117,8 +117,13 @@ void commit() {
 
 }  // namespace
 
+static int32_t streambuffered() {
+    int32_t status[3] = {};
+    if (!AudioState.streamopen || SNDSTRM_status(AudioState.stream, status) != 0) return 0;
+    return status[2];
+}
 const PbpStreamOps PbpStreamDefaults = {streamidle, streamevent, streamvolume, streamautovol, streamstop,
-                                        AUDIO_Service, loadtable, releasetable, gameclock};
+                                        AUDIO_Service, loadtable, releasetable, gameclock, streambuffered};
 PbpStreamOps PbpStream = PbpStreamDefaults;
 void (*PBP_StartedHook)(int32_t cls, const int32_t *offsets, int32_t n) = nullptr;
 

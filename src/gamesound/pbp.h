@@ -45,6 +45,7 @@ struct PbpStreamOps {
     const uint8_t *(*load)(uint32_t *size);  // "YYYYPBYP.OFF" whole, null when missing
     void (*release)(const uint8_t *table);
     uint32_t (*clock)();
+    int32_t (*buffered)();                   // milliseconds still to play; null: from idle
 };
 extern PbpStreamOps PbpStream;
 extern const PbpStreamOps PbpStreamDefaults;

@@ -7,7 +7,10 @@
 #include "ballgame/gamestate.h"
 #include "cmn/random.h"
 #include "gamesound/pbp.h"
+#include "gamesound/pbpstats.h"
 #include "gamesound/pbptables.h"
+#include "gamesound/pbptips.h"
+#include "ingame/gamehold.h"
 
 namespace {
 
@@ -166,16 +169,6 @@ int32_t homerunremark(const int32_t *a) {
     return 0;
 }
 
-int32_t gamesummary(const int32_t *a) {
-    group(PG_FinalOpen);
-    if (int32_t clip = PBP_ScoreClip(a[2], a[3])) {
-        sep();
-        say(clip);
-    }
-    return 0;
-}
-
-int32_t closing(const int32_t *) { return group(PG_Closing), 0; }
 int32_t groundruledouble(const int32_t *) { return say(PBP_GroupBase(PG_GroundRuleDouble)), 0; }
 
 int32_t gamestart(const int32_t *a) {
@@ -357,8 +350,8 @@ const EntryRow Rows[] = {
     {PE_SayBattingLine, battingline}, {PE_SayRunnersLeft, runnersleft}, {PE_SayRunnerHolds, runnerholds},
     {PE_SayBatterSafe, battersafe}, {PE_SayRunnerMoves, runnermoves}, {PE_SayRunnersAdvance, runnersadvance},
     {PE_SayPitcherChange, pitcherchange}, {PE_SayOutsAndRunners, outsandrunners}, {PE_SayScore, score},
-    {PE_SayHomeRunCall, homeruncall}, {PE_SayHomeRunRemark, homerunremark}, {PE_SayGameSummary, gamesummary},
-    {PE_SayClosing, closing}, {PE_SayGroundRuleDouble, groundruledouble}, {PE_SayGameStart, gamestart},
+    {PE_SayHomeRunCall, homeruncall}, {PE_SayHomeRunRemark, homerunremark}, {PE_SayGameSummary, PBP_SayGameSummarySelector},
+    {PE_SayClosing, PBP_SayClosingSelector}, {PE_SayGroundRuleDouble, groundruledouble}, {PE_SayGameStart, gamestart},
     {PE_SayAttendance, attendance}, {PE_SayFiller, filler}, {PE_BallparkRemarkIndex, parkindex},
     {PE_SayBallpark, ballpark}, {PE_SayWelcome, welcome}, {PE_SayPitchNumber, pitchnumber},
     {PE_SayContestDistance, contestdistance}, {PE_SayInningEnd, inningend}, {PE_SayHalfInningClip, halfinningclip},
@@ -366,7 +359,8 @@ const EntryRow Rows[] = {
     {PE_SayThrow, throwcall}, {PE_SayBattedBall, battedball}, {PE_SayStatOverlay, statoverlay},
     {PE_SayStatOverlayTeam, statoverlayteam}, {PE_SayRunnerOnFirst, runneronfirst},
     {PE_SayRunnerOnThirdOnly, runneronthird}, {PE_SayCornersOccupied, corners}, {PE_SayPitchCount30, pitchcount30},
-    {PE_SayRunScored, runscored},
+    {PE_SayRunScored, runscored}, {PE_SayInningSummary, PBP_SayInningSummarySelector},
+    {PE_SayBatterIntro, PBP_SayBatterIntroSelector},
 };
 
 Selector selectors[PE_COUNT];
@@ -384,6 +378,10 @@ int32_t PBP_MiddleInningTest(int32_t inning, int32_t innings) { return PBP_Middl
 
 bool PBP_EntryBuilt(int32_t entry) { return Filled && entry >= 0 && entry < PE_COUNT && selectors[entry]; }
 
+int32_t PBP_RunSelector(int32_t entry, const int32_t *args) {
+    return entry >= 0 && entry < PE_COUNT && selectors[entry] ? selectors[entry](args) : 0;
+}
+
 int32_t PBP_RunEntry(int32_t entry, const int32_t *args) {
     if (entry < 0 || entry >= PE_COUNT) return 0;
     int32_t v[16] = {};
@@ -397,13 +395,18 @@ int32_t PBP_RunEntry(int32_t entry, const int32_t *args) {
 
 namespace {
 void hold(int32_t on) { on ? PBPC_SetHold() : PBPC_ClearHold(); }
-// Tips are not spoken yet: every stage is over at once.
-int32_t tipfinished(int32_t) { return 1; }
 void resetrunnerremark() {}
 const PbpHookTable Hooks = {PBPC_SetPriority, PBPC_Update, PBPC_Reset, PBPC_LoadOffsets, PBPC_Shutdown,
-                            PBPC_FadeOut,     hold,        PBPC_RefreshVolume, PBP_RunEntry, tipfinished,
-                            resetrunnerremark};
+                            PBPC_FadeOut,     hold,        PBPC_RefreshVolume, PBP_RunEntry, PBPT_TipFinished,
+                            resetrunnerremark, PBPS_ResetSummaryRing};
 }  // namespace
 
-void PBP_Install() { PBP_Hooks = &Hooks; }
-void PBP_Uninstall() { PBP_Hooks = nullptr; }
+void PBP_Install() {
+    PBP_Hooks = &Hooks;
+    // The skippable wait watches the commentary's stream, whichever is installed.
+    StatlineSpeech = {[] { return PbpStream.idle() ? 1 : 0; }, [] { PbpStream.stop(); }};
+}
+void PBP_Uninstall() {
+    PBP_Hooks = nullptr;
+    StatlineSpeech = StatlineSpeechDefaults;
+}

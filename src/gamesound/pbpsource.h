@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-constexpr int32_t PBP_MAXLINES = 48;
+constexpr int32_t PBP_MAXLINES = 128;
 constexpr int32_t PBP_MAXALTS = 128;
 
 struct PbpSourceGroup {
@@ -118,6 +118,16 @@ inline constexpr PbpShape PbpShapes[] = {
     {PG_SubPinchRunner, 8, 4}, {PG_TeamWords, 33, -1}, {PG_SubCodeWords, 26, -1}, {PG_ThrowWords, 41, -1},
     {PG_RunnerOnFirst, 11, 2}, {PG_RunnerOnThirdOnly, 17, 8}, {PG_CornersOccupied, 27, 13}, {PG_PitchCount30, 16, 8},
     {PG_RunScoredMore, 2, 1}, {PG_RunScoredOne, 2, 1},
+    {PG_FinalCloseTight, 7, 3}, {PG_FinalClosePitching, 10, 5}, {PG_FinalCloseSlugfest, 9, 4}, {PG_FinalCloseRout, 7, 3},
+    {PG_Closing, 12, 5}, {PG_FinalMargin, 32, -1}, {PG_FinalResult, 4, -1}, {PG_FinalSeries, 31, -1}, {PG_FinalBoth, 1, -1},
+    {PG_SummaryOpeners, 4, -1}, {PG_ExtraInnings, 2, -1}, {PG_SummaryKinds, 70, -1},
+    {PG_FinalTeamScoreFirst, 363, -1}, {PG_FinalTeamScoreSecond, 363, -1}, {PG_FinalWinner, 33, -1},
+    {PG_InningWordPairs, 18, -1}, {PG_InningWordsHalf, 10, -1}, {PG_TieWords, 31, -1}, {PG_LeadWords, 30, -1},
+    {PG_TrailWords, 30, -1}, {PG_SummaryTeamA, 33, -1}, {PG_SummaryTeamLeads, 33, -1}, {PG_SummaryTeamTrails, 33, -1},
+    {PG_TiedLate, 16, 8}, {PG_TiedEarly, 4, 3}, {PG_TypeSixLead, 8, 4}, {PG_LeadBig, 37, 18}, {PG_LeadSmall, 14, 7},
+    {PG_TrailBig, 29, 14}, {PG_TrailSmall, 23, 11},
+    {PG_IntroFirstWording, 4, 2}, {PG_IntroFirstTeam, 132, -1}, {PG_IntroHits, 119, -1}, {PG_IntroRuns, 6, -1},
+    {PG_IntroSteals, 3, -1}, {PG_IntroHomers, 7, -1}, {PG_IntroRbi, 12, -1}, {PG_IntroPlain, 10, 4},
 };
 
 // The phrase source's own check (the data tool runs it before it speaks):

@@ -1,8 +1,9 @@
-// fuzz-deps: ballgame
+// fuzz-deps: ballgame gamesound
 // The event log's readers over any bytes: the input is the log's length
 // word, the inning and batting side, a count of bytes to append, then the
 // log's bytes. Every walk, search, seek and rating runs on it, then the
-// appends fill it so that the compaction works on what it holds.
+// appends fill it so that the compaction works on what it holds. The
+// commentary's half-inning summary scans it before and after.
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "ballgame/gamestate.h"
 #include "cmn/bytes.h"
 #include "fuzz.h"
+#include "gamesound/pbpstats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzquiet();
@@ -24,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     memcpy(g.eventlog, data + 6, n);
 
     int32_t at = 0;
+    PBPS_ResetSummaryRing();
+    PBP_InningSummaryKind();
+    PbpInningFacts facts = PBP_InningFacts();
+    if (facts.hits < facts.homeruns || facts.earlier < 0) __builtin_trap();
     for (int32_t c = EVENTLOG_First(&at); c != EVENTLOG_END; c = EVENTLOG_Next(&at)) EVENTLOG_Byte(at);
     EVENTLOG_Last(&at);
     for (int32_t code : {0x00, 0x22, 0x90, 0xA0, 0xA1, 0xFF}) {
@@ -51,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int32_t c = EVENTLOG_First(&at); c != EVENTLOG_END; c = EVENTLOG_Next(&at)) {}
     EVENTLOG_StrikeRate(1);
     EVENTLOG_InningsRating(1, 3);
+    for (int32_t k = 0; k < 10; ++k) PBP_InningSummaryKind();
     return 0;
 }

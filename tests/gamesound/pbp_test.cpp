@@ -60,6 +60,7 @@ const PbpStreamOps Recording = {
     },
     [](const uint8_t *) { ++S->releases; },
     [] { return S->clock; },
+    nullptr,
 };
 
 // The scripted generator: values in order, then 0.
@@ -531,7 +532,7 @@ TEST_F(Pbp, RaisedEntriesSayTheirClips) {
         {PE_SayHomeRunRemark, {0, 0, 380, 0}, 26, {}, {base(PG_HRSit0Side1)}},
         {PE_SayHomeRunRemark, {1, 0, 401, 1}, 26, {}, {base(PG_LongBall)}},
         {PE_SayHomeRunRemark, {1, 0, 400, 1}, 26, {}, {base(PG_HRSit1Other)}},
-        {PE_SayGameSummary, {3, 7, 5, 3, 9, 0, 0}, 29, {}, {base(PG_FinalOpen), 0, 3372 + 45 - 28 + 2}},
+        {PE_SayGameSummary, {3, 7, 5, 3, 0, 0, 9}, 29, {}, {2568, base(PG_FinalTeamScoreFirst) + 26 * 11 + 5, base(PG_FinalTeamScoreSecond) + 12 * 11 + 3, 0, 0, base(PG_Closing)}},
         {PE_SayClosing, {}, 29, {}, {base(PG_Closing)}},
         {PE_SayGroundRuleDouble, {}, 27, {}, {base(PG_GroundRuleDouble)}},
         {PE_SayGameStart, {4, 1}, 23, {}, {0, base(PG_ParkOpeners) + 4, base(PG_GameStartOne), 0}},

@@ -8,6 +8,7 @@
 #include "ballgame/loop.h"
 #include "ballgame/random.h"
 #include "cmn/random.h"
+#include "data/nvram.h"
 #include "gamesound/pbp.h"
 #include "gamesound/pbpsource.h"
 #include "gamesound/pbptables.h"
@@ -83,8 +84,9 @@ struct Utterance {
 std::vector<Utterance> Said;
 std::vector<uint8_t> SpeechTable;
 
-GameResult commentedgame(bool on) {
+GameResult commentedgame(bool on, bool tips = false) {
     Said.clear();
+    GameSetupBlock.b3b[SETUP_TIPSBYTE] = tips ? 1 : 0;
     // The same draws and the same phrase histories as a fresh start; the
     // game sound, which draws from the sound's generator too, is silent.
     SOUND_EntryHook = nullptr;
@@ -99,7 +101,7 @@ GameResult commentedgame(bool on) {
                                  *n = uint32_t(SpeechTable.size());
                                  return SpeechTable.data();
                              },
-                             [](const uint8_t *) {}, [] { return GameArea.timing.clock; }};
+                             [](const uint8_t *) {}, [] { return GameArea.timing.clock; }, nullptr};
     PBP_StartedHook = [](int32_t cls, const int32_t *offsets, int32_t n) {
         Said.push_back({GameArea.timing.clock, cls, std::vector<int32_t>(offsets, offsets + n)});
     };
@@ -116,6 +118,7 @@ GameResult commentedgame(bool on) {
     PBP_StartedHook = nullptr;
     PbpStream = PbpStreamDefaults;
     CommentaryOn = savedon;
+    GameSetupBlock.b3b[SETUP_TIPSBYTE] = 0;
     return p;
 }
 }  // namespace
@@ -131,8 +134,11 @@ TEST_F(SoundedGame, CommentaryChangesNoGameAndSaysTheSameTwice) {
     ASSERT_GT(silent.log.size(), 100u);
     EXPECT_EQ(spoken.log, silent.log);
     EXPECT_TRUE(Said == first) << Said.size() << " utterances against " << first.size();
-    // The welcome, the pitches, the outs and runners, the throws.
+    // The tips option is this machine's alone: it moves nothing either.
+    EXPECT_EQ(commentedgame(true, true).log, silent.log);
+    // The welcome, the pitches, the outs and runners, the throws, the batter
+    // introductions, the final score and the half-inning summaries.
     std::set<int32_t> classes;
     for (const Utterance &u : first) classes.insert(u.cls);
-    for (int32_t cls : {30, 18, 5, 13}) EXPECT_TRUE(classes.count(cls)) << "class " << cls;
+    for (int32_t cls : {30, 18, 5, 13, 17, 29, 4}) EXPECT_TRUE(classes.count(cls)) << "class " << cls;
 }
