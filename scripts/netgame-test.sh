@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-netgame-XXXXXX")
 trap 'kill $hostpid 2>/dev/null || true; rm -rf "$work"' EXIT
 export VELMORA_REGISTRY="$work/install.registry"
-"$build/tools/velmora-data" install "$work/install" "$here/tools/text" --no-movies > /dev/null
+"$build/tools/velmora-data" install "$work/install" "$here/tools/text" --no-movies --no-speech > /dev/null
 sim="$build/tools/velmora-sim"
 "$sim" netgame --seed 7 --host 0 --ticks "$ticks" --period 2 --install "$work/install" > "$work/host.out" 2> "$work/host.err" &
 hostpid=$!
