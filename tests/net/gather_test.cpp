@@ -456,3 +456,66 @@ TEST_F(Gathering, RefusedConnectionRequest) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <thread>
+
+#include "net/ipxsupport.h"
+
+namespace {
+
+// The same game over IPX on UDP loopback, on the real timer: a host on one
+// station, a joiner on another, both in this process.
+struct GatherOverIpx : IpxTest {
+    NetService host{}, joiner{};
+    void SetUp() override {
+        IpxTest::SetUp();
+        NET_resetregistry();
+        ipx_forgetregistration();
+        ASSERT_NE(IPX_RegisterDriver(nullptr), nullptr);
+        inittimer(100);
+        ipxstation(2);
+        ASSERT_EQ(NET_initservice(&host, nullptr, &Game, &IpxTransport.id, 0, "host", "VLMRPC"), 250);
+        ipxstation(3);
+        ASSERT_EQ(NET_initservice(&joiner, nullptr, &Game, &IpxTransport.id, 0, "joiner", "VLMRPC"), 250);
+    }
+    void TearDown() override {
+        NET_killservice(&joiner);
+        NET_killservice(&host);
+        stoptimer();
+        NET_resetregistry();
+        ipx_forgetregistration();
+        IpxTest::TearDown();
+    }
+};
+
+TEST_F(GatherOverIpx, ListJoinPulseAndDropASilentPlayer) {
+    NetGameRecord r = record(4);
+    NewPlayerAnswer = 1, NewPlayerCalls = 0;
+    ASSERT_EQ(NET_newgame(&host, &r, "pw", newplayer), 1);
+    Games.clear();
+    Keep = 0;
+    EXPECT_NE(NET_getgames(&joiner, onegame, 300, 0), 0);
+    ASSERT_EQ(Games.size(), 1u);
+    EXPECT_STREQ(Games[0].game.name, "Harbour Nine");
+    EXPECT_EQ(NET_setgame(&joiner, &Games[0].host, "pw"), 1);
+    Players.clear();
+    RefuseAt = -1;
+    EXPECT_EQ(NET_getplayers(&joiner, nullptr, oneplayer), 1);
+    ASSERT_EQ(Players.size(), 2u);
+    EXPECT_EQ(Players[1].name, "joiner");
+    // Pulses keep the joiner in for longer than a silence.
+    threadsleep(5000);
+    EXPECT_EQ(gather_hosted(&host)->mask, 1u);
+    EXPECT_NE(joiner.silence, 0);
+    // The joiner stops without a word: the host drops it after its silence.
+    joiner.silence = joiner.joined = 0;
+    NET_killservice(&joiner);
+    auto start = std::chrono::steady_clock::now();
+    while (gather_hosted(&host)->mask && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        threadsleep(50);
+    EXPECT_EQ(gather_hosted(&host)->mask, 0u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+}
+
+}  // namespace
