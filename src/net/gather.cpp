@@ -207,11 +207,18 @@ int32_t killservice(NetService *service) {
     while (service->connections.load() != 0)
         waitsystemtasks(1);
     NetTransport *t = service->transport;
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    t->closesocket(service->instance);
-    service->instance = nullptr;
-    removeservice(service);
-    if (--g_users == 0) {
+    int32_t last;
+    void *instance = service->instance;
+    {
+        // Out of the tick's reach first; the socket closes outside the
+        // class lock, since closing joins a pump that may be waiting on it.
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        removeservice(service);
+        service->instance = nullptr;
+        last = --g_users == 0;
+    }
+    t->closesocket(instance);
+    if (last) {
         removelowtimer(net_tick);
         result = t->stop(t);
     }
