@@ -8,6 +8,7 @@
 
 #include "cmn/capture.h"
 #include "ipxsupport.h"
+#include "net/gather.h"
 #include "net/ipxdev.h"
 #include "net/packet.h"
 #include "support/wait.h"
@@ -239,9 +240,9 @@ int32_t receiveinorder(NetConnection *c, const void *data, uint32_t length, std:
 TEST_F(Stations, TwoThousandReliableMessagesEachWay) {
     const NetGameId game = {7, 7, 7, {7}};
     ipxstation(2);
-    ASSERT_EQ(NET_initservice(&a, nullptr, &game, &IpxTransport.id, 0, "a", "VLMRPC"), 8192);
+    ASSERT_EQ(NET_initservice(&a, nullptr, &game, &IpxTransport.id, 0, "a", "VLMRPC"), GATHER_LARGESTBODY);
     ipxstation(3);
-    ASSERT_EQ(NET_initservice(&b, nullptr, &game, &IpxTransport.id, 0, "b", "VLMRPC"), 8192);
+    ASSERT_EQ(NET_initservice(&b, nullptr, &game, &IpxTransport.id, 0, "b", "VLMRPC"), GATHER_LARGESTBODY);
     static NetConnection ca, cb;
     memset(&ca, 0, sizeof ca);
     memset(&cb, 0, sizeof cb);
