@@ -1,11 +1,15 @@
 #include "app/replaywire.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "ballgame/gamestate.h"
 #include "ingame/replay.h"
 #include "ingame/replaydir.h"
 #include "saves/savegame.h"
 #include "scene/camera.h"
 #include "scene/cameradef.h"
+#include "scene/particles.h"
 #include "scene/scene.h"
 
 namespace {
@@ -19,6 +23,15 @@ int32_t replaystate() {
     return h && GameArea.status.replayviewing ? h->playmode : 0;
 }
 void statsreset() { CAMERA_StatsReset(); }
+// The snapshot keeps every field of a dust slot but its start time, which
+// the rebuild works out again from the age.
+static_assert(offsetof(DustEmitter, start) == 24);
+void dustget(int32_t slot, uint8_t out[24]) {
+    if (slot >= 0 && slot < DUST_EMITTERS) std::memcpy(out, &DustEmitters[slot], 24);
+}
+void dustset(int32_t slot, const uint8_t in[24]) {
+    if (slot >= 0 && slot < DUST_EMITTERS) std::memcpy(&DustEmitters[slot], in, 24);
+}
 }  // namespace
 
 void APP_WireReplay() {
@@ -27,6 +40,9 @@ void APP_WireReplay() {
     ReplayHooks.cameraendstatsmode = CAMERA_EndStatsMode;
     ReplayHooks.camerasetmode = CAMERA_SetMode;
     ReplayHooks.cameramode = cameramode;
+    ReplayHooks.dustget = dustget;
+    ReplayHooks.dustset = dustset;
+    ReplayHooks.particleupdate = PARTICLE_Rebuild;
     ReplayDirHooks.cameralock = CAMERA_Lock;
     ReplayDirHooks.cameraunlock = CAMERA_Unlock;
     ReplayDirHooks.camerarequest = CAMERA_Request;

@@ -20,7 +20,9 @@
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
 #include "scene/passes.h"
+#include "scene/fireworks.h"
 #include "scene/polyfx.h"
+#include "scene/rings.h"
 #include "scene/stadiumpass.h"
 #include "scene/teamtex.h"
 #include "scene/textures.h"
@@ -315,6 +317,8 @@ void SCENE_Init() {
     GROUND_Load();
     SCENE_DefaultRenderStates();
     PARTICLE_Init();
+    RING_ResetSpins();
+    FIREWORKS_RequestRestart();
 }
 
 void STADIUM_Shutdown() {

@@ -12,6 +12,7 @@
 #include "scene/cue.h"
 #include "scene/figures.h"
 #include "scene/modelpool.h"
+#include "scene/particles.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
 #include "stadium/stadium.h"
@@ -89,6 +90,11 @@ void scaletexcoords() {
     MOTION_ScaleTexCoords(MotionBanks[0].image, textureextent);
     if (!ModelRends) SCENE_AllocModelBuffers();
 }
+// The events hand the heading as an integer angle; the slot keeps a float.
+void particlestart(int32_t kind, const int32_t at[3], int32_t heading) {
+    const float h = float(heading);
+    PARTICLE_StartEmitter(kind, at, &h);
+}
 void unloadstadium() {
     SCENE_Shutdown();
     SCENE_FreeModelBuffers();
@@ -107,6 +113,8 @@ void SCENE_InstallServices() {
     s.scenetoggleflags = SCENE_ToggleFlags;
     s.startcue = startcue;
     s.scaletexcoords = scaletexcoords;
+    s.particlestart = particlestart;
+    s.particlestep = PARTICLE_StepEmitters;
     GAME_MergeServices(&s);
     CameraJoint = SCENE_CameraJoint;
 }

@@ -1,7 +1,9 @@
 #include "scene/teamtex.h"
+#include "scene/teamlayout.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -301,6 +303,48 @@ TEST_F(TeamTextures, TheGeneratedPacksFillTheWholeTable) {
         DTEX_freeall();
     }
     TeamArtFolder1[0] = StadiumArtFolder1[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The dust's clod is drawn as a soft patch of dirt, not a labelled box: its
+// cell's corners clear, its middle opaque brown, its rim dithered.
+TEST_F(TeamTextures, TheDustClodIsSoftDirt) {
+    const ToolEntry ingame = GEN_InGamePack();
+    const void *packs[3] = {nullptr, nullptr, ingame.data.data()};
+    TEAMTEX_FillTable(packs);
+    const GameTexture &g = GameTextureTable[179];
+    ASSERT_STREQ(std::string(g.part, 4).c_str(), "clod");
+    ASSERT_NE(g.shape, nullptr);
+    const ShapeHeader *page = g.shape;
+    ASSERT_EQ(page->width, TEAMTEX_PAGESIZE);
+    const uint8_t *pixels = reinterpret_cast<const uint8_t *>(page) + 16;
+    auto at = [&](int32_t x, int32_t y) {
+        const uint8_t *p = pixels + size_t(y) * size_t(shaperowbytes(page)) + size_t(x) * 2;
+        return uint16_t(p[0] | p[1] << 8);
+    };
+    const int32_t c[4] = {int32_t(g.rect[0] * TEAMTEX_PAGESIZE + 0.5f), int32_t(g.rect[1] * TEAMTEX_PAGESIZE + 0.5f),
+                          int32_t((g.rect[2] - g.rect[0]) * TEAMTEX_PAGESIZE + 0.5f),
+                          int32_t((g.rect[5] - g.rect[1]) * TEAMTEX_PAGESIZE + 0.5f)};
+    ASSERT_GE(c[2], 8);
+    ASSERT_GE(c[3], 8);
+    for (auto [x, y] : {std::pair{c[0], c[1]}, {c[0] + c[2] - 1, c[1]}, {c[0], c[1] + c[3] - 1}, {c[0] + c[2] - 1, c[1] + c[3] - 1}})
+        EXPECT_EQ(at(x, y), 0) << x << "," << y;
+    const uint16_t mid = at(c[0] + c[2] / 2, c[1] + c[3] / 2);
+    ASSERT_TRUE(mid & 0x8000);
+    const int32_t r = mid >> 10 & 31, gr = mid >> 5 & 31, b = mid & 31;
+    EXPECT_GT(r, gr);
+    EXPECT_GT(gr, b);   // brown: more red than green, more green than blue
+    int32_t clear = 0, solid = 0;
+    for (int32_t x = c[0]; x < c[0] + c[2]; ++x) {
+        const uint16_t v = at(x, c[1] + c[3] / 2 - c[3] / 3);   // a row through the rim
+        (v & 0x8000 ? solid : clear)++;
+    }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(solid, 0);
+    TEAMTEX_FillTable(std::array<const void *, 3>{}.data());
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ struct Page {
         fill(c[0] + 1, c[1] + 1, c[2] - 2, c[3] - 2, rgb);
         if (c[2] >= 18 && c[3] >= 8) label(c[0] + 2, c[1] + 2, name, darker(rgb));
     }
+    // The dust's clod: soft dirt, a round patch of two browns mottled by a
+    // fixed hash, its rim thinned to a dither and the corners clear, so the
+    // quads the dust draws show no box.
+    void dirt(int32_t set, int32_t row) {
+        int32_t c[4];
+        TEAMTEX_PartCell(set, row, c);
+        const float cx = float(c[0]) + float(c[2]) * 0.5f, cy = float(c[1]) + float(c[3]) * 0.5f;
+        const float rx = float(c[2]) * 0.5f, ry = float(c[3]) * 0.5f;
+        for (int32_t y = c[1]; y < c[1] + c[3] && y < TEAMTEX_PAGESIZE; ++y)
+            for (int32_t x = c[0]; x < c[0] + c[2] && x < TEAMTEX_PAGESIZE; ++x) {
+                const float dx = (float(x) + 0.5f - cx) / rx, dy = (float(y) + 0.5f - cy) / ry;
+                const float d = dx * dx + dy * dy;
+                const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+                const bool solid = d < 0.55f || (d < 1.0f && (h >> 3) % 4 < uint32_t((1.0f - d) * 8.0f));
+                p[size_t(y) * TEAMTEX_PAGESIZE + x] = solid ? to1555((h >> 7) % 3 ? 0x8C6A48 : 0x6E5038) : 0;
+            }
+    }
     ToolBytes shape() const {
         ToolBytes b(p.size() * 2);
         for (size_t i = 0; i < p.size(); ++i) put_le16(&b[2 * i], p[i]);
@@ -160,7 +177,8 @@ ToolEntry GEN_InGamePack() {
         const std::string p(part, 4);
         // The chalk, base and ball white; the rest a colour by its name.
         const uint32_t colour = p == "chlk" || p == "base" || p == "ball" ? 0xF4F4F4 : colours[(part[0] + part[1]) % 8];
-        pages[page].cell(TEAMTEX_INGAME, row, part, colour);
+        if (p == "clod") pages[page].dirt(TEAMTEX_INGAME, row);
+        else pages[page].cell(TEAMTEX_INGAME, row, part, colour);
     }
     std::vector<ToolShapeEntry> shapes;
     for (int32_t k = 0; k < 3; ++k) shapes.push_back({std::string("TIL") + char('0' + k), pages[k].shape()});
