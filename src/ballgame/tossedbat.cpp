@@ -8,6 +8,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/random.h"
+#include "ballgame/services.h"
 #include "motion/anim.h"
 
 namespace {
@@ -119,6 +120,7 @@ void BAT_TossStart(FieldActor *batter) {
     if (!batter || !holds(batter) || b.state != 0) return;
     int32_t index = int32_t(batter - GameArea.actors);
     if (index < 0 || index >= GAME_SIDES * GAME_FIELDSLOTS) return;
+    Services.trailstop();
     int16_t angles[3] = {};
     ANIM_JointWorld(&batter->anim, BATJOINT, b.pos, angles);
     memcpy(b.angles, angles, sizeof angles);

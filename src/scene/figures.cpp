@@ -17,6 +17,7 @@
 #include "scene/passes.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
+#include "scene/trail.h"
 #include "scene/view.h"
 #include "scene/zone3d.h"
 
@@ -440,6 +441,7 @@ void MODEL_DrawBatter(const ModelInstance *m, const FigureLook &look) {
     project(int32_t(n), verts, 0xFFFFFFFFu);
     MODEL_EmitPolysFixed({int32_t(m->mirror), 4, nullptr, bat.triangles, bat.quads, bat.tris, bat.quaddata},
                          MODEL_BatTexture(look.bat));
+    if (TRAIL_IsOn()) TRAIL_Draw(BatDraw.trail, look.bat);
     MODEL_FlushPolys(2);
     DirtyRect = false;
 }

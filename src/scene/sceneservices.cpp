@@ -14,6 +14,7 @@
 #include "scene/modelpool.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
+#include "scene/trail.h"
 #include "stadium/stadium.h"
 
 uint8_t SceneHeadDirty[GAME_SIDES * GAME_FIELDSLOTS];
@@ -89,6 +90,8 @@ void scaletexcoords() {
     MOTION_ScaleTexCoords(MotionBanks[0].image, textureextent);
     if (!ModelRends) SCENE_AllocModelBuffers();
 }
+// Any point but the origin turns the landing mark on.
+void ballshadow(int32_t x, int32_t y, int32_t z) { SCENE_SetBallShadow(x != 0 || y != 0 || z != 0); }
 void unloadstadium() {
     SCENE_Shutdown();
     SCENE_FreeModelBuffers();
@@ -107,6 +110,9 @@ void SCENE_InstallServices() {
     s.scenetoggleflags = SCENE_ToggleFlags;
     s.startcue = startcue;
     s.scaletexcoords = scaletexcoords;
+    s.trailstart = TRAIL_Start;
+    s.trailstop = TRAIL_Stop;
+    s.ballshadow = ballshadow;
     GAME_MergeServices(&s);
     CameraJoint = SCENE_CameraJoint;
 }
