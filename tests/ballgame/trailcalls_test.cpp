@@ -16,7 +16,7 @@ struct TrailCalls {
 };
 TrailCalls Calls;
 
-struct Trail : FieldTest {
+struct BatterTrail : FieldTest {
     void SetUp() override {
         FieldTest::SetUp();
         GameArea.timing.swing = SwingState{};
@@ -30,7 +30,7 @@ struct Trail : FieldTest {
     }
 };
 
-TEST_F(Trail, SwingStartsItAndEachWayOutStopsIt) {
+TEST_F(BatterTrail, SwingStartsItAndEachWayOutStopsIt) {
     BATTING_SetAction(4);
     EXPECT_EQ(Calls.starts, 1);
     EXPECT_EQ(Calls.stops, 0);
@@ -55,7 +55,7 @@ TEST_F(Trail, SwingStartsItAndEachWayOutStopsIt) {
     }
 }
 
-TEST_F(Trail, ACheckedSwingStopsIt) {
+TEST_F(BatterTrail, ACheckedSwingStopsIt) {
     GameState &g = GameArea;
     FieldActor &b = batter();
     b.controller = 1;
