@@ -1,11 +1,23 @@
 #include "scene/balldraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "ballgame/gamestate.h"
+#include "cmn/bytes.h"
 #include "cmn/random.h"
+#include "data/nvram.h"
+#include "grodx/grodex.h"
+#include "grodx/scenecalls.h"
+#include "ballgame/ball.h"
+#include "ballgame/walls.h"
 #include "grodx/dyntexture.h"
+#include "motion/modelfile.h"
+#include "motion/motionfile.h"
+#include "scene/hud.h"
+#include "scene/model.h"
+#include "scene/scene.h"
 #include "scene/clip.h"
 #include "scene/passes.h"
 #include "scene/teamtex.h"
@@ -13,7 +25,7 @@
 #include "scene/zone3d.h"
 #include "stadium/stadiumfile.h"
 
-BallDrawRecord BallDraw = {{}, {}, {}, {}, -1};
+BallDrawRecord BallDraw = {{}, {}, {}, {}, -1, 16384};
 StreakRingRecord StreakRing = {{}, STREAK_POINTS - 1, 0, 0};
 
 namespace {
@@ -34,6 +46,38 @@ constexpr int32_t STREAKTEXTURE = 210;
 }  // namespace
 
 StreakSubmitTable StreakSubmit = {clipquad};
+BallSubmitTable BallSubmit = {CLIP_DrawModel, HUD_FillRect};
+
+namespace {
+
+float getf(const uint8_t *p) {
+    const uint32_t w = get_le32(p);
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// The record's polygons as the clipper's rigid model, UV set 0.
+int32_t clippolys(const uint8_t *data, uint32_t count, uint32_t size, int32_t corners, ClipModelPoly *out,
+                  int32_t room) {
+    int32_t n = 0;
+    for (uint32_t i = 0; i < count && n < room; ++i) {
+        const uint8_t *t = data + i * size;
+        ClipModelPoly &p = out[n++];
+        for (int32_t k = 0; k < 4; ++k) {
+            const bool used = k < corners;
+            p.index[k] = used ? int16_t(get_le16(t + 2 * k)) : 0;
+            p.uv[k][0] = used ? getf(t + 12 + 32 * k) : 0.0f;
+            p.uv[k][1] = used ? getf(t + 28 + 32 * k) : 0.0f;
+        }
+    }
+    return n;
+}
+
+int32_t state(int32_t id) { return int32_t(rgetstate(id)); }
+void setstate(int32_t id, int32_t value) { GRODEX_setstatecached(id, value); }
+
+}  // namespace
 
 void MODEL_RotationFromAngles(float out[9], int32_t a, int32_t b, int32_t c, int32_t mirror) {
     constexpr float RAD = 6.2831853071795864f / 8192.0f;
@@ -60,6 +104,7 @@ void MODEL_ScaleRows(float m[9], float s0, float s1, float s2) {
 void BALL_ResetDraw() {
     std::memset(BallDraw.wobble, 0, sizeof BallDraw.wobble);
     BallDraw.firstframe = -1;
+    BallDraw.streakwidth = 16384;
 }
 
 void BALL_PrepareDraw() {
@@ -185,4 +230,75 @@ void BALL_DrawStreak(const float centre[3], const CameraRecord &cam, int32_t wid
         }
     }
     advance();
+}
+
+void BALL_DrawModel(const ModelView &ball, const CameraRecord &world, uint32_t colour) {
+    const BallState &b = GameArea.ball;
+    const bool menu = SceneHooks.menuisopen && SceneHooks.menuisopen();
+    if (b.overwall || menu) {
+        const int32_t eye[3] = {CurrentView.eyex, CurrentView.eyey, CurrentView.eyez};
+        int32_t hit[3], normal[3];
+        const int32_t code = BALL_SweepCollide(eye, b.pos, hit, normal);
+        if ((code & 0x7F) == CONTACT_WALLFACE || (code & (CONTACT_SOLID | CONTACT_SOFT))) return;
+    }
+    const int32_t saved2 = state(2);
+    // The draw matrix gives model units: a camera for points four times finer.
+    CameraRecord cam = world;
+    VIEW_ScaleCamera(&cam, 4.0f);
+    const int32_t n = int32_t(std::min<uint32_t>(ball.vertices, MODEL_MAXBALLVERTS));
+    float points[(MODEL_MAXBALLVERTS + 1) * 3];
+    for (int32_t r = 0; r < 3; ++r) points[r] = BallDraw.trans[r];
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t *v = ball.verts + 8 * i;
+        const float p[3] = {float(int16_t(get_le16(v))), float(int16_t(get_le16(v + 2))), float(int16_t(get_le16(v + 4)))};
+        for (int32_t r = 0; r < 3; ++r)
+            points[3 * (i + 1) + r] =
+                BallDraw.rot[3 * r] * p[0] + BallDraw.rot[3 * r + 1] * p[1] + BallDraw.rot[3 * r + 2] * p[2] + BallDraw.trans[r];
+    }
+    MeshVertex projected[MODEL_MAXBALLVERTS + 1];
+    uint32_t codes[MODEL_MAXBALLVERTS + 1];
+    VIEW_ProjectVertices(n + 1, points, cam, projected, codes);
+    float minx = projected[0].x, maxx = minx, miny = projected[0].y, maxy = miny;
+    for (int32_t i = 1; i <= n; ++i) {
+        minx = std::min(minx, projected[i].x), maxx = std::max(maxx, projected[i].x);
+        miny = std::min(miny, projected[i].y), maxy = std::max(maxy, projected[i].y);
+    }
+    const DisplaySizeRecord screen = DisplaySize();
+    const float sx = float(screen.width) / 640.0f, sy = float(screen.height) / 480.0f;
+    if (maxx - minx > 2.5f * sx || maxy - miny > 2.5f * sy) {
+        static int16_t verts[MODEL_MAXBALLVERTS * 4];
+        static ClipModelPoly tris[MODEL_MAXPOLYS], quads[MODEL_MAXPOLYS];
+        std::memcpy(verts, ball.verts, size_t(8 * n));
+        ClipModel model = {n, verts, 0, tris, 0, quads};
+        model.ntriangles = clippolys(ball.tris, ball.triangles, MODEL_TRIANGLESIZE, 3, tris, MODEL_MAXPOLYS);
+        model.nquads = clippolys(ball.quaddata, ball.quads, MODEL_QUADSIZE, 4, quads, MODEL_MAXPOLYS);
+        float matrix[12];
+        for (int32_t r = 0; r < 3; ++r) {
+            for (int32_t c = 0; c < 3; ++c) matrix[4 * r + c] = BallDraw.rot[3 * r + c];
+            matrix[4 * r + 3] = BallDraw.trans[r];
+        }
+        const GameTexture &t = GameTextureTable[BALL_TEXTURE];
+        BallSubmit.model(model, matrix, cam, t.texture, colour, t.rect[0], t.rect[1], 1);
+    } else if (codes[0] == 0) {
+        const int32_t w = VIEW_Truncate(2.5f * sx), h = VIEW_Truncate(2.5f * sy);
+        const int32_t x = VIEW_Truncate(projected[0].x - 1.25f * sx), y = VIEW_Truncate(projected[0].y - 1.25f * sy);
+        if (CAMERA_StaticCount() != 0) ZONE3D_AddRect(x, y, w + 1, h + 1);
+        setstate(2, 0);
+        BallSubmit.rect(x, y, w < 1 ? 1 : w, h < 1 ? 1 : h, (colour & 0xFF000000u) | BALL_DOTRGB);
+        setstate(2, saved2);
+    }
+    if (!GameSetupBlock.noballstreak && !StreakRing.suppress) {
+        const int32_t saved104 = state(104);
+        setstate(2, 0);
+        setstate(104, 1);
+        BALL_DrawStreak(points, cam, BallDraw.streakwidth, BALL_SpeedMph());
+        setstate(104, saved104);
+        setstate(2, saved2);
+    }
+}
+
+void BALL_Draw(const CameraRecord &cam, uint32_t colour) {
+    ModelView ball;
+    if (!MODEL_PartView(MODEL_BALL, &ball)) return;
+    BALL_DrawModel(ball, cam, colour);
 }

@@ -15,6 +15,7 @@ struct BallDrawRecord {
     float spin[3];               // accumulated spin angles
     int32_t wobble[3];
     int32_t firstframe;          // negative until the first frame after the scene start
+    int32_t streakwidth;         // 16.16, 0.25 from the scene start
 };
 extern BallDrawRecord BallDraw;
 
@@ -52,6 +53,27 @@ void BALL_DrawStreak(const float centre[3], const CameraRecord &cam, int32_t wid
 void BALL_StreakSuppress();
 void BALL_StreakAllow();
 void BALL_StreakReset();
+struct ClipModel;
+struct DynTexture;
+struct ModelView;
+// Where the ball itself goes: the clipper's model drawer and the screen
+// rectangle fill. Tests record through their own.
+struct BallSubmitTable {
+    void (*model)(const ClipModel &model, const float *matrix, const CameraRecord &cam, DynTexture *texture,
+                  uint32_t colour, float uoffset, float voffset, int32_t dirty);
+    void (*rect)(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+};
+extern BallSubmitTable BallSubmit;
+
+constexpr int32_t BALL_TEXTURE = 211;
+constexpr uint32_t BALL_DOTRGB = 0xE7EFE7u;
+// Draws the ball's model record (at most 50 vertices) by the draw matrix with
+// the camera of world units: as the model when it is more than 2.5 scaled
+// pixels across, else as a small light rectangle; then the streak. Hidden
+// when over the wall (or with a menu up) the stadium stands in the way.
+void BALL_DrawModel(const ModelView &ball, const CameraRecord &cam, uint32_t colour);
+void BALL_Draw(const CameraRecord &cam, uint32_t colour);
+
 // The replay director's names for the same calls.
 inline void SCENE_SetReplayDraw() { BALL_StreakSuppress(); }
 inline void SCENE_ClearReplayDraw() { BALL_StreakAllow(); }

@@ -9,10 +9,12 @@
 #include "ballgame/walls.h"
 #include "cmn/bytes.h"
 #include "grodx/dyntexture.h"
+#include "grodx/grodex.h"
 #include "grodx/rdraw.h"
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
 #include "motion/banks.h"
+#include "scene/balldraw.h"
 #include "scene/camera.h"
 #include "scene/passes.h"
 #include "scene/scene.h"
@@ -446,13 +448,22 @@ void MODEL_DrawBatter(const ModelInstance *m, const FigureLook &look) {
     DirtyRect = false;
 }
 
-void MODEL_DrawAll(const CameraRecord &) {
+void MODEL_DrawAll(const CameraRecord &cam) {
     if (!MODEL_Instances()) return;
+    if (GameArea.ball.active) MODEL_InsertByDepth(DRAW_BALL, GameArea.ball.pos[2]);
+    else BALL_StreakReset();
     // Model units in: the mesh layer's camera rows take a quarter.
     const MeshTransformRecord saved = MeshTransform;
     for (auto &row : MeshTransform.row)
         for (int32_t k = 0; k < 3; ++k) row[k] *= 0.25f;
     for (SceneDrawEntry *e : SceneDrawList.slot) {
+        if (e && e->kind == DRAW_BALL) {
+            GRODEX_setstatecached(2, 2);
+            BALL_PrepareDraw();
+            BALL_Draw(cam, 0xFFFFFFFFu);
+            GRODEX_setstatecached(2, 0);
+            continue;
+        }
         if (!e || !SceneFlags.figures) continue;
         if (e->kind != DRAW_PLAYER && e->kind != DRAW_UMPIRE) continue;
         const SceneFigureRecord &r = SceneFigures[e->figure];

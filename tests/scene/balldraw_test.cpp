@@ -7,7 +7,12 @@
 
 #include "ballgame/gamestate.h"
 #include "cmn/random.h"
+#include "grodx/scenecalls.h"
+#include "motion/modelfile.h"
+#include "motion/motionfile.h"
+#include "scene/clip.h"
 #include "scene/view.h"
+#include "win/mainwin.h"
 
 namespace {
 
@@ -161,6 +166,81 @@ TEST_F(Streak, FlatSideOnUprightAlongTheSight) {
         // v by fraction: the newest point at the top, the oldest at the bottom.
         EXPECT_NE(Quads[0][0].v, Quads[0][3].v);
     }
+}
+
+// A ball of four vertices (a small square, radius r) and one triangle.
+struct BallFixture {
+    uint8_t verts[4 * 8] = {};
+    uint8_t tris[MODEL_TRIANGLESIZE] = {};
+    ModelView view{};
+    explicit BallFixture(int16_t r) {
+        const int16_t p[4][3] = {{int16_t(-r), 0, 0}, {r, 0, 0}, {0, r, 0}, {0, int16_t(-r), 0}};
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t k = 0; k < 3; ++k) verts[8 * i + 2 * k] = uint8_t(p[i][k]), verts[8 * i + 2 * k + 1] = uint8_t(p[i][k] >> 8);
+        tris[0] = 0, tris[2] = 1, tris[4] = 2;
+        view.vertices = 4;
+        view.triangles = 1;
+        view.verts = verts;
+        view.tris = tris;
+    }
+};
+
+struct Drawn {
+    int32_t models = 0, rects = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    uint32_t colour = 0;
+    DynTexture *texture = nullptr;
+} Seen;
+void countmodel(const ClipModel &m, const float *, const CameraRecord &, DynTexture *t, uint32_t, float, float, int32_t) {
+    ++Seen.models;
+    Seen.texture = t;
+    EXPECT_EQ(m.ntriangles, 1);
+}
+void countrect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    ++Seen.rects;
+    Seen.x = x, Seen.y = y, Seen.w = w, Seen.h = h, Seen.colour = colour;
+}
+
+TEST(BallDraw, ModelWhenLargeRectangleWhenSmallNothingOutOfView) {
+    const BallSubmitTable saved = BallSubmit;
+    const StreakSubmitTable savedstreak = StreakSubmit;
+    BallSubmit = {countmodel, countrect};
+    StreakSubmit = {recordquad};
+    DisplayWidth = 1280, DisplayHeight = 960;   // scale 2 both ways
+    GameArea.ball = {};
+    CurrentView = {};
+    const CameraRecord cam = camera();   // world units; the eye at z -4000
+    const BallFixture ball(40);
+    struct Case {
+        float z, x;     // the ball's place in world units
+        int32_t models, rects;
+    } cases[] = {
+        {-3900, 0, 1, 0},     // close: the model
+        {60000, 0, 0, 1},     // far: the dot
+        {60000, 99999, 0, 0}, // far and out of the view: nothing
+    };
+    for (const Case &c : cases) {
+        Seen = {};
+        BALL_StreakReset();
+        MODEL_RotationFromAngles(BallDraw.rot, 0, 0, 0, 0);
+        MODEL_ScaleRows(BallDraw.rot, 0.25f, 0.25f, 0.25f);
+        BallDraw.trans[0] = c.x * 4, BallDraw.trans[1] = 0, BallDraw.trans[2] = c.z * 4;
+        const intptr_t two = rgetstate(2), streak = rgetstate(104);
+        BALL_DrawModel(ball.view, cam, 0x80FFFFFFu);
+        EXPECT_EQ(Seen.models, c.models) << c.z;
+        EXPECT_EQ(Seen.rects, c.rects) << c.z;
+        EXPECT_EQ(rgetstate(2), two);
+        EXPECT_EQ(rgetstate(104), streak);
+        if (c.rects) {
+            EXPECT_EQ(Seen.colour, 0x80E7EFE7u);
+            EXPECT_EQ(Seen.w, 5);   // 2.5 scaled pixels
+            EXPECT_EQ(Seen.h, 5);
+            EXPECT_NEAR(Seen.x + 2.5, cam.centrex, 1.5);   // centred on the ball
+        }
+    }
+    DisplayWidth = 0, DisplayHeight = 0;
+    BallSubmit = saved;
+    StreakSubmit = savedstreak;
 }
 
 }  // namespace
