@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
+#include "data/nvram.h"
 #include "grodx/grodex.h"
 #include "grodx/scenecalls.h"
 #include "scene/clip.h"
@@ -11,6 +13,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "scene/zone3d.h"
+#include "stadium/stadiumfile.h"
 
 const char *const ShadowTextureNames[4] = {"SDW_BIG", "SDW_MED", "SDW_SML", "SDW_VSM"};
 
@@ -121,6 +124,54 @@ void GROUND_LandingMark(const CameraRecord &cam, float x, float y, float z, floa
     }
 }
 
+const FieldActor *GROUND_ArrowFielder() {
+    const GameState &g = GameArea;
+    if (g.status.phase != 12) return nullptr;
+    const int32_t side = g.status.battingside ? 0 : 1;
+    const FieldActor *taken = nullptr;
+    for (int32_t k = 0; k < 9; ++k) {
+        const FieldActor &a = g.actors[side * GAME_FIELDSLOTS + k];
+        if ((a.flagsA & ACTOR_ACTIVE) && a.controller) taken = &a;
+    }
+    return taken;
+}
+
+int32_t GROUND_ArrowPoints(const float f[3], const float t[3], float *out) {
+    float d[3] = {t[0] - f[0], 0.0f, t[2] - f[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+    if (!(length >= 256.0f) || !std::isfinite(length)) return 0;
+    VEC_Normalise(d);
+    const float n[3] = {d[2], 0.0f, -d[0]};
+    static const float along[3] = {0.9f, 0.6f, 0.3f}, half[3] = {128, 64, 32};
+    for (int32_t h = 0; h < 3; ++h) {
+        const float px = f[0] + along[h] * (t[0] - f[0]), pz = f[2] + along[h] * (t[2] - f[2]);
+        const float w = half[h];
+        float *o = out + 9 * h;
+        o[0] = px, o[1] = 0, o[2] = pz;
+        o[3] = px + w * n[0] - 1.5f * w * d[0], o[4] = 0, o[5] = pz + w * n[2] - 1.5f * w * d[2];
+        o[6] = px - w * n[0] - 1.5f * w * d[0], o[7] = 0, o[8] = pz - w * n[2] - 1.5f * w * d[2];
+    }
+    return 3;
+}
+
+void GROUND_FielderArrow(const CameraRecord &cam, const float target[3]) {
+    const FieldActor *a = GROUND_ArrowFielder();
+    if (!a) return;
+    const float f[3] = {float(a->anim.pos[0]), 0.0f, float(a->anim.pos[2])};
+    float points[27];
+    const int32_t heads = GROUND_ArrowPoints(f, target, points);
+    for (int32_t h = 0; h < heads; ++h) {
+        MeshVertex v[3];
+        uint32_t codes[3];
+        VIEW_ProjectVertices(3, points + 9 * h, cam, v, codes);
+        for (MeshVertex &p : v) p.colour = SHADOW_ARROWCOLOUR, p.spare = 0, p.u = p.v = 0;
+        if (GrodexDriverTable.settexture) GrodexDriverTable.settexture(0);
+        static const int16_t tri[3] = {0, 1, 2};
+        dirtypoly(3, tri, v);
+        MarkerSubmit.drawpoly(3, tri, v, codes, cam);
+    }
+}
+
 void SHADOW_Pass(const CameraRecord &cam, int32_t) {
     const BallState &b = GameArea.ball;
     if (!b.active) return;
@@ -128,7 +179,10 @@ void SHADOW_Pass(const CameraRecord &cam, int32_t) {
     GROUND_Disc(cam, float(b.pos[0]), 0.0f, float(b.pos[2]), SHADOW_DiscRadius(b.pos[1]), SHADOW_DISCCOLOUR,
                 SHADOW_DISCCOLOUR);
     const bool menu = SceneHooks.menuisopen && SceneHooks.menuisopen();
-    if (menu || b.kind != BALLKIND_BATTED || !SceneFlags.ballshadow) return;
-    GROUND_LandingMark(cam, float(b.marker[0]), 0.0f, float(b.marker[2]), float(SHADOW_AidSize(b.pos[1])), 12.0f,
-                       SHADOW_MARKCOLOUR);
+    if (menu || b.kind != BALLKIND_BATTED || GameSetupBlock.nofieldingaid) return;
+    if (SceneFlags.ballshadow)
+        GROUND_LandingMark(cam, float(b.marker[0]), 0.0f, float(b.marker[2]), float(SHADOW_AidSize(b.pos[1])), 12.0f,
+                           SHADOW_MARKCOLOUR);
+    const float target[3] = {float(b.marker[0]), 0.0f, float(b.marker[2])};
+    if (SceneFlags.toggle[1]) GROUND_FielderArrow(cam, target);
 }

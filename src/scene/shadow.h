@@ -42,4 +42,13 @@ int32_t GROUND_DiscSegments(const CameraRecord &cam, const float centre[3], floa
 void GROUND_Disc(const CameraRecord &cam, float x, float y, float z, float radius, uint32_t centre, uint32_t rim);
 // The 64 corners of the reticle's 16 quads (x, y, z each).
 void GROUND_LandingMarkPoints(float x, float y, float z, float size, float width, float out[SHADOW_MARKQUADS * 12]);
+// The fielder the arrow guides: the last of the fielding side's first nine
+// on the field with a controller, in play phase 12; null otherwise.
+struct FieldActor;
+const FieldActor *GROUND_ArrowFielder();
+constexpr uint32_t SHADOW_ARROWCOLOUR = 0xB0FFFF00u;
+// The three arrowheads from a fielder at f toward t (height 0), nine points;
+// 0 when he stands within 256 units of it (or on it).
+int32_t GROUND_ArrowPoints(const float f[3], const float t[3], float out[27]);
+void GROUND_FielderArrow(const CameraRecord &cam, const float target[3]);
 void GROUND_LandingMark(const CameraRecord &cam, float x, float y, float z, float size, float width, uint32_t colour);

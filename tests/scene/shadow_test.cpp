@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ballgame/actors.h"
 #include "ballgame/gamestate.h"
 #include "scene/passes.h"
 #include "scene/scene.h"
@@ -89,6 +90,45 @@ TEST(Shadow, LandingMarkIsSixteenQuadsOfBracketsAndCross) {
     EXPECT_EQ(p[2], 410.0f);
     EXPECT_EQ(p[6], 1060.0f);
     EXPECT_EQ(p[8], 500 - 78.0f);
+}
+
+TEST(Shadow, FielderArrowHasThreeHeadsBeyond256) {
+    float p[27];
+    const float f[3] = {0, 0, 0};
+    struct Case {
+        float tx, tz;
+        int32_t heads;
+    } cases[] = {{0, 0, 0}, {255, 0, 0}, {0, 256, 3}, {1000, 0, 3}};
+    for (const Case &c : cases) {
+        const float t[3] = {c.tx, 0, c.tz};
+        EXPECT_EQ(GROUND_ArrowPoints(f, t, p), c.heads) << c.tx << " " << c.tz;
+    }
+    const float t[3] = {1000, 0, 0};
+    GROUND_ArrowPoints(f, t, p);
+    const float tips[3] = {900, 600, 300}, half[3] = {128, 64, 32};
+    for (int32_t h = 0; h < 3; ++h) {
+        EXPECT_FLOAT_EQ(p[9 * h], tips[h]);
+        // The barbs sit 1.5 W behind the tip, W either side.
+        EXPECT_FLOAT_EQ(p[9 * h + 3], tips[h] - 1.5f * half[h]);
+        EXPECT_FLOAT_EQ(std::fabs(p[9 * h + 5] - p[9 * h + 8]), 2 * half[h]);
+    }
+}
+
+TEST(Shadow, ArrowFielderIsTheLastControlledOneInPhaseTwelve) {
+    GameState &g = GameArea;
+    static GameState saved;
+    saved = g;
+    g.status.battingside = 1;   // the home side fields
+    g.status.phase = 12;
+    g.actors[3].flagsA |= ACTOR_ACTIVE, g.actors[3].controller = 1;
+    g.actors[5].flagsA |= ACTOR_ACTIVE, g.actors[5].controller = 2;
+    g.actors[9].flagsA |= ACTOR_ACTIVE, g.actors[9].controller = 3;   // the tenth is not a fielder
+    EXPECT_EQ(GROUND_ArrowFielder(), &g.actors[5]);
+    g.actors[5].flagsA &= ~ACTOR_ACTIVE;
+    EXPECT_EQ(GROUND_ArrowFielder(), &g.actors[3]);
+    g.status.phase = 11;
+    EXPECT_EQ(GROUND_ArrowFielder(), nullptr);
+    g = saved;
 }
 
 TEST(Shadow, PassDrawsDiscAndMarkEvenWithShadowsOff) {
