@@ -19,6 +19,7 @@
 #include "scene/passes.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
+#include "scene/tossdraw.h"
 #include "scene/trail.h"
 #include "scene/view.h"
 #include "scene/zone3d.h"
@@ -452,6 +453,10 @@ void MODEL_DrawAll(const CameraRecord &cam) {
     if (!MODEL_Instances()) return;
     if (GameArea.ball.active) MODEL_InsertByDepth(DRAW_BALL, GameArea.ball.pos[2]);
     else BALL_StreakReset();
+    if (BAT_TossFlying()) {
+        MODEL_PrepareTossedBat(cam, DisplaySize().height);
+        MODEL_InsertBat();
+    }
     // Model units in: the mesh layer's camera rows take a quarter.
     const MeshTransformRecord saved = MeshTransform;
     for (auto &row : MeshTransform.row)
@@ -465,6 +470,10 @@ void MODEL_DrawAll(const CameraRecord &cam) {
             continue;
         }
         if (!e || !SceneFlags.figures) continue;
+        if (e->kind == DRAW_BAT) {
+            MODEL_DrawTossedBat(BAT_TossActor());
+            continue;
+        }
         if (e->kind != DRAW_PLAYER && e->kind != DRAW_UMPIRE) continue;
         const SceneFigureRecord &r = SceneFigures[e->figure];
         if (!r.instance) continue;
