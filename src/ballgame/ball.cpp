@@ -6,8 +6,10 @@
 #include "audio/ballsound.h"
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
+#include "ballgame/services.h"
 #include "ballgame/walls.h"
 #include "cmn/fixmath.h"
+#include "data/nvram.h"
 
 void (*BALL_InfieldFlyCall)(FieldActor *batter) = [](FieldActor *) {};
 
@@ -81,6 +83,9 @@ void BALL_InPlay() {
             BALL_Stop(0);
             if (b.foul) SOUND_OnBallLeavesPark();
         }
+        const bool fly = g.status.battedkind == 1 || g.status.battedkind == 4;
+        const bool shadow = fly && b.airborne && !g.status.contest && !GameSetupBlock.noballshadow;
+        Services.ballshadow(shadow ? 1 : 0, 0, 0);
     }
 }
 

@@ -175,6 +175,7 @@ void BATTING_SetAction(int32_t kind) {
     switch (kind) {
     case 0:
         if (b->action & (BAT_SQUARING | BAT_HOLDBUNT | BAT_PULLBACK)) return;
+        Services.trailstop();
         ANIM_SetLook(b, LOOK_BALL);
         play(b, BATTING_StanceSeq(0), facing, 0);
         b->action = BAT_READY;
@@ -209,10 +210,12 @@ void BATTING_SetAction(int32_t kind) {
         play(b, seq, facing, CB_BAT_SWINGENDED);
         b->swingTimers = uint32_t(1 + BATTING_SwingRecord(w.kind));
         b->action = BAT_SWINGING;
+        Services.trailstart();
         break;
     }
     case 7:
         if (b->action & BAT_SETUP) return;
+        Services.trailstop();
         lookoff(b);
         play(b, BATTING_StanceSeq(1), facing, CB_BAT_STEPOUTCHOICE, true);
         b->runStart = 0;
@@ -224,6 +227,7 @@ void BATTING_SetAction(int32_t kind) {
         play(b, BATTING_StanceSeq(2), facing, 0, true);
         break;
     case 13:
+        Services.trailstop();
         b->action = BAT_WAITING;
         play(b, BATTING_StanceSeq(3), facing, CB_BAT_WAITENDED, true);
         BATTING_ResetSwing();

@@ -592,6 +592,7 @@ int32_t BATTING_Swing() {
     if (c && w.kind == 1 && rec && w.ticks == rec->t9) {
         if (c->held & BATBTN_SWING) return 0;
         // Let go before the check point: the swing is held back.
+        Services.trailstop();
         b->anim.animFlags &= ~ANIMF_FROZEN;
         ANIM_Play(&b->anim, 10, BATTING_StanceFacing(), 0);
         w.started = w.kind = 0;

@@ -63,6 +63,7 @@ void release(FieldActor *a, AnimHead *h) {
     if (a) a->motionMarks = 0;
 }
 void batterrunstart(FieldActor *a, AnimHead *h) {
+    Services.trailstop();
     if (!a || !(a->action & 1u << 18)) return;
     a->anim.pos[0] += h->rootOffset[0] >> 7;
     a->anim.pos[2] += h->rootOffset[2] >> 7;

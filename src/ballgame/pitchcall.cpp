@@ -233,6 +233,9 @@ void PLAY_Contact() {
     s.runnersphase = RUNPHASE_INPLAY;
     PLAY_ChooseBattedBallCamera();
     Services.overlayhideallbutcall();
+    // A fly or a liner coming down inside the park shows where it will land.
+    if ((s.battedkind == 1 || s.battedkind == 4) && !g.ball.markeronwall && !GameSetupBlock.noballshadow)
+        Services.ballshadow(1, 0, 0);
     s.firstcontrol = 0;
     g.previousbatter = g.roles.batter;
     CAMERA_ArmDelay();

@@ -130,6 +130,9 @@ struct GameServices {
     void (*mouseresetpointer)();
     void (*mouselooseballpointer)();
     void (*ballshadow)(int32_t x, int32_t y, int32_t z);       // the landing mark, (0, 0, 0) off
+    // the bat's swing trail: recording starts with a swing and stops when it ends (drawing only)
+    void (*trailstart)();
+    void (*trailstop)();
     int32_t (*seriesdecided)(int32_t winner);   // 1 when this playoff game won the side (0 home, 1 visitors) its series
     // the network start's outcome for the controls: the host's player slot
     // (-1 none) and the eight presence flags, after a sound handshake

@@ -8,6 +8,7 @@
 #include "ballgame/ball.h"
 #include "ballgame/gamestate.h"
 #include "ballgame/random.h"
+#include "ballgame/services.h"
 #include "motion/anim.h"
 
 namespace {
@@ -119,6 +120,7 @@ void BAT_TossStart(FieldActor *batter) {
     if (!batter || !holds(batter) || b.state != 0) return;
     int32_t index = int32_t(batter - GameArea.actors);
     if (index < 0 || index >= GAME_SIDES * GAME_FIELDSLOTS) return;
+    Services.trailstop();
     int16_t angles[3] = {};
     ANIM_JointWorld(&batter->anim, BATJOINT, b.pos, angles);
     memcpy(b.angles, angles, sizeof angles);
@@ -136,11 +138,17 @@ FieldActor *BAT_TossActor() {
 
 int32_t BAT_TossFlying() { return BAT_Record().state == 2 ? 1 : 0; }
 
-void BAT_TossPoint(int32_t out[3]) {
+void BAT_TossPointFine(int32_t out[3]) {
     const TossedBat &b = BAT_Record();
     int32_t r[3];
     alongx(b.orient, TIP, r);
-    for (int32_t k = 0; k < 3; ++k) out[k] = (b.state == 2 ? b.pos[k] + r[k] : (b.pos[k] << 16) + r[k]) >> 16;
+    for (int32_t k = 0; k < 3; ++k)
+        out[k] = int32_t((b.state == 2 ? int64_t(b.pos[k]) : int64_t(b.pos[k]) * 65536) + r[k]);
+}
+
+void BAT_TossPoint(int32_t out[3]) {
+    BAT_TossPointFine(out);
+    for (int32_t k = 0; k < 3; ++k) out[k] >>= 16;
 }
 
 void BAT_TossUpdate() {

@@ -26,5 +26,6 @@ TossedBat &BAT_Record();
 int32_t BAT_TossFlying();                // 1 in state 2
 FieldActor *BAT_TossActor();
 void BAT_TossPoint(int32_t out[3]);      // the bat's tip, field units
+void BAT_TossPointFine(int32_t out[3]);  // the same point in 16.16, for drawing it smoothly
 // The rotation of three angles (8192 to the turn) about x, then y, then z.
 void BAT_Rotation(const int32_t angles[3], float out[9]);

@@ -71,7 +71,12 @@ struct GameSetup {
     uint8_t atbatcamera;         // 0x179: the at-bat camera's view choice 0..11
     uint8_t fieldcamera;         // 0x17a: the fielding camera's view choice 0..11
     uint8_t cameracut;           // 0x17b: a requested camera cuts in instead of blending
-    uint8_t rest[7560 - 0x17c];
+    // The three ground and ball aids are shown unless these are set, so a
+    // setup saved before they had names keeps them on.
+    uint8_t nofieldingaid;       // 0x17c: no landing mark and fielder arrow
+    uint8_t noballshadow;        // 0x17d: the ball's landing mark stays off
+    uint8_t noballstreak;        // 0x17e: no speed streak behind the ball
+    uint8_t rest[7560 - 0x17f];
 };
 static_assert(sizeof(GameSetup) == 7560);
 static_assert(offsetof(GameSetup, cameraview) == 0x04 && offsetof(GameSetup, musicvolume) == 0x08);
@@ -89,6 +94,7 @@ static_assert(offsetof(GameSetup, graphics) == 0x148 && offsetof(GameSetup, inni
 static_assert(offsetof(GameSetup, salarycap) == 0x173 && offsetof(GameSetup, draftapplied) == 0x176);
 static_assert(offsetof(GameSetup, inningskept) == 0x178 && offsetof(GameSetup, atbatcamera) == 0x179 &&
               offsetof(GameSetup, cameracut) == 0x17b);
+static_assert(offsetof(GameSetup, nofieldingaid) == 0x17c && offsetof(GameSetup, noballstreak) == 0x17e);
 
 // The commentary tips option (0 = off), a byte of the block at 0x3b, and the
 // gameplay options bit the tips read (clear: the pitcher-fatigue tip offers help).

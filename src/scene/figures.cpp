@@ -9,14 +9,18 @@
 #include "ballgame/walls.h"
 #include "cmn/bytes.h"
 #include "grodx/dyntexture.h"
+#include "grodx/grodex.h"
 #include "grodx/rdraw.h"
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
 #include "motion/banks.h"
+#include "scene/balldraw.h"
 #include "scene/camera.h"
 #include "scene/passes.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
+#include "scene/tossdraw.h"
+#include "scene/trail.h"
 #include "scene/view.h"
 #include "scene/zone3d.h"
 
@@ -440,18 +444,36 @@ void MODEL_DrawBatter(const ModelInstance *m, const FigureLook &look) {
     project(int32_t(n), verts, 0xFFFFFFFFu);
     MODEL_EmitPolysFixed({int32_t(m->mirror), 4, nullptr, bat.triangles, bat.quads, bat.tris, bat.quaddata},
                          MODEL_BatTexture(look.bat));
+    if (TRAIL_IsOn()) TRAIL_Draw(BatDraw.trail, look.bat);
     MODEL_FlushPolys(2);
     DirtyRect = false;
 }
 
-void MODEL_DrawAll(const CameraRecord &) {
+void MODEL_DrawAll(const CameraRecord &cam) {
     if (!MODEL_Instances()) return;
+    if (GameArea.ball.active) MODEL_InsertByDepth(DRAW_BALL, GameArea.ball.pos[2]);
+    else BALL_StreakReset();
+    if (BAT_TossFlying()) {
+        MODEL_PrepareTossedBat(cam, DisplaySize().height);
+        MODEL_InsertBat();
+    }
     // Model units in: the mesh layer's camera rows take a quarter.
     const MeshTransformRecord saved = MeshTransform;
     for (auto &row : MeshTransform.row)
         for (int32_t k = 0; k < 3; ++k) row[k] *= 0.25f;
     for (SceneDrawEntry *e : SceneDrawList.slot) {
+        if (e && e->kind == DRAW_BALL) {
+            GRODEX_setstatecached(2, 2);
+            BALL_PrepareDraw();
+            BALL_Draw(cam, 0xFFFFFFFFu);
+            GRODEX_setstatecached(2, 0);
+            continue;
+        }
         if (!e || !SceneFlags.figures) continue;
+        if (e->kind == DRAW_BAT) {
+            MODEL_DrawTossedBat(BAT_TossActor());
+            continue;
+        }
         if (e->kind != DRAW_PLAYER && e->kind != DRAW_UMPIRE) continue;
         const SceneFigureRecord &r = SceneFigures[e->figure];
         if (!r.instance) continue;

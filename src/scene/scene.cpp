@@ -19,6 +19,7 @@
 #include "grodx/rdraw.h"
 #include "grodx/rmath.h"
 #include "grodx/scenecalls.h"
+#include "scene/balldraw.h"
 #include "scene/passes.h"
 #include "scene/fireworks.h"
 #include "scene/polyfx.h"
@@ -274,6 +275,7 @@ void SCENE_Init() {
     SceneFrame.clock = -1;
     SceneFrame.displaychanged = 0;
     SceneFrame.viewwatch = 0;
+    BALL_ResetDraw();
     SCENE_SetDetailLevels();
     if (software()) {
         SceneFrame.lightprogress = 0;

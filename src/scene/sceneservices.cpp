@@ -15,6 +15,7 @@
 #include "scene/particles.h"
 #include "scene/scene.h"
 #include "scene/teamtex.h"
+#include "scene/trail.h"
 #include "stadium/stadium.h"
 
 uint8_t SceneHeadDirty[GAME_SIDES * GAME_FIELDSLOTS];
@@ -95,6 +96,8 @@ void particlestart(int32_t kind, const int32_t at[3], int32_t heading) {
     const float h = float(heading);
     PARTICLE_StartEmitter(kind, at, &h);
 }
+// Any point but the origin turns the landing mark on.
+void ballshadow(int32_t x, int32_t y, int32_t z) { SCENE_SetBallShadow(x != 0 || y != 0 || z != 0); }
 void unloadstadium() {
     SCENE_Shutdown();
     SCENE_FreeModelBuffers();
@@ -115,6 +118,9 @@ void SCENE_InstallServices() {
     s.scaletexcoords = scaletexcoords;
     s.particlestart = particlestart;
     s.particlestep = PARTICLE_StepEmitters;
+    s.trailstart = TRAIL_Start;
+    s.trailstop = TRAIL_Stop;
+    s.ballshadow = ballshadow;
     GAME_MergeServices(&s);
     CameraJoint = SCENE_CameraJoint;
 }

@@ -297,6 +297,33 @@ TEST_F(WholeGame, TheCameraChangesNoGame) {
     GAME_SetServices(nullptr);
 }
 
+// The swing trail and the landing mark are drawing only: the golden game
+// played with those entries counting gives the golden box score.
+int32_t TrailStarts, TrailStops, ShadowOns, ShadowOffs;
+TEST_F(WholeGame, TheTrailAndLandingMarkCallsChangeNoGame) {
+    GameServices counting = {};
+    counting.trailstart = [] { ++TrailStarts; };
+    counting.trailstop = [] { ++TrailStops; };
+    counting.ballshadow = [](int32_t x, int32_t y, int32_t z) { ++(x || y || z ? ShadowOns : ShadowOffs); };
+    SETUP_StartCpuExhibition(3, 20);
+    GameArea.status.tielimit = TIELIMIT;
+    GAME_MergeServices(&counting);
+    seedgame(7);
+    ASSERT_TRUE(GAME_Begin(0, 0));
+    playon();
+    const std::string text = BOXSCORE_Text();
+    GAME_End(0);
+    GAME_SetServices(nullptr);
+    EXPECT_GT(TrailStarts, 0);
+    EXPECT_GE(TrailStops, TrailStarts) << "every swing's trail was stopped";
+    EXPECT_GT(ShadowOns, 0);
+    EXPECT_GT(ShadowOffs, 0);
+    std::ifstream in(testsourcedir() + "/tests/lineup/golden/boxscore_seed7.txt", std::ios::binary);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(text, golden.str());
+}
+
 // The in-progress save taken between pitches in the middle of a game and
 // restored into a fresh area, with the generator where it stood, plays on to
 // the box score of the game played straight through. The generator's state
