@@ -37,6 +37,19 @@ struct OverlayGame : ::testing::Test, GameRun {
         }
         return up;
     }
+    // The game area as the simulation has it: the introduction remarks'
+    // per-player memories (statLine) are presentation state kept there that
+    // the game never reads, so they are left out of the comparison.
+    static std::vector<uint8_t> simulated() {
+        std::vector<uint8_t> area(sizeof GameArea);
+        memcpy(area.data(), &GameArea, sizeof GameArea);
+        for (const FieldActor &a : GameArea.actors) {
+            const size_t at = size_t(reinterpret_cast<const uint8_t *>(a.statLine) -
+                                     reinterpret_cast<const uint8_t *>(&GameArea));
+            memset(area.data() + at, 0xff, sizeof a.statLine);
+        }
+        return area;
+    }
 };
 
 }  // namespace
@@ -46,8 +59,7 @@ TEST_F(OverlayGame, ShowingOverlaysChangesNoGame) {
     playon();
     const std::vector<uint8_t> log(GameArea.eventlog, GameArea.eventlog + GameArea.eventloglength);
     const std::string box = BOXSCORE_Text();
-    std::vector<uint8_t> headless(sizeof GameArea);
-    memcpy(headless.data(), &GameArea, sizeof GameArea);
+    const std::vector<uint8_t> headless = simulated();
     GAME_End(0);
 
     ASSERT_TRUE(start());
@@ -56,8 +68,7 @@ TEST_F(OverlayGame, ShowingOverlaysChangesNoGame) {
     EXPECT_GT(up, 1000) << "the overlays were shown";
     EXPECT_EQ(std::vector<uint8_t>(GameArea.eventlog, GameArea.eventlog + GameArea.eventloglength), log);
     EXPECT_EQ(BOXSCORE_Text(), box);
-    std::vector<uint8_t> live(sizeof GameArea);
-    memcpy(live.data(), &GameArea, sizeof GameArea);
+    const std::vector<uint8_t> live = simulated();
     size_t first = 0;
     while (first < live.size() && live[first] == headless[first]) ++first;
     EXPECT_EQ(first, live.size()) << "the first byte of the game area that differs";
