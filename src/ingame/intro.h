@@ -1,7 +1,8 @@
 // Player introductions: the short statistical remark about a batter or
 // pitcher made between pitches (which remark, whether his numbers are worth
 // it, its text), and the wide panel near the bottom of the screen that
-// carries it for 113 drawn frames. The remarks draw from the library's
+// carries it for 113 drawn frames; and the due-up cards of a half-inning's
+// start. The remarks draw from the library's
 // generator, never the ball game's, and the per-player memories they keep in
 // FieldActor::statLine are presentation state the simulation never reads.
 // Main thread only.
@@ -66,3 +67,9 @@ void OVERLAY_DrawIntroPanel();
 void OVERLAY_CloseIntroPanel();
 // The wrap width of the layout and the pixel width of the kind-0 game line.
 int32_t OVERLAY_IntroWrapWidth();
+
+// ---- the due-up cards (dueup.cpp) ----
+// The roster slot of the batter i places after the side's current one
+// (the designated hitter in the pitcher's spot).
+int32_t OVERLAY_DueUpSlot(int32_t side, int32_t i);
+void OVERLAY_DrawDueUp(int32_t state);

@@ -295,7 +295,7 @@ void OVERLAY_DrawAll() {
         case OVL_CALL: OVERLAY_DrawCall(slot.parameter); break;
         case OVL_INNING:
             OVERLAY_DrawInningLine();
-            if (OverlayHooks.drawdueup) OverlayHooks.drawdueup(slot.state);
+            OVERLAY_DrawDueUp(slot.state);
             break;
         case OVL_PITCHBOX: OVERLAY_DrawPitchBox(); break;
         case OVL_CONTESTSTATS: if (OverlayHooks.drawconteststats) OverlayHooks.drawconteststats(); break;

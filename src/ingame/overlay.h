@@ -67,7 +67,6 @@ extern OverlayOptionsRecord OverlayOptions;
 // What later overlays and other modules add; null entries draw nothing
 // (the replay control state 7 = no panel).
 struct OverlayHooksRecord {
-    void (*drawdueup)(int32_t state);
     void (*drawpitchpanel)();
     void (*drawsettings)(int32_t id, int32_t parameter);
     void (*drawcontestbox)();

@@ -369,3 +369,41 @@ TEST_F(Intro, PanelGolden) {
         EXPECT_TRUE(overlayscreen::matchestext(hand ? "intropanel-right" : "intropanel-left", take()));
     }
 }
+
+// ---- the due-up cards ----
+
+TEST_F(Intro, DueUpRowsAndCards) {
+    GameState &g = GameArea;
+    // Visitors bat; order row r plays place (r + 2) % 10 skipping the tenth;
+    // place k holds roster slot 10 + k.
+    for (int32_t k = 0; k < 10; ++k) ACTOR_SetSideSlot(&g.actors[10 + k], 1, 10 + k);
+    const uint8_t order[9] = {2, 3, 4, 5, 6, 7, 8, 0, 1};
+    std::memcpy(g.battingorder[1], order, sizeof order);
+    g.status.battingside = 1;
+    struct Case {
+        int32_t index, dh, slots[3];
+    } cases[] = {
+        {0, 0, {12, 13, 14}},
+        {8, 0, {11, 12, 13}},   // the ninth due up: rows 9, 1, 2
+        {7, 0, {10, 11, 12}},
+        {7, 1, {10, 19, 12}},   // the designated hitter in the pitcher's spot
+    };
+    for (const Case &c : cases) {
+        g.status.battingindex[1] = uint8_t(c.index);
+        GameSetupBlock.dhflag = uint8_t(c.dh);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(OVERLAY_DueUpSlot(1, i), c.slots[i]) << c.index << " " << i;
+    }
+    static const char *const names[3] = {"Tomas Varga", "Bartholomew Kesslerington", "Owen Ode"};
+    for (int32_t i = 0; i < 3; ++i) std::snprintf(g.names[1][10 + 9 * (i == 1) + (i == 2 ? 2 : 0)], 32, "%s", names[i]);
+    bat(GAMEREC_SEASON, 1, 40, 1, 10);
+    bat(GAMEREC_SEASON, 2, 10, 1, 10);
+    bat(GAMEREC_SEASON, 5, 3, 1, 10);
+    bat(GAMEREC_SEASON, 10, 12, 1, 10);
+    bat(GAMEREC_GAME, 1, 2, 1, 10);
+    bat(GAMEREC_GAME, 2, 1, 1, 10);
+    take();
+    OVERLAY_DrawDueUp(0);
+    const std::string drawn = take();
+    EXPECT_NE(drawn.find("'B. Kesslerington'"), std::string::npos) << "a long name is shortened";
+    EXPECT_TRUE(overlayscreen::matchestext("dueup", drawn));
+}
