@@ -115,7 +115,8 @@ void OVERLAY_DrawIntroPanel() {
         for (int32_t l = 0; l < INTRO_LINES; ++l)
             for (int32_t c = 0; c < INTRO_COLUMNS; ++c) {
                 const char *text = p.body + std::clamp<int32_t>(p.columns[l][c], 0, EMPTY);
-                if (*text) OVTEXT_DrawLeft(text, textleft + p.columnx[c], int32_t(float(y + 20) + 12.0f * sy) + p.liney[l]);
+                const int32_t ty = int32_t(float(y + 20) + 12.0f * sy) + p.liney[l];
+                if (*text) OVTEXT_DrawLeft(text, textleft + p.columnx[c], ty);
             }
         OVERLAY_SetTranslucent(kept);
     }

@@ -122,8 +122,11 @@ int32_t SUBS_LineupPosition(int32_t row) {
 int32_t SUBS_LineupRowSelectable(int32_t row) {
     if (row < 0 || row >= SUBS_LineupRows()) return 0;
     const int32_t p = SUBS_LineupPosition(row);
-    if (S.mode == SUBS_SWAP) return row != S.replacedRow && p != 1 && p != 9;
-    if (S.mode == SUBS_OTHERFIELDER) return row <= 8 && p != 1;
+    // A row naming no real place, or the same place as the row it would
+    // swap with (an order that came damaged), is never offered.
+    if (S.mode == SUBS_SWAP)
+        return row != S.replacedRow && p != 1 && p != 9 && p >= 0 && p != rowposition(S.replacedRow);
+    if (S.mode == SUBS_OTHERFIELDER) return row <= 8 && p != 1 && p >= 0;
     return 1;
 }
 
@@ -336,7 +339,8 @@ int32_t SUBS_Keys(uint32_t pressed) {
         }
     }
     if (pressed & 0x0800) {
-        if (S.mode == SUBS_LINEUP && ownside()) {
+        // A row whose order entry names no real place cannot be replaced.
+        if (S.mode == SUBS_LINEUP && ownside() && rowposition(S.cursor) >= 0) {
             sound(MENU_SOUNDCHOOSE);
             if (rowposition(S.cursor) == 1) S.columnPage = SUBS_StatusColumnPage();
             S.replacedRow = S.cursor;
@@ -354,6 +358,7 @@ int32_t SUBS_Keys(uint32_t pressed) {
             // when the list emptied under it.
             if (!SUBS_RosterRowEligible(S.cursor)) return -1;
             const int32_t replaced = rowposition(S.replacedRow);
+            if (replaced < 0) return -1;
             const bool chosenpitcher = pitcher(S.cursor);
             if (!batting() && replaced == 1 && !chosenpitcher) {
                 S.switchPlayer = S.cursor;
@@ -376,7 +381,7 @@ int32_t SUBS_Keys(uint32_t pressed) {
             }
         } else if (S.mode == SUBS_OTHERFIELDER) {
             sound(MENU_SOUNDCHOOSE);
-            if (!SUBS_LineupRowSelectable(S.cursor)) return -1;
+            if (!SUBS_LineupRowSelectable(S.cursor) || rowposition(S.cursor) < 0) return -1;
             S.switchRow = S.cursor;
             S.firstShown = 0;
             SUBS_SetMode(SUBS_NEWPITCHER);
@@ -390,6 +395,7 @@ int32_t SUBS_Keys(uint32_t pressed) {
             sound(MENU_SOUNDCHOOSE);
             if (!SUBS_RosterRowEligible(S.cursor) || S.switchPlayer < 0 || S.switchRow < 0) return -1;
             const int32_t leaving = rowposition(S.switchRow);
+            if (leaving < 0) return -1;
             SubsLineup.substitute(side(), leaving, S.switchPlayer);
             SubsLineup.substitute(side(), 1, S.cursor);
             // The order holds the players' places: the incoming fielder takes

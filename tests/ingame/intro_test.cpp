@@ -143,7 +143,8 @@ TEST_F(Intro, LeaderRulesAndTheirMemory) {
         Draws = {0};   // the walk starts at home runs
         EXPECT_EQ(STATLINE_LeaderCheck(batter, &scope, &standing, &category, &kind), c.answer) << c.value;
         EXPECT_EQ(batter->statLine[0], 0);   // used up whether or not a rule held
-        if (c.answer) EXPECT_EQ(std::make_tuple(scope, standing, category, kind), std::make_tuple(c.scope, c.standing, 0, 11));
+        if (c.answer)
+            EXPECT_EQ(std::make_tuple(scope, standing, category, kind), std::make_tuple(c.scope, c.standing, 0, 11));
         // Never a second time in the game.
         Draws = {0};
         EXPECT_EQ(STATLINE_LeaderCheck(batter, &scope, &standing, &category, &kind), 0);

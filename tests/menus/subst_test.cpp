@@ -43,7 +43,8 @@ struct Subst : MenuFixture {
         Calls.clear();
         WarmupAnswer = 1;
         SubsLineup.substitute = [](int32_t side, int32_t position, int32_t slot) {
-            Calls.push_back("sub " + std::to_string(side) + " " + std::to_string(position) + " " + std::to_string(slot));
+            Calls.push_back("sub " + std::to_string(side) + " " + std::to_string(position) + " " +
+                            std::to_string(slot));
             return 1;
         };
         SubsLineup.swappositions = [](int32_t side, int32_t a, int32_t b) {
@@ -236,6 +237,23 @@ TEST_F(Subst, SwapsRefused) {
     S().cursor = 3;
     SUBS_Keys(0x0040);
     EXPECT_EQ(S().mode, SUBS_LINEUP);
+    EXPECT_TRUE(Calls.empty());
+    // A damaged order (a crafted save): a row naming no place is neither
+    // replaced nor swapped, and two rows naming one place never swap.
+    GameArea.status.battingside = 1;
+    GameArea.battingorder[0][5] = 12;
+    GameArea.battingorder[0][7] = 3;
+    S().cursor = 5;
+    SUBS_Keys(0x0800);
+    EXPECT_EQ(S().mode, SUBS_LINEUP);
+    S().cursor = 3;
+    SUBS_Keys(0x0040);
+    ASSERT_EQ(S().mode, SUBS_SWAP);
+    EXPECT_EQ(S().cursor, 4);
+    EXPECT_EQ(SUBS_LineupRowSelectable(5), 0);
+    EXPECT_EQ(SUBS_LineupRowSelectable(7), 0);
+    S().cursor = 7;
+    SUBS_Keys(0x0040);
     EXPECT_TRUE(Calls.empty());
 }
 
