@@ -2,7 +2,7 @@
 // pitcher made between pitches (which remark, whether his numbers are worth
 // it, its text), and the wide panel near the bottom of the screen that
 // carries it for 113 drawn frames; and the due-up cards of a half-inning's
-// start. The remarks draw from the library's
+// start; and the line score. The remarks draw from the library's
 // generator, never the ball game's, and the per-player memories they keep in
 // FieldActor::statLine are presentation state the simulation never reads.
 // Main thread only.
@@ -73,3 +73,15 @@ int32_t OVERLAY_IntroWrapWidth();
 // (the designated hitter in the pitcher's spot).
 int32_t OVERLAY_DueUpSlot(int32_t side, int32_t i);
 void OVERLAY_DrawDueUp(int32_t state);
+
+// ---- the line score (linescore.cpp) ----
+// Nine inning columns from `first` (0-based), then runs, hits and errors;
+// row 0 is side 1's (it bats first), row 1 side 0's; -1 a blank cell.
+struct LineScoreView {
+    int32_t first;
+    char labels[12][3];
+    int32_t cells[2][12];
+};
+extern LineScoreView LineScoreShown;
+void OVERLAY_BuildLineScore();
+void OVERLAY_DrawLineScore();

@@ -13,6 +13,7 @@
 #include "ingame/lockstep.h"
 #include "ingame/pad.h"
 #include "ingame/devices.h"
+#include "ingame/intro.h"
 #include "ingame/poll.h"
 #include "ingame/replay.h"
 #include "menus/pause.h"
@@ -283,6 +284,7 @@ void MENU_Pause(int32_t c) {
     }
     MenuState.pauseRequested = 0;
     s.menuopen = 1;
+    OVERLAY_BuildLineScore();   // the score of this moment for the pause page
     if (MenuState.replayFromMenu) {
         MenuState.replayFromMenu = 0;
         AUDIO_Event(MENU_SOUNDCHOOSE, -1, -1, -1);

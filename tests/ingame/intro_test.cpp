@@ -408,3 +408,56 @@ TEST_F(Intro, DueUpRowsAndCards) {
     EXPECT_NE(drawn.find("'B. Kesslerington'"), std::string::npos) << "a long name is shortened";
     EXPECT_TRUE(overlayscreen::matchestext("dueup", drawn));
 }
+
+// ---- the line score ----
+
+TEST_F(Intro, LineScoreColumnsAndCells) {
+    GameStatus &s = GameArea.status;
+    for (int32_t k = 0; k < LINESCORE_INNINGS; ++k) {
+        s.linescore.runs[1][k] = uint8_t(k % 4);
+        s.linescore.runs[0][k] = uint8_t(k % 3);
+    }
+    struct Case {
+        int32_t inning, batting;
+        int32_t first;
+        const char *firstlabel;
+        int32_t top[9], bottom[9];
+    } cases[] = {
+        // Side 1 bats in the 5th: its cell shows, side 0's is blank, 6 to 9 blank.
+        {5, 1, 0, "1", {0, 1, 2, 3, 0, -1, -1, -1, -1}, {0, 1, 2, 0, -1, -1, -1, -1, -1}},
+        {5, 0, 0, "1", {0, 1, 2, 3, 0, -1, -1, -1, -1}, {0, 1, 2, 0, 1, -1, -1, -1, -1}},
+        {12, 0, 3, "4", {3, 0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 0, 1, 2, 0, 1, 2}},
+        {25, 1, 16, "17", {0, 1, 2, 3, 0, 1, 2, 3, 0}, {1, 2, 0, 1, 2, 0, 1, 2, -1}},
+        {26, 1, 16, "17", {0, 1, 2, 3, 0, 1, 2, 3, 0}, {1, 2, 0, 1, 2, 0, 1, 2, 0}},   // no 26th column
+    };
+    s.runs[0] = 7;
+    s.runs[1] = 9;
+    GameArea.totals[1][1] = 11;
+    GameArea.totals[1][2] = 1;
+    GameArea.totals[0][1] = 8;
+    for (const Case &c : cases) {
+        s.inning = uint8_t(c.inning);
+        s.battingside = uint8_t(c.batting);
+        OVERLAY_BuildLineScore();
+        const LineScoreView &v = LineScoreShown;
+        EXPECT_EQ(v.first, c.first) << c.inning;
+        EXPECT_STREQ(v.labels[0], c.firstlabel);
+        for (int32_t j = 0; j < 9; ++j) {
+            EXPECT_EQ(v.cells[0][j], c.top[j]) << c.inning << " " << j;
+            EXPECT_EQ(v.cells[1][j], c.bottom[j]) << c.inning << " " << j;
+        }
+        EXPECT_STREQ(v.labels[9], "R");
+        EXPECT_EQ(std::vector<int32_t>(v.cells[0] + 9, v.cells[0] + 12), (std::vector<int32_t>{9, 11, 1}));
+        EXPECT_EQ(std::vector<int32_t>(v.cells[1] + 9, v.cells[1] + 12), (std::vector<int32_t>{7, 8, 0}));
+    }
+    std::snprintf(GameTextTable[161 + 3], LANG_ENTRYSIZE, "Harbor");
+    std::snprintf(GameTextTable[161 + 20], LANG_ENTRYSIZE, "Mesa");
+    s.inning = 5;
+    OVERLAY_BuildLineScore();
+    take();
+    OVERLAY_DrawLineScore();
+    EXPECT_TRUE(overlayscreen::matchestext("linescore", take()));
+    s.contest = 1;
+    OVERLAY_DrawLineScore();
+    EXPECT_EQ(take(), "");
+}
