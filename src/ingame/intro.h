@@ -85,3 +85,11 @@ struct LineScoreView {
 extern LineScoreView LineScoreShown;
 void OVERLAY_BuildLineScore();
 void OVERLAY_DrawLineScore();
+
+// ---- the pause page's matchup panel (matchup.cpp) ----
+// The energy bar's colour: green from 40 percent of his stamina rating's
+// energy, orange from 25, else red.
+uint32_t OVERLAY_EnergyColour(int32_t energy, int32_t rating);
+void OVERLAY_PitcherCountLine(char *out, size_t size, int32_t balls, int32_t strikes, int32_t strikeouts);
+void OVERLAY_PitcherPitchLine(char *out, size_t size, int32_t pitches, int32_t hits);
+void OVERLAY_DrawMatchupPanel();

@@ -44,7 +44,8 @@ void OVERLAY_BuildLineScore() {
 
 void OVERLAY_DrawLineScore() {
     const GameStatus &s = GameArea.status;
-    if (s.contest) return;
+    // Laid out in the overlay font's lines: nothing without one.
+    if (s.contest || !OverlayText.font) return;
     const LineScoreView &v = LineScoreShown;
     const int32_t W = DisplaySize().width;
     const float sx = OverlayText.xscale;

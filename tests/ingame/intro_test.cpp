@@ -461,3 +461,42 @@ TEST_F(Intro, LineScoreColumnsAndCells) {
     OVERLAY_DrawLineScore();
     EXPECT_EQ(take(), "");
 }
+
+// ---- the matchup panel ----
+
+TEST_F(Intro, MatchupPanel) {
+    struct Case {
+        int32_t energy, rating;
+        uint32_t colour;
+    } cases[] = {
+        // 24, 25, 39 and 40 percent of 255.
+        {62, 99, 0xff754e4eu},  {64, 99, 0xffbd9018u}, {101, 99, 0xffbd9018u},
+        {102, 99, 0xff356235u}, {0, 0, 0xff754e4eu},   {1, 0, 0xff356235u},   // a rating of 0 counts as 1
+    };
+    for (const Case &c : cases) EXPECT_EQ(OVERLAY_EnergyColour(c.energy, c.rating), c.colour) << c.energy;
+    char line[96];
+    OVERLAY_PitcherCountLine(line, sizeof line, 1, 0, 1);
+    EXPECT_STREQ(line, "1 Ball   0 Strikes   1 K");
+    OVERLAY_PitcherPitchLine(line, sizeof line, 1, 1);
+    EXPECT_STREQ(line, "1 Pitch   1 Hit Allowed");
+    OVERLAY_PitcherPitchLine(line, sizeof line, 2, 0);
+    EXPECT_STREQ(line, "2 Pitches   0 Hits Allowed");
+
+    GameState &g = GameArea;
+    g.status.inning = 3;
+    g.roles.pitcher = GAME_ActorOffset(pitcher);
+    std::snprintf(g.names[1][2], 32, "Eli Brandt");
+    std::snprintf(g.names[0][1], 32, "Owen Kessler");
+    g.pitchingcards[0][0].role = 99u << 12;   // the stamina rating, field 53
+    g.pitchingcards[0][0].energy = 64;
+    STATS_SetPitchingRow(&g.pitching[0][0].record[GAMEREC_GAME], 54, 1, 9);   // one pitch, a ball
+    OVERLAY_BuildLineScore();
+    take();
+    OVERLAY_DrawMatchupPanel();
+    const std::string drawn = take();
+    EXPECT_NE(drawn.find("'1 Ball   0 Strikes   0 K'"), std::string::npos);
+    EXPECT_NE(drawn.find("#ffbd9018"), std::string::npos) << "the orange bar";
+    EXPECT_TRUE(overlayscreen::matchestext("matchup", drawn));
+    for (int32_t f = 1; f < 28; ++f) OVERLAY_DrawMatchupPanel();
+    EXPECT_NE(take().find("'1 Pitch   0 Hits Allowed'"), std::string::npos);
+}
