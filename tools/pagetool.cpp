@@ -11,6 +11,8 @@
 #include "frontend/draw.h"
 #include "frontend/elemops.h"
 #include "frontend/images.h"
+#include "frontend/input.h"
+#include "frontend/page.h"
 #include "frontend/layout/fel.h"
 #include "frontend/pageview.h"
 #include "frontend/zones.h"
@@ -130,8 +132,63 @@ int PAGE_Png(int argc, char **argv) {
     return 0;
 }
 
+// The page run by the page engine with the mouse, as a screen runs it: a
+// click on the opener (an element of the page) runs the overlay modally
+// with its two buttons. layoutfile, when given, is a layout source whose
+// page is run in place of the install's.
+int runpage(const char *layout, const char *layoutfile, const char *modal, int32_t limit) {
+    if (layoutfile) {
+        std::string text, error;
+        if (!GEN_ExpandLayout(layoutfile, text, error)) {
+            std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+            return 1;
+        }
+        if (FeFiles.layouts.data)
+            purgememadr(FeFiles.layouts.data);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%.*s.qfe", int(std::strcspn(layout, ".") % 50), layout);
+        ToolBytes archive = TOOL_WriteAlignedArchive({{entry, ToolBytes(text.begin(), text.end())}}, 2, 4);
+        FeFiles.layouts.data = reservememadr("page layouts", int32_t(archive.size()), 0);
+        FeFiles.layouts.size = uint32_t(archive.size());
+        std::memcpy(FeFiles.layouts.data, archive.data(), archive.size());
+    }
+    // OVERLAY:OPENER:FIRST:SECOND
+    std::string parts[4];
+    for (int32_t i = 0, k = 0; modal && modal[k]; ++k) {
+        if (modal[k] == ':' && i < 3)
+            ++i;
+        else
+            parts[i] += modal[k];
+    }
+    static FeNameEntry none[] = {{nullptr, nullptr}};
+    if (!FE_LoadPage(none, nullptr, layout))
+        return 1;
+    FE_InitInput();
+    FE_StartPage();
+    for (int32_t frame = 0; limit <= 0 || frame < limit; ++frame) {
+        int32_t code = FE_PollInput();
+        FE_Dispatch(code);
+        if (FeFocus.editing == nullptr && (FE_GetKey(&FeInputState) & 0x100))
+            break;   // Escape
+        if (!parts[1].empty() && FE_WasActivatedByName(FePage.root, parts[1].c_str())) {
+            int32_t answer = FE_ModalByName(parts[0].c_str(), parts[2].empty() ? nullptr : parts[2].c_str(),
+                                            parts[3].empty() ? nullptr : parts[3].c_str(), nullptr);
+            std::printf("velmora-data: %s answered %d\n", parts[0].c_str(), answer);
+            std::fflush(stdout);
+        }
+        FE_UpdatePage();
+        threadsleep(10);
+    }
+    FE_EndPage();
+    FE_ClosePage();
+    return 0;
+}
+
 int PAGE_Window(int argc, char **argv) {
     bool spanish = flag(argc, argv, "--spanish");
+    bool run = flag(argc, argv, "--run");
+    const char *layoutfile = option(argc, argv, "--layout-file");
+    const char *modal = option(argc, argv, "--modal");
     const char *frames = option(argc, argv, "--frames");
     const char *backend = option(argc, argv, "--window");
     if (argc != 4) {
@@ -165,6 +222,22 @@ int PAGE_Window(int argc, char **argv) {
     Window *work = createwindow(640, 480, 16, 0);
     FeDisplay.work = work;
     setcurrentwindow(work);
+    if (run) {
+        FeArchiveHook = nullptr;
+        if (!hold(std::string(argv[2]) + "/Data/zcommon.big", FeFiles.common) ||
+            (!layoutfile && !hold(std::string(argv[2]) + "/Data/zlayout.big", FeFiles.layouts)))
+            return 1;
+        readtexts(argv[2], spanish);
+        FelTextEntry = [](int32_t n) -> const char * {
+            return n >= 0 && size_t(n) < Texts.size() ? Texts[size_t(n)].c_str() : nullptr;
+        };
+        int result = runpage(argv[3], layoutfile, modal, frames ? std::atoi(frames) : 0);
+        FeDisplay.work = nullptr;   // the page's end took it
+        restoregraphics();
+        restorehal();
+        GRODEX_closedll();
+        return result;
+    }
     if (!openpage(argv[2], argv[3], spanish))
         return 1;
     for (int32_t i = 0; i < FePage.drawcount; ++i)

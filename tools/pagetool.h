@@ -4,5 +4,9 @@
 #pragma once
 
 int PAGE_Png(int argc, char **argv);      // page-png INSTALL LAYOUT OUT.png [--spanish]
-int PAGE_Window(int argc, char **argv);   // page-window INSTALL LAYOUT [--frames N] [--spanish] [--window NAME]
+// page-window INSTALL LAYOUT [--frames N] [--spanish] [--window NAME]; with
+// --run the page engine runs it with the mouse, a layout source of its own
+// (--layout-file) and a click on OPENER running OVERLAY modally (--modal
+// OVERLAY:OPENER:FIRST:SECOND).
+int PAGE_Window(int argc, char **argv);
 int PAGE_Common(int argc, char **argv);   // common STYLE OUT

@@ -32,10 +32,12 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "gamesound/soundlib.h"
 #include "ingame/overlay.h"
 #include "menus/pause.h"
 
 void APP_FillMenuWorld();
+void APP_ListenFromView(SoundListener *listener);
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -74,6 +76,7 @@ void playgame(int32_t contest) {
         return;
     }
     const bool demo = GameArea.status.demo != 0;
+    SOUND_ListenerHook = APP_ListenFromView;
     OVERLAY_InstallServices();
     if (!demo) {
         APP_FillMenuWorld();

@@ -33,7 +33,7 @@
 #include "win/threads.h"
 #include "win/window.h"
 
-FeInputRecord FeInputState;
+static uint32_t StandInKey;   // the last key the stand-in picture logged
 uint32_t FeStandInTicks = 300;
 void (*FeFrameHook)() = nullptr;
 int32_t FeVisits = 0;
@@ -149,7 +149,7 @@ void logkeys() {
     while (uint32_t key = getkey()) {
         AUDIO_Event(1007);
         uint32_t code = key & 0xFFFF;
-        FeInputState.key = code;
+        StandInKey = code;
         if (code > 0x20 && code < 0x7F)
             printf("velmora: key scan 0x%02x code 0x%04x '%c'\n", key >> 16, code, char(code));
         else
@@ -159,7 +159,6 @@ void logkeys() {
     int32_t buttons = readmouse();
     if (MouseRecord.x != lastx || MouseRecord.y != lasty || buttons != lastbuttons) {
         lastx = MouseRecord.x, lasty = MouseRecord.y, lastbuttons = buttons;
-        FeInputState.x = lastx, FeInputState.y = lasty, FeInputState.click = buttons;
         printf("velmora: mouse %d,%d buttons %d\n", lastx, lasty, buttons);
     }
 }
@@ -183,10 +182,10 @@ void FE_RunStandInPicture() {
         if (FeFrameHook)
             FeFrameHook();
         runsystemtasks(0);
-        if (FeInputState.key == 0x1B || TimerTicks.load() - start >= showfor)
+        if (StandInKey == 0x1B || TimerTicks.load() - start >= showfor)
             break;
     }
-    FeInputState.key = 0;
+    StandInKey = 0;
 }
 
 namespace {
@@ -303,7 +302,6 @@ void FE_Close() {
     DEMO3D_Stop();
     FE_FreeCommonArchives();
 }
-void FE_InitInput() { FeInputState = {160, 120, 0, 0}; }
 
 int32_t GAMESETUP_DemoGame() {
     // Two different teams in turn, so successive demos differ.

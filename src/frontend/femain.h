@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frontend/images.h"
+#include "frontend/input.h"
 
 enum : int32_t { FE_STAY = 0, FE_PLAYGAME = 1, FE_ATTRACT = 2 };
 
@@ -22,7 +23,6 @@ void FE_ShowTitle();
 void FE_ShowLoading();
 void FE_LoadPointerImage();
 void FE_FreePointerImage();
-void FE_InitInput();
 // Frees what the front end holds and stops its 3D drawing (before the display goes).
 void FE_Close();
 // The attract sequence's demo game: a computer-against-computer exhibition
@@ -41,13 +41,6 @@ void LEADERS_BuildGameLeaders(int32_t mode);
 // 1st, 10th and 20th best (0 where the league has fewer players).
 void LEADERS_Ranks(const int32_t *values, int32_t count, int16_t out[3]);
 
-// The front end's input record.
-struct FeInputRecord {
-    int32_t x, y;
-    int32_t click;
-    uint32_t key;
-};
-extern FeInputRecord FeInputState;
 
 // How the stand-in runs: its picture's time in timer ticks, and the hook
 // that the frame loops call once a frame (the shell's lost-focus and raise

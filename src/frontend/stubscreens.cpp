@@ -8,7 +8,15 @@
 #include "data/nvram.h"
 #include "frontend/femain.h"
 #include "frontend/layout/element.h"
+#include "frontend/input.h"
+#include "frontend/page.h"
+#include "frontend/elemops.h"
+#include "frontend/images.h"
 #include "frontend/screen.h"
+#include "cmn/systask.h"
+#include "cmn/ticks.h"
+#include "plat/window.h"
+#include "win/threads.h"
 
 bool (*FeStandInGame)() = nullptr;
 
@@ -22,13 +30,42 @@ const uint8_t StubTypes[] = {FE_TEXT, FE_TEXTBUTTON, FE_TEXTBUTTON};
 int32_t emptyscreen() { return 0; }
 int32_t answerone() { return 1; }
 
+// Ticks a stand-in page stays up when no one can see it (a headless run).
+constexpr uint32_t UNSEENTICKS = 20;
+
+// The stand-in page until its BACK or FORWARD is chosen: both go back, so a
+// stand-in never moves a sequence on.
+void standinpage(const char *name) {
+    if (!FeFiles.layouts.data || !FE_LoadPage(StubNames, nullptr, "stub.fel"))
+        return;
+    FE_CopyText(0, name);
+    FE_StartPage();
+    uint32_t start = TimerTicks.load();
+    bool unseen = plat_windowunseen();
+    for (;;) {
+        int32_t code = FE_PollInput();
+        FE_Dispatch(code);
+        if (FE_WasActivated(1) || FE_WasActivated(2) || code == FE_EVBACK || code == FE_EVFORWARD)
+            break;
+        if (unseen && TimerTicks.load() - start >= UNSEENTICKS)
+            break;
+        FE_UpdatePage();
+        if (unseen)
+            threadsleep(10);
+        runsystemtasks(0);
+    }
+    FE_EndPage();
+    FE_ClosePage();
+}
+
 int32_t standin() {
     int32_t id = FeState.runningid, back = SCREEN_GetReturn();
     if (back < 1 || back > FE_SCREENS)
         back = 1;
-    printf("velmora: screen %d (%s) is a stand-in; back to screen %d\n", id,
-           id >= 1 && id <= FE_SCREENS ? ScreenTable[id - 1].name : "?", back);
+    const char *name = id >= 1 && id <= FE_SCREENS ? ScreenTable[id - 1].name : "?";
+    printf("velmora: screen %d (%s) is a stand-in; back to screen %d\n", id, name, back);
     fflush(stdout);
+    standinpage(name);
     SCREEN_Select(back);
     return 0;
 }

@@ -133,6 +133,7 @@ void disposehook() { disposewindisplay(&LibDisplay); }
 }  // namespace
 
 void displaychanged() {
+    RepaintCounter.fetch_add(1);
     if (DisplayChangeHook)
         DisplayChangeHook();
     else

@@ -15,6 +15,7 @@
 WinDisplayRecord WinDisplay;
 std::atomic<uint32_t> DisplayFlags{0};
 std::atomic<int32_t> DisplayWidth{640}, DisplayHeight{480};
+std::atomic<uint32_t> RepaintCounter{0};
 WinHandlerTableRecord WinHandlerTable{};
 std::atomic<LockRecord *> WinLock{nullptr};
 WinModuleRecord WinModule{nullptr, 0, 0, {0}, 0, 0, 0, 0, 0, PLAT_CENTRED, PLAT_CENTRED};

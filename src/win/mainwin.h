@@ -27,6 +27,9 @@ extern std::atomic<uint32_t> DisplayFlags;
 constexpr uint32_t DISPLAY_RESIZABLE = 0x20;
 // The display size words (the display start-up sets them; 640 x 480 until then).
 extern std::atomic<int32_t> DisplayWidth, DisplayHeight;
+// Advances whenever the window must be repainted or the display changed:
+// whoever keeps a picture of its own redraws it when the count moves.
+extern std::atomic<uint32_t> RepaintCounter;
 
 // A handler answers nonzero when it handled the message; the window then
 // answers *result. 0 passes the message to the default procedure.

@@ -57,6 +57,13 @@ void setmouselimits(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {
     mouseupdate(uint32_t(MouseState.x.load()), uint32_t(MouseState.y.load()), MouseState.buttons, 0);
 }
 
+void getmouselimits(int32_t *xmin, int32_t *ymin, int32_t *xmax, int32_t *ymax) {
+    *xmin = MouseState.xmin;
+    *ymin = MouseState.ymin;
+    *xmax = MouseState.xmax;
+    *ymax = MouseState.ymax;
+}
+
 void setmousepos(int32_t x, int32_t y) {
     x = clamp(x, MouseState.xmin, MouseState.xmax);
     y = clamp(y, MouseState.ymin, MouseState.ymax);

@@ -36,6 +36,7 @@ extern MouseWords MouseRecord;   // what game code reads after the read-mouse sl
 
 int32_t initmouse();
 void setmouselimits(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax);
+void getmouselimits(int32_t *xmin, int32_t *ymin, int32_t *xmax, int32_t *ymax);
 void setmousepos(int32_t x, int32_t y);
 int32_t readmouse();
 void showmouse();

@@ -105,6 +105,7 @@ HANDLER(lib_paint) {
     // Never paint while the main thread holds a locked surface.
     initthreads();
     enterlock(SurfaceLock);
+    RepaintCounter.fetch_add(1);
     plat_beginpaint(window);
     plat_endpaint(window);
     leavelock(SurfaceLock);
