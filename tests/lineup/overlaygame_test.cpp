@@ -16,6 +16,7 @@
 #include "gamerun.h"
 #include "ingame/overlay.h"
 #include "lineup/setup.h"
+#include "support/presentation.h"
 
 namespace {
 
@@ -37,17 +38,11 @@ struct OverlayGame : ::testing::Test, GameRun {
         }
         return up;
     }
-    // The game area as the simulation has it: the introduction remarks'
-    // per-player memories (statLine) are presentation state kept there that
-    // the game never reads, so they are left out of the comparison.
+    // The game area as the simulation has it, without what the overlays keep there.
     static std::vector<uint8_t> simulated() {
         std::vector<uint8_t> area(sizeof GameArea);
         memcpy(area.data(), &GameArea, sizeof GameArea);
-        for (const FieldActor &a : GameArea.actors) {
-            const size_t at = size_t(reinterpret_cast<const uint8_t *>(a.statLine) -
-                                     reinterpret_cast<const uint8_t *>(&GameArea));
-            memset(area.data() + at, 0xff, sizeof a.statLine);
-        }
+        maskpresentationfields(area);
         return area;
     }
 };
