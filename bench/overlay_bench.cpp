@@ -18,6 +18,7 @@
 #include "grodx/fontdtex.h"
 #include "grodx/grodex.h"
 #include "grodx/hal.h"
+#include "ingame/intro.h"
 #include "ingame/overlay.h"
 #include "ingame/overlaytext.h"
 #include "plat/files.h"
@@ -106,11 +107,32 @@ void BM_OverlayFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_OverlayFrame);
 
+// The same frame with the introduction panel up (two lines, a tab column)
+// and the inning banner with its due-up cards.
+void BM_OverlayFrameIntroDueUp(benchmark::State &state) {
+    if (!start()) return state.SkipWithError("softtri not loaded");
+    if (OverlayFontError[0]) return state.SkipWithError("an in-game font did not load");
+    GameSetupBlock.options = 0;   // the panel stands aside for the control help
+    IntroPanel.player = GameArea.roles.batter;
+    OVERLAY_SetIntroPanelText("Today  2 - 4\n2B, 1B, RBI, SB\tSeason: .301");
+    OVERLAY_Show(OVL_INNING, 0);
+    for (auto _ : state) {
+        OVERLAY_StartIntroPanel();
+        OVERLAY_DrawAll();
+        OVERLAY_DrawSubstitutions(5);
+    }
+    OVERLAY_Hide(OVL_INNING);
+    OVERLAY_CloseIntroPanel();
+    GameSetupBlock.options = 0x100;
+}
+BENCHMARK(BM_OverlayFrameIntroDueUp);
+
 }  // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::vector<RatioPair>{{"BM_OverlayFrame", "BM_Memset"}});
+    RatioReporter reporter(
+        std::vector<RatioPair>{{"BM_OverlayFrame", "BM_Memset"}, {"BM_OverlayFrameIntroDueUp", "BM_Memset"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,16 @@
 
 // Byte-exact: the area keeps a copy and saves carry it. Fields named "bNN"
 // have start-up values but no meaning fixed here.
+// The league-leader values the introduction lines compare against: per
+// league (0, 1) and leader category (0 home runs, 1 runs batted in, the
+// others unused) the 1st, 10th and 20th best players' values; 1000 in a
+// category that is not computed.
+constexpr int32_t LEADER_LEAGUES = 2, LEADER_CATEGORIES = 16, LEADER_RANKS = 3;
+struct LeaderThresholds {
+    int16_t value[LEADER_LEAGUES][LEADER_CATEGORIES][LEADER_RANKS];
+};
+static_assert(sizeof(LeaderThresholds) == 192);
+
 struct GameSetup {
     uint8_t mode;                // 0x00: 0 exhibition, 1 season, 2 playoffs
     uint8_t b01, b02, b03;
@@ -53,7 +63,9 @@ struct GameSetup {
     uint8_t b6c, b6d;
     uint8_t rosterschanged;      // 0x6e
     uint8_t b6f;
-    uint8_t leaders[0xc4];       // 0x70: league-leader data of the coming game
+    LeaderThresholds leaders;    // 0x70: league-leader values of the coming game
+    uint8_t seasongames;         // 0x130: games per team this season (162 outside one)
+    uint8_t b131[3];
     uint8_t startmode;           // 0x134: driver start mode
     uint8_t b135, b136, b137;
     int32_t resolution;          // 0x138: current resolution index
@@ -89,6 +101,7 @@ static_assert(offsetof(GameSetup, musiccounter) == 0x45 && offsetof(GameSetup, s
 static_assert(offsetof(GameSetup, b64) == 0x64 && offsetof(GameSetup, baseratingsvalid) == 0x69);
 static_assert(offsetof(GameSetup, allstar) == 0x6b && offsetof(GameSetup, rosterschanged) == 0x6e);
 static_assert(offsetof(GameSetup, leaders) == 0x70 && offsetof(GameSetup, startmode) == 0x134);
+static_assert(offsetof(GameSetup, seasongames) == 0x130);
 static_assert(offsetof(GameSetup, resolution) == 0x138 && offsetof(GameSetup, reswidth) == 0x13c);
 static_assert(offsetof(GameSetup, graphics) == 0x148 && offsetof(GameSetup, inningsoption) == 0x170);
 static_assert(offsetof(GameSetup, salarycap) == 0x173 && offsetof(GameSetup, draftapplied) == 0x176);

@@ -314,4 +314,3 @@ int32_t GAMESETUP_DemoGame() {
     return FE_ATTRACT;
 }
 
-void LEADERS_BuildGameLeaders(int32_t) {}

@@ -34,7 +34,12 @@ void FE_RunStandInPicture();
 // While set, the main menu's stand-in asks it for a game to hand over
 // instead of the demo game: true when it set one up.
 extern bool (*FeStandInGame)();
+// Before every ball game: the league-leader values and the games per
+// season of the game set-up block (leaders.cpp).
 void LEADERS_BuildGameLeaders(int32_t mode);
+// The values of one category from every player's season figure: the league's
+// 1st, 10th and 20th best (0 where the league has fewer players).
+void LEADERS_Ranks(const int32_t *values, int32_t count, int16_t out[3]);
 
 
 // How the stand-in runs: its picture's time in timer ticks, and the hook

@@ -8,6 +8,7 @@
 #include "data/nvram.h"
 #include "data/playerdb.h"
 #include "grodx/scenecalls.h"
+#include "ingame/intro.h"
 #include "ingame/overlaypanel.h"
 #include "ingame/overlaytext.h"
 #include "ingame/pad.h"
@@ -39,6 +40,9 @@ OverlayHooksRecord standin() {
     OverlayHooksRecord h{};
     h.saystatoverlay = saystat;
     h.saystatoverlayteam = saystatteam;
+    h.sayplayerintro = [](int32_t player, int32_t scope, int32_t standing, int32_t category) {
+        keep(2, category, player, scope, standing);
+    };
     return h;
 }
 }  // namespace
@@ -133,6 +137,8 @@ void OVERLAY_ResetList() {
     Overlays = {};
     memset(OverlayList, 0, sizeof OverlayList);
     publish();
+    // A new game's list: the last game's remark does not carry over.
+    OVERLAY_CloseIntroPanel();
 }
 
 void OVERLAY_Show(int32_t id, int32_t parameter) {
@@ -237,7 +243,6 @@ void OVERLAY_FilterEnd() { OverlayFilter.on = 0; }
 int32_t OVERLAY_ScoreVariant() { return variant(); }
 void OVERLAY_SetInfoFlag() { OverlayInfoFlag = 1; }
 void OVERLAY_ClearInfoFlag() { OverlayInfoFlag = 0; }
-int32_t OVERLAY_IntroPanelShown() { return OverlayHooks.introshown ? OverlayHooks.introshown() : 0; }
 
 namespace {
 
@@ -290,14 +295,14 @@ void OVERLAY_DrawAll() {
         case OVL_CALL: OVERLAY_DrawCall(slot.parameter); break;
         case OVL_INNING:
             OVERLAY_DrawInningLine();
-            if (OverlayHooks.drawdueup) OverlayHooks.drawdueup(slot.state);
+            OVERLAY_DrawDueUp(slot.state);
             break;
         case OVL_PITCHBOX: OVERLAY_DrawPitchBox(); break;
         case OVL_CONTESTSTATS: if (OverlayHooks.drawconteststats) OverlayHooks.drawconteststats(); break;
         default: break;
         }
     }
-    if (OverlayHooks.drawintro) OverlayHooks.drawintro();
+    OVERLAY_DrawIntroPanel();
     demobanner();
 }
 
@@ -453,6 +458,9 @@ void OVERLAY_InstallServices() {
     s.overlaysubstitution = [](int32_t side, int32_t player, int32_t replaced, int32_t position) {
         OVERLAY_QueueSubstitution(side, player, replaced, position);
     };
+    s.statlineshowintro = STATLINE_ShowIntro;
+    s.statlineshowondeck = STATLINE_ShowNextBatterIntro;
+    s.statlineshowpitcher = STATLINE_ShowPitcherIntro;
     GAME_MergeServices(&s);
     SceneHooks.overlayloadfonts = OVERLAY_InitText;
     SceneHooks.overlayinitfonts = initfonts;

@@ -65,11 +65,8 @@ struct OverlayOptionsRecord {
 extern OverlayOptionsRecord OverlayOptions;
 
 // What later overlays and other modules add; null entries draw nothing
-// (intro panel 0 = not up, the replay control state 7 = no panel).
+// (the replay control state 7 = no panel).
 struct OverlayHooksRecord {
-    int32_t (*introshown)();
-    void (*drawintro)();
-    void (*drawdueup)(int32_t state);
     void (*drawpitchpanel)();
     void (*drawsettings)(int32_t id, int32_t parameter);
     void (*drawcontestbox)();
@@ -83,11 +80,18 @@ struct OverlayHooksRecord {
     void (*saystatoverlay)(int32_t code, int32_t player, int32_t team, int32_t batting);
     void (*saystatoverlayteam)(int32_t code, int32_t player, int32_t team, int32_t batting);
     void (*setpriority)(int32_t priority);
+    // The commentary's spoken leader remark (player id, scope 1 both leagues
+    // or 2 + league, standing 1 leads .. 3 top twenty, category).
+    void (*sayplayerintro)(int32_t player, int32_t scope, int32_t standing, int32_t category);
+    // The in-game mouse plays: no introduction remark is made meanwhile.
+    int32_t (*mouseactive)();
 };
 extern OverlayHooksRecord OverlayHooks;
 // The table the hooks start as: the notice's two announcements are kept in
 // OverlayAnnouncements (the last 16, kind 0 the opening one, 1 the team's)
-// until the commentary fills its entries.
+// until the commentary fills its entries; the spoken leader remark is kept
+// there too, as kind 2 with the category as code, the scope as team and the
+// standing as batting.
 extern const OverlayHooksRecord OverlayStandInHooks;
 struct OverlayAnnouncement {
     int32_t kind, code, player, team, batting;

@@ -15,6 +15,7 @@
 #include "ingame/poll.h"
 #include "ingame/replay.h"
 #include "menus/pause.h"
+#include "menus/subst.h"
 #include "scene/camera.h"
 #include "win/keyboard.h"
 
@@ -103,6 +104,7 @@ void MENU_Init() {
     MENU_EnableItem(&PlayOptionsPage, -1);
     MENU_EnableItem(&GameOptionsPage, -1);
     INPUT_EndTextEntry();
+    SUBS_Reset();
 }
 
 void MENU_OpenPage(MenuPage *page) {

@@ -4,6 +4,7 @@
 
 #include "ballgame/gamestate.h"
 #include "comms/chat.h"
+#include "ingame/intro.h"
 #include "ingame/lockstep.h"
 #include "menus/menupaint.h"
 #include "menus/pause.h"
@@ -103,6 +104,7 @@ void MENU_Layout(int32_t *x, int32_t *y, int32_t *width, int32_t *height) {
 void MENU_DrawPage() {
     const MenuPage *p = MENU_CurrentPage();
     if (!p || MENU_CountEnabled(nullptr) == 0) return;
+    if (p == &PausePage) OVERLAY_DrawMatchupPanel();
     const Metrics k = metrics();
     int32_t x, y, w, h;
     MENU_Layout(&x, &y, &w, &h);

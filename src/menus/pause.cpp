@@ -13,9 +13,11 @@
 #include "ingame/lockstep.h"
 #include "ingame/pad.h"
 #include "ingame/devices.h"
+#include "ingame/intro.h"
 #include "ingame/poll.h"
 #include "ingame/replay.h"
 #include "menus/pause.h"
+#include "menus/subst.h"
 #include "saves/slots.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
@@ -167,7 +169,6 @@ MenuPage ModeWarningPage = {4, 0, 1, 0, nullptr, nullptr, warningtick, nullptr, 
                              act("Continue", pickmode), act("Cancel", back)}};
 // The roster and substitution page comes with the figures' pages; until
 // then its entry opens an empty page that escape and back leave.
-MenuPage RosterPage = {0, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
 MenuPage ControllerPage = {0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
 
 MenuPage PausePage = {12, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, &PauseLegend,
@@ -283,6 +284,7 @@ void MENU_Pause(int32_t c) {
     }
     MenuState.pauseRequested = 0;
     s.menuopen = 1;
+    OVERLAY_BuildLineScore();   // the score of this moment for the pause page
     if (MenuState.replayFromMenu) {
         MenuState.replayFromMenu = 0;
         AUDIO_Event(MENU_SOUNDCHOOSE, -1, -1, -1);
@@ -316,6 +318,7 @@ void MENU_OpenSubstitutions(int32_t side) {
             MenuState.owner = uint8_t(i);
             break;
         }
+    SUBS_OpenForced(side);
     MenuState.firstTick = 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ballgame/services.h"
 #include "cmn/bytes.h"
+#include "ingame/intro.h"
 #include "ingame/pad.h"
 #include "ingame/replay.h"
 #include "overlayscreen.h"
@@ -129,20 +130,34 @@ TEST_F(OverlayList_, DrawOrderBlinkingBannerAndContestBoxEnd) {
     static std::vector<std::string> *order;
     std::vector<std::string> seen;
     order = &seen;
-    OverlayHooks.drawcontestbox = [] { order->push_back("box"); };
-    OverlayHooks.drawintro = [] { order->push_back("intro"); };
-    OverlayHooks.drawconteststats = [] { order->push_back("stats"); };
+    // The hooks write into the draw list, so the introduction panel's text
+    // shows where it comes in the pass.
+    OverlayHooks.drawcontestbox = [] {
+        order->push_back("box");
+        overlayscreen::note("box");
+    };
+    OverlayHooks.drawconteststats = [] {
+        order->push_back("stats");
+        overlayscreen::note("stats");
+    };
     (void)calls;
     OVERLAY_Show(OVL_CONTESTBOX, 0);
     OVERLAY_Show(OVL_CONTESTSTATS, 0);
+    GameArea.roles.batter = GAME_ActorOffset(&GameArea.actors[12]);
+    OVERLAY_SetIntroPanelText("intro");
     GameArea.status.demo = 1;
     for (uint32_t clock : {0x1fu, 0x20u}) {
         GameArea.timing.clock = clock;
+        IntroPanel.player = GameArea.roles.batter;
+        OVERLAY_StartIntroPanel();
         seen.clear();
         take();
         OVERLAY_DrawAll();
-        EXPECT_EQ(seen, (std::vector<std::string>{"box", "stats", "intro"}));
-        EXPECT_EQ(take().find("Demo Mode - Press Esc") != std::string::npos, clock == 0x20u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"box", "stats"}));
+        const std::string drawn = take();
+        EXPECT_LT(drawn.find("stats"), drawn.find("'intro'"));
+        EXPECT_NE(drawn.find("'intro'"), std::string::npos);
+        EXPECT_EQ(drawn.find("Demo Mode - Press Esc") != std::string::npos, clock == 0x20u);
     }
     GameSetupBlock.options = 0x100;   // control help: the pass ends at the contest box
     seen.clear();

@@ -7,6 +7,7 @@
 #include "ballgame/contest.h"
 #include "ballgame/gamestats.h"
 #include "cmn/ticks.h"
+#include "ingame/intro.h"
 #include "ingame/overlay.h"
 #include "ingame/overlayname.h"
 #include "ingame/replay.h"
@@ -225,13 +226,13 @@ TEST_F(Drawers, PanelsMarkTheirRectangles) {
 TEST_F(Drawers, CallWordUnderTheIntroPanelAndDistances) {
     OVERLAY_DrawCall(CALL_SAFE);
     EXPECT_TRUE(has(take(), "'Safe'"));
-    OverlayHooks.introshown = [] { return 1; };
+    IntroPanel.shown = 1;
     OVERLAY_DrawCall(CALL_SAFE);
     EXPECT_EQ(take(), "");
     OVERLAY_Show(OVL_CALL, CALL_SAFE);
     for (int32_t t = 0; t < 61; ++t) OVERLAY_Update();
     EXPECT_FALSE(OVERLAY_IsShown(OVL_CALL));   // its life ran on
-    OverlayHooks.introshown = nullptr;
+    IntroPanel.shown = 0;
     OVERLAY_DrawCall(-1);
     EXPECT_EQ(take(), "");
 
@@ -345,10 +346,10 @@ TEST_F(Drawers, WindIndicator) {
     OVERLAY_DrawWind();
     EXPECT_EQ(take(), "");
     OverlayOptions.wind = 1;
-    OverlayHooks.introshown = [] { return 1; };
+    IntroPanel.shown = 1;
     OVERLAY_DrawWind();
     EXPECT_EQ(take(), "");
-    OverlayHooks.introshown = nullptr;
+    IntroPanel.shown = 0;
     // 64 mph and more: the chevrons step with the shortest period, 8 x 4 timer ticks a step.
     t.windSpeed = 0x7fffffff / 0x641f * 64;
     t.windDirection = 0;

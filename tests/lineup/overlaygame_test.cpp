@@ -16,6 +16,7 @@
 #include "gamerun.h"
 #include "ingame/overlay.h"
 #include "lineup/setup.h"
+#include "support/presentation.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ struct OverlayGame : ::testing::Test, GameRun {
         }
         return up;
     }
+    // The game area as the simulation has it, without what the overlays keep there.
+    static std::vector<uint8_t> simulated() {
+        std::vector<uint8_t> area(sizeof GameArea);
+        memcpy(area.data(), &GameArea, sizeof GameArea);
+        maskpresentationfields(area);
+        return area;
+    }
 };
 
 }  // namespace
@@ -46,8 +54,7 @@ TEST_F(OverlayGame, ShowingOverlaysChangesNoGame) {
     playon();
     const std::vector<uint8_t> log(GameArea.eventlog, GameArea.eventlog + GameArea.eventloglength);
     const std::string box = BOXSCORE_Text();
-    std::vector<uint8_t> headless(sizeof GameArea);
-    memcpy(headless.data(), &GameArea, sizeof GameArea);
+    const std::vector<uint8_t> headless = simulated();
     GAME_End(0);
 
     ASSERT_TRUE(start());
@@ -56,8 +63,7 @@ TEST_F(OverlayGame, ShowingOverlaysChangesNoGame) {
     EXPECT_GT(up, 1000) << "the overlays were shown";
     EXPECT_EQ(std::vector<uint8_t>(GameArea.eventlog, GameArea.eventlog + GameArea.eventloglength), log);
     EXPECT_EQ(BOXSCORE_Text(), box);
-    std::vector<uint8_t> live(sizeof GameArea);
-    memcpy(live.data(), &GameArea, sizeof GameArea);
+    const std::vector<uint8_t> live = simulated();
     size_t first = 0;
     while (first < live.size() && live[first] == headless[first]) ++first;
     EXPECT_EQ(first, live.size()) << "the first byte of the game area that differs";

@@ -1,6 +1,7 @@
 // The bytes of the game area a drawn game may change and a headless one
 // does not: every actor's head-morph cue slot, which the picture runs and no
-// logic reads. Tests that compare a drawn run with a headless one clear
+// logic reads, and every fielder's introduction-remark memories (statLine),
+// which the overlays keep and the game never reads. Tests that compare a drawn run with a headless one clear
 // exactly these in both copies first.
 #pragma once
 #include <cstddef>
@@ -11,7 +12,10 @@
 
 inline void maskpresentationfields(std::vector<uint8_t> &area) {
     GameState *g = reinterpret_cast<GameState *>(area.data());
-    for (FieldActor &a : g->actors) std::memset(&a.anim.cue, 0, sizeof a.anim.cue);
+    for (FieldActor &a : g->actors) {
+        std::memset(&a.anim.cue, 0, sizeof a.anim.cue);
+        std::memset(a.statLine, 0xff, sizeof a.statLine);
+    }
     for (UmpireActor &u : g->umpires) std::memset(&u.anim.cue, 0, sizeof u.anim.cue);
     for (SpareFigure &f : g->figures) std::memset(&f.anim.cue, 0, sizeof f.anim.cue);
 }
