@@ -1,0 +1,37 @@
+#include "ballgame/services.h"
+#include "ingame/devices.h"
+#include "ingame/mouse.h"
+#include "ingame/poll.h"
+#include "scene/scene.h"
+
+namespace {
+
+void resume() { MOUSE_ResumeMode(1); }
+void checkresize() { MOUSE_CheckResize(); }
+// The frame draws the keys' strike zone unless the mouse bats on its own
+// grid; the mouse's batting grid is not drawn yet, so the zone stays.
+int32_t zonecheck() { return 1; }
+
+}  // namespace
+
+void MOUSE_InstallServices() {
+    GameServices s{};
+    s.mousereset = MOUSE_Init;
+    s.mouseshutdown = MOUSE_Shutdown;
+    s.mouseframereset = MOUSE_ClearZones;
+    s.mouserefresh = resume;
+    s.mouseresetpointer = MOUSE_ResetPointer;
+    s.mouselooseballpointer = MOUSE_OnLiveBall;
+    GAME_MergeServices(&s);
+    INPUT_MouseTick = MOUSE_Tick;
+    InputHooks.mousepadbits = MOUSE_PadBits;
+    InputHooks.mousepadbuttons = MOUSE_PadButtons;
+    InputHooks.mousepaddirection = MOUSE_PadDirection;
+    InputHooks.mousetarget = MOUSE_Target;
+    SceneHooks.mousesetcameras = MOUSE_SetCameras;
+    SceneHooks.mousedrawgroundmarker = MOUSE_DrawGroundMarker;
+    SceneHooks.mousecheckresize = checkresize;
+    SceneHooks.mouseupdate = MOUSE_Update;
+    SceneHooks.mousezonecheck = zonecheck;
+    SceneHooks.mousekeyaimvisible = MOUSE_KeyAimVisible;
+}
