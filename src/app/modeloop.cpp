@@ -32,6 +32,7 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "ingame/mouse.h"
 #include "ingame/overlay.h"
 #include "menus/pause.h"
 
@@ -60,6 +61,7 @@ void playgame(int32_t contest) {
     if (!drawn && !GameArea.status.demo) {
         GAMESOUND_MergeServices();
         OVERLAY_InstallServices();
+        MOUSE_InstallServices();
         APP_FillMenuWorld();
         MENU_InstallServices();
         APP_WireReplay();
@@ -76,6 +78,7 @@ void playgame(int32_t contest) {
     const bool demo = GameArea.status.demo != 0;
     OVERLAY_InstallServices();
     if (!demo) {
+        MOUSE_InstallServices();
         APP_FillMenuWorld();
         MENU_InstallServices();
         APP_WireReplay();   // the director stages the plays of a game someone watches

@@ -12,6 +12,18 @@ void checkresize() { MOUSE_CheckResize(); }
 // grid; the mouse's batting grid is not drawn yet, so the zone stays.
 int32_t zonecheck() { return 1; }
 
+void play(int32_t event) {
+    switch (event) {
+    case MOUSEPLAY_PITCHSELECT: MOUSE_OnPitchSelect(); break;
+    case MOUSEPLAY_PICKOFF: MOUSE_OnWindup(); break;
+    case MOUSEPLAY_RELEASE: MOUSE_OnRelease(); break;
+    case MOUSEPLAY_BALLHIT: MOUSE_OnBallHit(); break;
+    case MOUSEPLAY_LIVEBALL: MOUSE_OnLiveBall(); break;
+    case MOUSEPLAY_HOLDER: MOUSE_OnBallHolder(); break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 void MOUSE_InstallServices() {
@@ -20,6 +32,7 @@ void MOUSE_InstallServices() {
     s.mouseshutdown = MOUSE_Shutdown;
     s.mouseframereset = MOUSE_ClearZones;
     s.mouserefresh = resume;
+    s.mouseplay = play;
     s.mouseresetpointer = MOUSE_ResetPointer;
     s.mouselooseballpointer = MOUSE_OnLiveBall;
     GAME_MergeServices(&s);
