@@ -357,7 +357,8 @@ void MOUSE_Tick() {
         MOUSE_ClearOutput();
         return;
     }
-    if (st().contest || (m.flags & MF_BATS)) roletick(true);
+    if (st().contest) roletick(true);
+    else if (m.flags & MF_BATS) MOUSE_BatTick();
     else if (m.flags & MF_FIELDS) roletick(!(m.mode & MW_LOCKED));
 }
 
@@ -453,9 +454,42 @@ void MOUSE_SetMode(int32_t mode) {
     m.mode = (m.mode & ~0xFFu) | (uint32_t(mode) & 0xFF);
 }
 
-void MOUSE_ClearBaseTarget() { ms().flags &= ~(MF_BASETARGET | 0xF0u); }
+void MOUSE_BatPhaseCheck() {
+    const uint8_t phase = st().phase;
+    if (phase == 0x14 || phase < 6) MOUSE_SetMode(0);
+}
 
-void MOUSE_PlaceRunPanel() {}
+// The batting step. The swing grid and the moves in the box are not drawn
+// yet, so in the waiting modes only the zones act; the modes after the hit
+// lead to the base-running panel.
+void MOUSE_BatTick() {
+    MouseStateRecord &m = ms();
+    m.shown = m.raw;
+    const int32_t r = MOUSE_ProcessZones();
+    MOUSE_BatPhaseCheck();
+    const uint32_t now = TimerTicks.load(std::memory_order_relaxed);
+    switch (MOUSE_Mode()) {
+    case 52:
+        if (r == 2) MOUSE_SetMode(53);
+        break;
+    case 54:
+        if (!held()) {
+            const int32_t hz = TIMERHZ.load(std::memory_order_relaxed);
+            m.batdeadline = now + uint32_t(hz > 0 ? hz : 100) / 2;
+            MOUSE_SetMode(55);
+        }
+        break;
+    case 55:
+        if (int32_t(now - m.batdeadline) > 0) {
+            MOUSE_SetMode(56);
+            MOUSE_PlaceRunPanel();
+        }
+        break;
+    default: break;
+    }
+}
+
+void MOUSE_ClearBaseTarget() { ms().flags &= ~(MF_BASETARGET | 0xF0u); }
 
 void MOUSE_ResumeMode(int32_t refresh) {
     MouseStateRecord &m = ms();

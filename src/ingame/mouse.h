@@ -167,7 +167,15 @@ void MOUSE_OnBallHolder();
 void MOUSE_MenuOpened();
 void MOUSE_MenuClosed();
 void MOUSE_ClearBaseTarget();
+
+// The base-running panel.
 void MOUSE_PlaceRunPanel();
+int32_t MOUSE_AddRunButton(uint32_t buttons, int32_t direction, uint32_t trigger, uint32_t flags, int32_t slot);
+void MOUSE_DrawRunPanel();
+int32_t MOUSE_CanBatRun();
+int32_t MOUSE_RunPanelBefore();
+void MOUSE_BatTick();
+void MOUSE_BatPhaseCheck();
 
 // Zones.
 int32_t MOUSE_AddZone(uint32_t buttons, int32_t direction, int32_t x, int32_t y, int32_t width, int32_t height,

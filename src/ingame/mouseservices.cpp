@@ -1,6 +1,7 @@
 #include "ballgame/services.h"
 #include "ingame/devices.h"
 #include "ingame/mouse.h"
+#include "ingame/overlay.h"
 #include "ingame/poll.h"
 #include "scene/scene.h"
 
@@ -41,6 +42,7 @@ void MOUSE_InstallServices() {
     InputHooks.mousepadbuttons = MOUSE_PadButtons;
     InputHooks.mousepaddirection = MOUSE_PadDirection;
     InputHooks.mousetarget = MOUSE_Target;
+    OverlayHooks.drawrunpanel = MOUSE_DrawRunPanel;
     SceneHooks.mousesetcameras = MOUSE_SetCameras;
     SceneHooks.mousedrawgroundmarker = MOUSE_DrawGroundMarker;
     SceneHooks.mousecheckresize = checkresize;

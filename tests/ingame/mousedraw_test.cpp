@@ -9,6 +9,8 @@
 #include "overlayscreen.h"
 #include "scene/camera.h"
 #include "scene/zone3d.h"
+#include "ballgame/runners.h"
+#include "cmn/ticks.h"
 #include "win/mouse.h"
 
 namespace {
@@ -158,6 +160,146 @@ TEST_F(MouseScreen, FramesThatDrawNothingAndTheIntroClickZone) {
     ASSERT_EQ(MouseState.zonecount, 1);
     EXPECT_EQ(MouseState.zones[0].buttons, 0x0800u);
     EXPECT_EQ(take(), "sprite 300,200 316,216 #ffffffff\n");
+}
+
+// The base-running panel on a 640 x 480 display: the diagram is 64 x 64, so
+// with the batter in the left box it stands at (548, 34), centre (580, 66).
+struct RunPanel : MouseScreen {
+    ShapeHeader marks[2]{};
+    GameTexture keptmarks[2];
+    static constexpr int32_t markparts[2] = {146, 148};
+    void SetUp() override {
+        MouseScreen::SetUp();
+        for (int32_t i = 0; i < 2; ++i) {
+            GameTexture &t = GameTextureTable[markparts[i]];
+            keptmarks[i] = t;
+            marks[i].width = marks[i].height = 8;
+            t.shape = &marks[i];
+            const float r[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            std::memcpy(t.rect, r, sizeof r);
+            t.texture = reinterpret_cast<DynTexture *>(&marks[i]);
+        }
+        GameArea.status.controllersides[1] = 1;   // the mouse bats
+        GameArea.status.phase = 6;
+        MOUSE_UpdateRole();
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < 2; ++i) GameTextureTable[markparts[i]] = keptmarks[i];
+        MouseScreen::TearDown();
+    }
+    // One frame's zones, then one zone step with these buttons.
+    static int32_t click(int32_t x, int32_t y, int32_t buttons) {
+        MouseState.shown = {x, y};
+        MOUSE_ClearZones();
+        MOUSE_DrawRunPanel();
+        MouseRecord.buttons = buttons;
+        const int32_t r = MOUSE_ProcessZones();
+        MouseRecord.buttons = 0;
+        return r;
+    }
+};
+
+TEST_F(RunPanel, PlacedBesideTheBattersBox) {
+    MOUSE_PlaceRunPanel();
+    EXPECT_EQ(MouseState.panel[0], 548);
+    EXPECT_EQ(MouseState.panel[1], 34);
+    GameArea.status.battinghand = 1;
+    MOUSE_PlaceRunPanel();
+    EXPECT_EQ(MouseState.panel[0], 28);
+    resize(800, 600);
+    MOUSE_PlaceRunPanel();
+    EXPECT_EQ(MouseState.panel[0], 35);
+    EXPECT_EQ(MouseState.panel[1], 42);
+    EXPECT_EQ(MouseState.panel[2], 80);
+    EXPECT_EQ(MOUSE_AddRunButton(1, 0x400, 1, 0, 4), 0);   // no such slot
+    EXPECT_EQ(MouseState.zonecount, 0);
+}
+
+TEST_F(RunPanel, ButtonsDuringThePlay) {
+    MouseState.mode = 56;
+    GameArea.status.runnersphase = RUNPHASE_INPLAY;
+    struct Case {
+        const char *name;
+        int32_t x, y, buttons;
+        uint32_t want;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {"left on first runs to second", 606, 63, 1, 0, 0x000},
+        {"left on second: its own direction", 579, 36, 1, 0, 0x000},
+        {"left on third", 551, 63, 1, 0, 0x300},
+        {"left on home", 580, 97, 1, 0, 0x200},
+        {"right on third sends him back", 551, 63, 2, 0x0020, 0x300},
+        {"right on first", 606, 63, 2, 0x0020, 0x100},
+        {"right on home gives nothing", 580, 97, 2, 0, 0x400},
+        {"ADV", 555, 37, 1, 0x0200, 0x400},
+        {"RET", 617, 37, 1, 0x0400, 0x400},
+        {"left outside the panel", 100, 300, 1, 0x0810, 0x400},
+        {"right outside the panel", 100, 300, 2, 0x0840, 0x400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseState.releasemask = 0;
+        MouseState.heldzone = MouseState.selectedzone = -1;
+        EXPECT_EQ(click(c.x, c.y, c.buttons), 2);
+        EXPECT_EQ(MOUSE_PadButtons(), c.want);
+        EXPECT_EQ(MOUSE_PadDirection(), c.direction);
+    }
+    // The left-button bases light up under the pointer; the words turn yellow.
+    take();
+    MouseState.shown = {606, 63};
+    MOUSE_ClearZones();
+    MOUSE_DrawRunPanel();
+    const std::string drawn = take();
+    EXPECT_NE(drawn.find("sprite 589,48 597,56"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("'ADV'"), std::string::npos) << drawn;
+    EXPECT_EQ(MouseState.zonecount, 12);
+}
+
+TEST_F(RunPanel, BothButtonsBeforeThePlayHoldTheSendOrder) {
+    MouseState.mode = 51;
+    GameArea.status.runnersphase = RUNPHASE_LEADS;
+    EXPECT_EQ(click(579, 36, 3), 2);
+    EXPECT_EQ(MOUSE_PadButtons(), 0x0020u);
+    EXPECT_EQ(MOUSE_PadDirection(), 0x300);
+    EXPECT_EQ(MouseState.releasemask, 3u);
+    EXPECT_EQ(MouseState.heldzone, 3);
+    EXPECT_EQ(click(579, 36, 3), 2);   // still down over it: still given
+    EXPECT_EQ(MOUSE_PadButtons(), 0x0020u);
+    MouseState.releasemask = 0;
+    MouseState.heldzone = -1;
+    EXPECT_EQ(click(606, 63, 1), 2);   // left on first: the runner there goes
+    EXPECT_EQ(MOUSE_PadButtons(), 0u);
+    EXPECT_EQ(MOUSE_PadDirection(), 0x000);
+    EXPECT_EQ(click(606, 63, 2), 2);
+    EXPECT_EQ(MOUSE_PadDirection(), 0x100);
+    // Not batting, or a replay: no panel.
+    GameArea.status.controllersides[1] = 0;
+    MOUSE_UpdateRole();
+    MOUSE_ClearZones();
+    MOUSE_DrawRunPanel();
+    EXPECT_EQ(MouseState.zonecount, 0);
+}
+
+TEST_F(RunPanel, TheHitLeadsToThePanelHalfASecondAfterTheButtonsRise) {
+    MouseState.mode = 54;
+    GameArea.status.phase = 8;
+    TimerTicks = 1000;
+    MouseRecord.buttons = 1;
+    MOUSE_BatTick();
+    EXPECT_EQ(MOUSE_Mode(), 54);
+    MouseRecord.buttons = 0;
+    MOUSE_BatTick();
+    EXPECT_EQ(MOUSE_Mode(), 55);
+    TimerTicks = 1000 + 50;
+    MOUSE_BatTick();
+    EXPECT_EQ(MOUSE_Mode(), 55);
+    TimerTicks = 1000 + 51;
+    MOUSE_BatTick();
+    EXPECT_EQ(MOUSE_Mode(), 56);
+    GameArea.status.phase = 0x14;   // the play is over
+    MOUSE_BatTick();
+    EXPECT_EQ(MOUSE_Mode(), 0);
 }
 
 }  // namespace
