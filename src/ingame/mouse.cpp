@@ -60,19 +60,13 @@ void roletick(bool follow) {
 }
 
 void menutick() {
-    if (MouseHooks.menutick) {
-        MouseHooks.menutick();
-        return;
-    }
-    roletick(true);
+    if (MouseHooks.menutick) MouseHooks.menutick();
+    else MOUSE_MenuTick();
 }
 
 void replaytick() {
-    if (MouseHooks.replaytick) {
-        MouseHooks.replaytick();
-        return;
-    }
-    roletick(true);
+    if (MouseHooks.replaytick) MouseHooks.replaytick();
+    else MOUSE_ReplayTick();
 }
 
 bool localowner() {
@@ -147,7 +141,7 @@ void MOUSE_Init() {
     MouseStateRecord &m = ms();
     memset(&m, 0, sizeof m);
     m.heldzone = m.selectedzone = m.panelfirstzone = -1;
-    m.target = m.menupage = m.menuitem = -1;
+    m.target = m.menuitem = -1;
     m.direction = 0x400;
     m.saveddirection = 0x400;
     m.panelbutton = 4;
@@ -605,11 +599,12 @@ void MOUSE_MenuOpened() {
     MOUSE_ClearOutput();
     MOUSE_SetMarker(0, 1);
     setsettle(1);
-    m.menupage = -1;
+    m.menupage = nullptr;
     m.menuitem = -1;
     MOUSE_SetPointer(d.width / 2, d.height / 2);
     m.shown = m.raw;
     if (MouseHooks.pointatselection) MouseHooks.pointatselection(0);
+    else MOUSE_PointAtSelection(0);
 }
 
 void MOUSE_MenuClosed() {
@@ -619,7 +614,7 @@ void MOUSE_MenuClosed() {
     MOUSE_UpdateRole();
     MOUSE_ClearOutput();
     MOUSE_SetMarker(0, 1);
-    m.menupage = -1;
+    m.menupage = nullptr;
     m.target = m.heldzone = m.selectedzone = -1;
     MOUSE_SetPointer(m.pauseraw.x, m.pauseraw.y);
     m.shown = m.pauseshown;

@@ -67,7 +67,8 @@ struct MouseStateRecord {
     CameraRecord ground;
     uint32_t savedbuttons;
     int32_t saveddirection;
-    int32_t menupage, menuitem;
+    const void *menupage;        // the page last seen open, null none (memory only)
+    int32_t menuitem;
     float stored[3];
     int32_t panel[4];            // x, y, width, height
     int32_t markersize;
@@ -101,9 +102,18 @@ extern int32_t MouseDirectPointer;
 struct MouseWorld {
     int32_t (*menuediting)();       // a menu page takes typed text
     int32_t (*controllerpage)();    // the controller page is open
-    void (*menutick)();
-    void (*replaytick)();
-    void (*pointatselection)(int32_t force);
+    void (*menutick)();             // null: MOUSE_MenuTick
+    void (*replaytick)();           // null: MOUSE_ReplayTick
+    void (*pointatselection)(int32_t send);   // null: MOUSE_PointAtSelection
+    // The open page as the mouse sees it.
+    const void *(*menupage)();      // identity of the open page, null none
+    int32_t (*menuselected)();
+    int32_t (*menucount)();
+    int32_t (*menuitemkind)(int32_t index);      // 0 sub-page, 1 action, 2 slider, 3 choice
+    int32_t (*menuitemenabled)(int32_t index);
+    int32_t (*menuitemselectable)(int32_t index);
+    void (*menulayout)(int32_t *x, int32_t *y, int32_t *width, int32_t *height);
+    int32_t (*menureplaypaused)();
 };
 extern MouseWorld MouseHooks;
 
@@ -176,6 +186,11 @@ int32_t MOUSE_CanBatRun();
 int32_t MOUSE_RunPanelBefore();
 void MOUSE_BatTick();
 void MOUSE_BatPhaseCheck();
+
+// In the menus and over a replay.
+void MOUSE_MenuTick();
+void MOUSE_ReplayTick();
+void MOUSE_PointAtSelection(int32_t send);
 
 // Zones.
 int32_t MOUSE_AddZone(uint32_t buttons, int32_t direction, int32_t x, int32_t y, int32_t width, int32_t height,

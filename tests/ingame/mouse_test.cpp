@@ -10,6 +10,7 @@
 #include "ingame/devices.h"
 #include "ingame/lockstep.h"
 #include "ingame/mouse.h"
+#include "ingame/overlaytext.h"
 #include "support/wait.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
@@ -558,6 +559,122 @@ TEST_F(Zones, ClampingIntoTheDisplay) {
     EXPECT_EQ(p[0][0], 0);
     int32_t same[2][2] = {{-5, 900}, {-9, 800}};
     EXPECT_EQ(MOUSE_ClampPoints(same, 2), 0);
+}
+
+// A menu page of five items in a box at (200, 150), 240 wide, rows 30 high:
+// item 2 is disabled, item 3 a slider, the others actions.
+struct MenuMouse : MouseGame {
+    static inline int32_t Selected = 0;
+    static inline int32_t Kinds[5] = {1, 1, 1, 2, 0};
+    static inline int32_t Enabled[5] = {1, 1, 0, 1, 1};
+    OverlayTextStateRecord keptText;
+    void SetUp() override {
+        MouseGame::SetUp();
+        keptText = OverlayText;
+        OverlayText.lineheight = 20;
+        OverlayText.toppad = 5;
+        Selected = 0;
+        MenuOpen = 1;
+        InputHooks.menuowner = [] { return 0; };
+        MouseHooks.menupage = []() -> const void * { return MenuOpen ? &Selected : nullptr; };
+        MouseHooks.menuselected = [] { return Selected; };
+        MouseHooks.menucount = [] { return 5; };
+        MouseHooks.menuitemkind = [](int32_t i) { return Kinds[i]; };
+        MouseHooks.menuitemenabled = [](int32_t i) { return Enabled[i]; };
+        MouseHooks.menuitemselectable = [](int32_t i) { return Enabled[i]; };
+        MouseHooks.menulayout = [](int32_t *x, int32_t *y, int32_t *w, int32_t *h) {
+            *x = 200;
+            *y = 150;
+            *w = 240;
+            *h = 4 * 30;
+        };
+    }
+    void TearDown() override {
+        OverlayText = keptText;
+        MouseGame::TearDown();
+    }
+    // Row r of the box (enabled items only).
+    void torow(int32_t r) {
+        MOUSE_SetPointer(300, 150 + 30 * r + 10);
+        MOUSE_Tick();
+    }
+};
+
+TEST_F(MenuMouse, OpeningThePauseMenuPutsThePointerOnTheSelection) {
+    Selected = 3;   // the slider, third row (item 2 takes none)
+    MOUSE_MenuOpened();
+    EXPECT_EQ(MOUSE_RawX(), 320);
+    EXPECT_EQ(MOUSE_RawY(), 150 + 3 * 30 - 15);
+    EXPECT_EQ(m().menuitem, 3);
+}
+
+TEST_F(MenuMouse, PointingPicksOnceAndAClickActsOnTheSelectedItem) {
+    torow(0);   // the first tick meets the page and settles on the selection
+    torow(1);
+    EXPECT_EQ(MOUSE_Target(), 1);
+    torow(1);   // the menu has not taken it: kept, nothing else
+    EXPECT_EQ(MOUSE_Target(), 1);
+    Selected = 1;
+    torow(1);
+    EXPECT_EQ(MOUSE_Target(), -1);
+    press("left");
+    torow(1);
+    EXPECT_EQ(MOUSE_PadButtons(), 0x0800u);
+    EXPECT_EQ(m().releasemask, 1u);
+    torow(1);   // held: the release mask keeps it from acting again
+    EXPECT_EQ(MOUSE_PadButtons(), 0u);
+    release("left");
+    // The keyboard moves the selection: the pointer follows it.
+    torow(1);
+    Selected = 4;
+    MOUSE_Tick();
+    EXPECT_EQ(MOUSE_RawY(), 150 + 4 * 30 - 15);
+}
+
+TEST_F(MenuMouse, DisabledItemsTakeNoRowAndSlidersRepeat) {
+    torow(0);
+    torow(2);   // the third row is item 3, the slider
+    EXPECT_EQ(MOUSE_Target(), 3);
+    Selected = 3;
+    torow(2);
+    press("left");
+    for (int32_t t = 0; t < 3; ++t) {
+        torow(2);
+        EXPECT_EQ(MOUSE_PadDirection(), 0x300) << t;   // every tick while held
+    }
+    release("left");
+    press("right");
+    torow(2);
+    EXPECT_EQ(MOUSE_PadDirection(), 0x100);
+    release("right");
+}
+
+TEST_F(MenuMouse, ARightClickOutsideTheBoxGoesBack) {
+    torow(0);
+    MOUSE_SetPointer(50, 50);
+    press("left");
+    MOUSE_Tick();
+    EXPECT_EQ(MOUSE_PadButtons(), 0u);
+    release("left");
+    MOUSE_Tick();
+    press("right");
+    MOUSE_Tick();
+    EXPECT_EQ(MOUSE_PadButtons(), 0x0100u);
+    EXPECT_EQ(m().releasemask, 2u);
+    release("right");
+}
+
+TEST_F(MenuMouse, ATargetThePageCannotHoldIsDropped) {
+    m().target = 9;
+    torow(0);
+    EXPECT_EQ(m().target, -1);
+    // A peer's pick arrives as a controller's mouse target: the menu takes
+    // it only below the page's count (its own check); here the mouse's own
+    // pick of a page that closed is dropped.
+    m().target = 1;
+    MenuOpen = 0;
+    MOUSE_MenuTick();
+    EXPECT_EQ(m().target, -1);
 }
 
 }  // namespace
