@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t PART_POINTER = 156;   // "PNTR" of the in-game pack
 constexpr int32_t TEXT_MENU = 436;
+constexpr int32_t PART_STRIKELABEL = 248, PART_BALLLABEL = 250;   // "STRK", "PBAL"
 
 MouseStateRecord &ms() { return MouseState; }
 const GameStatus &st() { return GameArea.status; }
@@ -353,7 +354,7 @@ void MOUSE_Tick() {
     }
     if (st().contest) roletick(true);
     else if (m.flags & MF_BATS) MOUSE_BatTick();
-    else if (m.flags & MF_FIELDS) roletick(!(m.mode & MW_LOCKED));
+    else if (m.flags & MF_FIELDS) MOUSE_FieldTick();
 }
 
 void MOUSE_SetCameras(const CameraRecord *ground, const CameraRecord *projection) {
@@ -403,11 +404,22 @@ void MOUSE_Update() {
     m.panelfirstzone = -1;
     if (s.phase == 0 || (s.phase >= 26 && s.phase <= 28)) MOUSE_AddClickZone();
     const int32_t mode = MOUSE_Mode();
+    if (mode == 17 || mode == 18) MOUSE_DrawPitchGrid();
     switch (mode) {
     case 9: case 10: case 16: case 17: case 18: case 22: case 51: case 52: case 53: case 60:
         MOUSE_DrawZoneHighlight();
         break;
     default: break;
+    }
+    if (mode == 18 && MOUSE_CanAimPitch()) {
+        const auto in = [&](const MouseBox &b) {
+            return m.shown.x >= b.xmin && m.shown.x < b.xmax && m.shown.y >= b.ymin && m.shown.y < b.ymax;
+        };
+        if (in(m.strike) || in(m.grid)) {
+            MOUSE_DrawPointer();
+            MOUSE_DrawLabel(in(m.strike) ? PART_STRIKELABEL : PART_BALLLABEL);
+            return;
+        }
     }
     if (menulabel()) return;
     MOUSE_DrawPointer();

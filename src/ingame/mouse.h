@@ -178,6 +178,16 @@ void MOUSE_MenuOpened();
 void MOUSE_MenuClosed();
 void MOUSE_ClearBaseTarget();
 
+// Pitching.
+int32_t MOUSE_IsAiming();
+int32_t MOUSE_CanAimPitch();
+int32_t MOUSE_Dir8(int32_t angle);
+void MOUSE_DrawCornerCell(int32_t kind, const int32_t corners[5][2], uint32_t outline, uint32_t fill);
+void MOUSE_DrawPitchGrid();
+void MOUSE_PitchPhaseMode();
+void MOUSE_PitchTick(int32_t zones);
+void MOUSE_FieldTick();
+
 // The base-running panel.
 void MOUSE_PlaceRunPanel();
 int32_t MOUSE_AddRunButton(uint32_t buttons, int32_t direction, uint32_t trigger, uint32_t flags, int32_t slot);

@@ -677,4 +677,143 @@ TEST_F(MenuMouse, ATargetThePageCannotHoldIsDropped) {
     EXPECT_EQ(m().target, -1);
 }
 
+// Pitching, with a camera that looks at the plate square on: a lateral
+// field unit is about four pixels, the strike zone's top near y 164.
+struct Pitching : Zones {
+    void SetUp() override {
+        Zones::SetUp();
+        const int16_t zone[6] = {69, 32, -16, 16, 48, -16};
+        std::memcpy(GameArea.status.zone, zone, sizeof zone);
+        CameraRecord cam{};
+        const float r = 0.70710678f;
+        const float rot[9] = {r, 0, r, 0, -1, 0, -r, 0, r};
+        std::memcpy(cam.rot, rot, sizeof rot);
+        cam.trans[1] = 50;
+        cam.trans[2] = 200;
+        cam.scalex = cam.scaley = 4 * 216;
+        cam.centrex = 320;
+        cam.centrey = 240;
+        MOUSE_SetCameras(&cam, &cam);
+        MOUSE_UpdateRole();   // the mouse fields
+    }
+    void drawgrid() {
+        MOUSE_ClearZones();
+        MOUSE_DrawPitchGrid();
+    }
+    static void clickat(int32_t x, int32_t y) {
+        m().shown = {x, y};
+        m().heldzone = m().selectedzone = -1;
+        m().releasemask = 0;
+        step(1);
+    }
+};
+
+TEST_F(Pitching, CellsAimAndTheInnerStrikeCellWinsOverItsRing) {
+    drawgrid();
+    ASSERT_EQ(m().zonecount, 17);
+    EXPECT_TRUE(m().flags & MF_PITCHGRID);
+    const MouseBox s = m().strike, g = m().grid;
+    EXPECT_LT(g.xmin, s.xmin);
+    EXPECT_GT(g.xmax, s.xmax);
+    EXPECT_LT(g.ymin, s.ymin);
+    EXPECT_GT(g.ymax, s.ymax);
+    EXPECT_NEAR(s.xmin, 320 - 64, 2);
+    EXPECT_NEAR(s.xmax, 320 + 64, 2);
+    // The inner columns are spaced evenly on the screen.
+    EXPECT_EQ(m().zones[0].width, (s.xmax - s.xmin) / 3);
+    EXPECT_EQ(m().zones[2].width, (s.xmax - s.xmin) / 3);
+    struct Case {
+        const char *name;
+        int32_t x, y;
+        uint32_t button;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {"top left strike cell under the ring's arm", s.xmin + 1, s.ymin + 1, 0x0800, 0x380},
+        {"uncovered arm of the top left ring", g.xmin + 1, g.ymin + 1, 0x0040, 0x380},
+        {"bottom right strike cell", s.xmax - 2, s.ymax - 2, 0x0800, 0x180},
+        {"bottom right ring outside it", g.xmax - 1, g.ymax - 1, 0x0040, 0x180},
+        {"right ring", g.xmax - 2, (s.ymin + s.ymax) / 2, 0x0040, 0x100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        drawgrid();
+        clickat(c.x, c.y);
+        EXPECT_EQ(m().buttons, c.button);
+        EXPECT_EQ(m().direction, c.direction);
+    }
+    // The centre cell aims like the top middle one.
+    int32_t cx, cy, tx, ty;
+    drawgrid();
+    MOUSE_ZoneCentre(16, &cx, &cy);
+    MOUSE_ZoneCentre(1, &tx, &ty);
+    clickat(cx, cy);
+    const int32_t centre = m().direction;
+    drawgrid();
+    clickat(tx, ty);
+    EXPECT_EQ(m().direction, centre);
+    EXPECT_EQ(centre, 0x000);
+    EXPECT_EQ(m().buttons, 0x0800u);
+}
+
+TEST_F(Pitching, ThePointerGoesToTheStrikeZoneOnceTheGridIsThere) {
+    MOUSE_SetMode(17);
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(MOUSE_Mode(), 17);   // no grid yet
+    drawgrid();
+    MouseRecord.buttons = 1;
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(MOUSE_Mode(), 17);   // not while the left button is down
+    MouseRecord.buttons = 0;
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(MOUSE_Mode(), 18);
+    EXPECT_EQ(MOUSE_RawX(), (m().strike.xmin + m().strike.xmax) / 2);
+    EXPECT_EQ(MOUSE_RawY(), (m().strike.ymin + m().strike.ymax) / 2);
+}
+
+TEST_F(Pitching, DraggingThePitchInFlight) {
+    GameArea.status.phase = 8;
+    m().mode = 18;
+    m().raw = {300, 300};
+    MOUSE_FieldTick();   // the pitch flies: steering starts where the pointer is
+    EXPECT_EQ(MOUSE_Mode(), 21);
+    EXPECT_EQ(m().steerstart.x, 300);
+    struct Case {
+        int32_t dx, dy, direction;
+    };
+    const Case cases[] = {{2, -2, 0x400}, {-1, 2, 0x400}, {10, 0, 0x100}, {0, 10, 0x200}, {-10, 10, 0x280},
+                          {0, -10, 0x000}, {-10, 0, 0x300}};
+    for (const Case &c : cases) {
+        m().raw = {300 + c.dx, 300 + c.dy};
+        MouseRecord.buttons = 1;
+        MOUSE_FieldTick();
+        EXPECT_EQ(m().direction, c.direction) << c.dx << "," << c.dy;
+    }
+    MouseRecord.buttons = 0;
+    MOUSE_FieldTick();
+    EXPECT_EQ(m().direction, 0x400);
+}
+
+TEST_F(Pitching, PickoffEndingsAndTheThrowThatReplacesThePitch) {
+    m().mode = 23;
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(m().buttons, 0x0040u);
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(m().buttons, 0u);   // exactly one tick
+    EXPECT_EQ(MOUSE_Mode(), 16);
+    m().mode = 25;
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(MOUSE_Mode(), 0);
+    m().mode = 26;
+    m().savedbuttons = 0x0010;
+    m().saveddirection = 0x300;
+    GameArea.roles.holder = GAME_ActorOffset(&GameArea.actors[1]);
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(m().buttons, 0x0010u);
+    EXPECT_EQ(m().direction, 0x300);
+    GameArea.roles.holder = 0;
+    MOUSE_PitchTick(0);
+    EXPECT_EQ(MOUSE_Mode(), 0);
+}
+
 }  // namespace
