@@ -3,17 +3,25 @@
 // pause menu's hand-over, display changes, and the zone rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ballgame/gamestate.h"
+#include "cmn/ticks.h"
 #include "ingame/devices.h"
 #include "ingame/lockstep.h"
 #include "ingame/mouse.h"
+#include "ingame/overlaypanel.h"
 #include "ingame/overlaytext.h"
+#include "scene/teamtex.h"
+#include "ingame/poll.h"
+#include "ingame/pad.h"
 #include "support/wait.h"
 #include "win/mainwin.h"
 #include "win/mouse.h"
+#include "win/window.h"
 
 namespace {
 
@@ -814,6 +822,110 @@ TEST_F(Pitching, PickoffEndingsAndTheThrowThatReplacesThePitch) {
     GameArea.roles.holder = 0;
     MOUSE_PitchTick(0);
     EXPECT_EQ(MOUSE_Mode(), 0);
+}
+
+// Scripted pointer traces through the headless window and the poll: what
+// controller 1 reads and the pointer modes, frame by frame (the frame's
+// drawing makes the zones the next ticks test).
+struct Traces : Pitching {
+    std::vector<int32_t> modes;
+    void SetUp() override {
+        Pitching::SetUp();
+        MOUSE_InstallServices();
+        InputHooks.menupageopen = menuopen;
+        INPUT_ResetControllers();
+    }
+    void TearDown() override {
+        INPUT_MouseTick = [] {};
+        Pitching::TearDown();
+    }
+    void frame() {
+        MOUSE_ClearZones();
+        MOUSE_Update();
+        MOUSE_DrawRunPanel();
+    }
+    void tick() {
+        INPUT_PollAll();
+        modes.push_back(MOUSE_Mode());
+    }
+    // Motions (a tick each, none longer than the system pointer can go
+    // from the centre) that bring the raw pointer to (x, y).
+    void moveto(int32_t x, int32_t y, const char *button = nullptr) {
+        char line[96];
+        do {
+            const int32_t dx = std::clamp(x - MOUSE_RawX(), -200, 200), dy = std::clamp(y - MOUSE_RawY(), -200, 200);
+            std::snprintf(line, sizeof line, "move %d %d", 320 + dx, 240 + dy);
+            feed(line);
+            tick();
+        } while (MOUSE_RawX() != x || MOUSE_RawY() != y);
+        if (button) {
+            std::snprintf(line, sizeof line, "down %s 320 240", button);
+            feed(line);
+        }
+    }
+    static ControllerRecord &one() { return GameArea.controllers[1]; }
+};
+
+TEST_F(Traces, AimingAPitchAndSteeringIt) {
+    MOUSE_SetMode(17);
+    frame();
+    tick();   // the grid is there: the pointer goes to the strike zone
+    EXPECT_EQ(MOUSE_RawX(), (m().strike.xmin + m().strike.xmax) / 2);
+    frame();
+    int32_t x, y;
+    MOUSE_ZoneCentre(0, &x, &y);   // the top left strike cell
+    moveto(x, y, "left");
+    EXPECT_EQ(one().held, 0u);
+    frame();
+    tick();
+    EXPECT_EQ(one().held & 0x0800u, 0x0800u);
+    EXPECT_EQ(one().direction, 0x380);
+    tick();   // the hold-off tick keeps it
+    EXPECT_EQ(one().held & 0x0800u, 0x0800u);
+    feed("up left 320 240");
+    frame();
+    tick();
+    EXPECT_EQ(one().held, 0u);
+    // The release: the pitch flies and a drag to the right steers it.
+    GameArea.status.phase = 8;
+    frame();
+    tick();
+    feed("down left 320 240");
+    frame();
+    moveto(MOUSE_RawX() + 12, MOUSE_RawY());
+    EXPECT_EQ(one().direction, 0x100);
+    feed("up left 320 240");
+    tick();
+    EXPECT_EQ(one().direction, 0x400);
+    const std::vector<int32_t> want = {18, 18, 18, 18, 18, 21, 21, 21};
+    EXPECT_EQ(modes, want);
+}
+
+TEST_F(Traces, ARunnerSentHome) {
+    // The diagram is 64 x 64: the panel's centre is (580, 66) and home below it.
+    GameTexture kept = GameTextureTable[OVPART_RADAR];
+    ShapeHeader diagram{};
+    diagram.width = diagram.height = 64;
+    GameTextureTable[OVPART_RADAR].shape = &diagram;
+    const float r[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    std::memcpy(GameTextureTable[OVPART_RADAR].rect, r, sizeof r);
+    OverlayText.xscale = OverlayText.yscale = 1;
+    GameArea.status.controllersides[1] = 1;   // the mouse bats
+    MOUSE_UpdateRole();
+    GameArea.status.phase = 0x13;
+    GameArea.status.runnersphase = 3;
+    MOUSE_SetMode(55);
+    m().batdeadline = TimerTicks.load() - 1;
+    tick();
+    EXPECT_EQ(MOUSE_Mode(), 56);
+    frame();
+    moveto(580, 97, "left");   // home on the panel
+    frame();
+    tick();
+    EXPECT_EQ(one().direction, 0x200);
+    EXPECT_EQ(one().held & 0x0FF0u, 0u);
+    feed("up left 320 240");
+    GameTextureTable[OVPART_RADAR] = kept;
 }
 
 }  // namespace
