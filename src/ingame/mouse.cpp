@@ -372,8 +372,6 @@ void MOUSE_SetMarker(int32_t shown, int32_t size) {
     m.markersize = size == 2 ? 2 : 1;
 }
 
-void MOUSE_DrawGroundMarker() {}
-
 int32_t MOUSE_KeyAimVisible() {
     const int32_t mode = MOUSE_Mode();
     if (st().network || st().controllersides[1] >= 2 || (mode != 17 && mode != 18)) return 1;
@@ -405,6 +403,8 @@ void MOUSE_Update() {
     if (s.phase == 0 || (s.phase >= 26 && s.phase <= 28)) MOUSE_AddClickZone();
     const int32_t mode = MOUSE_Mode();
     if (mode == 17 || mode == 18) MOUSE_DrawPitchGrid();
+    else if (mode == 9 || mode == 10) MOUSE_DrawThrowPanel();
+    else if (mode == 22) MOUSE_DrawPickoffPanel();
     switch (mode) {
     case 9: case 10: case 16: case 17: case 18: case 22: case 51: case 52: case 53: case 60:
         MOUSE_DrawZoneHighlight();
@@ -451,9 +451,10 @@ void MOUSE_SetMode(int32_t mode) {
     const int32_t now = MOUSE_Mode();
     if (mode == now) return;
     if (now == 7 && mode == 8) {
-        // The buttons that steered the fielder must rise before the
-        // holder's panel opens.
-        m.releasemask = m.buttons & 3u;
+        // The mouse buttons that steered the fielder must rise before the
+        // holder's panel opens (the button word itself is a pad word, not
+        // a mask of mouse buttons).
+        m.releasemask = uint32_t(MouseRecord.buttons) & 3u;
         m.buttons = 0;
     }
     if (mode == 7) m.flags &= ~MF_IDLEPULSE;
@@ -495,7 +496,13 @@ void MOUSE_BatTick() {
     }
 }
 
-void MOUSE_ClearBaseTarget() { ms().flags &= ~(MF_BASETARGET | 0xF0u); }
+void MOUSE_ClearBaseTarget() {
+    MouseStateRecord &m = ms();
+    if (!(m.flags & MF_BASETARGET)) return;
+    m.flags &= ~(MF_BASETARGET | 0xF0u);
+    m.basedeadline = 0;
+    MOUSE_Unlock();
+}
 
 void MOUSE_ResumeMode(int32_t refresh) {
     MouseStateRecord &m = ms();
@@ -588,10 +595,14 @@ void MOUSE_OnThrowChosen() {
 void MOUSE_CancelThrowAim() {
     if (!hooksact() || !MOUSE_Fields()) return;
     const int32_t mode = MOUSE_Mode();
-    if (mode == 9 || mode == 10 || mode == 11 || mode == 12) {
-        ms().zonecount = 0;
-        MOUSE_SetMode(8);
-    }
+    if (mode != 11 && mode != 12) return;
+    MouseStateRecord &m = ms();
+    m.savedbuttons = 0;
+    m.saveddirection = 0x400;
+    MOUSE_SetMode(someoneholds() ? 8 : 7);
+    MOUSE_ClearBaseTarget();
+    m.panelfirstzone = -1;
+    m.releasemask = 3;
 }
 
 void MOUSE_OnBallHolder() {

@@ -186,7 +186,19 @@ void MOUSE_DrawCornerCell(int32_t kind, const int32_t corners[5][2], uint32_t ou
 void MOUSE_DrawPitchGrid();
 void MOUSE_PitchPhaseMode();
 void MOUSE_PitchTick(int32_t zones);
+
+// Fielding and throwing.
 void MOUSE_FieldTick();
+void MOUSE_PhaseMode();
+void MOUSE_SteerFielder();
+void MOUSE_TrackMarker();
+void MOUSE_SetShownPointer(int32_t x, int32_t y);
+void MOUSE_OpenThrowPanel(int32_t right);
+void MOUSE_LayoutThrowPanel();
+void MOUSE_DrawThrowPanel();
+void MOUSE_DrawPickoffPanel();
+void MOUSE_PanelFlick();
+int32_t MOUSE_SpecialCamera();
 
 // The base-running panel.
 void MOUSE_PlaceRunPanel();

@@ -251,11 +251,3 @@ void MOUSE_PitchTick(int32_t zones) {
     }
     (void)zones;
 }
-
-void MOUSE_FieldTick() {
-    MouseStateRecord &m = ms();
-    if (!(m.mode & MW_LOCKED)) m.shown = m.raw;
-    const int32_t r = MOUSE_ProcessZones();
-    MOUSE_PitchPhaseMode();
-    MOUSE_PitchTick(r);
-}

@@ -10,6 +10,7 @@
 
 #include "ballgame/gamestate.h"
 #include "cmn/ticks.h"
+#include "data/nvram.h"
 #include "ingame/devices.h"
 #include "ingame/lockstep.h"
 #include "ingame/mouse.h"
@@ -344,10 +345,12 @@ TEST_F(MouseGame, PlayHooksActOnlyForTheirRoleInTheLiveGame) {
 
 TEST_F(MouseGame, SteeringButtonsMustRiseBeforeTheHolderActs) {
     m().mode = 7;
-    m().buttons = 0x0801;
+    m().buttons = 0x0010;   // steering with the right button down
+    MouseRecord.buttons = 2;
     MOUSE_SetMode(8);
-    EXPECT_EQ(m().releasemask, 1u);
+    EXPECT_EQ(m().releasemask, 2u);
     EXPECT_EQ(m().buttons, 0u);
+    MouseRecord.buttons = 0;
     m().flags |= MF_IDLEPULSE;
     MOUSE_SetMode(7);
     EXPECT_EQ(m().flags & MF_IDLEPULSE, 0u);
@@ -703,6 +706,7 @@ struct Pitching : Zones {
         cam.centrey = 240;
         MOUSE_SetCameras(&cam, &cam);
         MOUSE_UpdateRole();   // the mouse fields
+        GameArea.status.phase = 6;   // the wind-up
     }
     void drawgrid() {
         MOUSE_ClearZones();
@@ -926,6 +930,128 @@ TEST_F(Traces, ARunnerSentHome) {
     EXPECT_EQ(one().held & 0x0FF0u, 0u);
     feed("up left 320 240");
     GameTextureTable[OVPART_RADAR] = kept;
+}
+
+// Throw panels: the panel picture is 64 x 64 on a 640 x 480 display.
+struct Throwing : Zones {
+    GameTexture kept;
+    ShapeHeader picture{};
+    void SetUp() override {
+        Zones::SetUp();
+        kept = GameTextureTable[145];
+        picture.width = picture.height = 64;
+        GameTextureTable[145].shape = &picture;
+        const float r[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        std::memcpy(GameTextureTable[145].rect, r, sizeof r);
+        OverlayText.xscale = OverlayText.yscale = 1;
+        GameArea.status.phase = 0x13;
+        MOUSE_UpdateRole();   // the mouse fields
+        GameArea.roles.pitcher = GAME_ActorOffset(&GameArea.actors[0]);
+        GameArea.roles.holder = GAME_ActorOffset(&GameArea.actors[4]);   // a fielder, not the pitcher
+        GameArea.controllers[1].actor = GameArea.roles.holder;
+    }
+    void TearDown() override {
+        GameTextureTable[145] = kept;
+        Zones::TearDown();
+    }
+    void frame() {
+        MOUSE_ClearZones();
+        MOUSE_DrawThrowPanel();
+    }
+};
+
+TEST_F(Throwing, PanelsStandAQuarterOfTheirSizeFromAnEdge) {
+    struct Case {
+        int32_t x, y, panelx, panely, pointerx, pointery;
+    };
+    const Case cases[] = {
+        {300, 200, 268, 168, 300, 200},   // centred on the pointer
+        {10, 200, 16, 168, 48, 200},      // the left edge: in by a quarter, pointer to the centre
+        {630, 470, 559, 399, 592, 432},   // the lower right corner
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        m().shown = {c.x, c.y};
+        MOUSE_OpenThrowPanel(0);
+        EXPECT_EQ(m().panel[0], c.panelx);
+        EXPECT_EQ(m().panel[1], c.panely);
+        EXPECT_EQ(MOUSE_RawX(), c.pointerx);
+        EXPECT_EQ(MOUSE_RawY(), c.pointery);
+        EXPECT_EQ(m().panelanchor.x, c.pointerx);
+    }
+}
+
+TEST_F(Throwing, LeftAndRightPanelsThrowWhereTheButtonIsLetGo) {
+    struct Case {
+        int32_t right;
+        uint32_t trigger, want;
+    };
+    for (const Case &c : {Case{0, 1, 0x0800}, Case{1, 2, 0x0010}}) {
+        SCOPED_TRACE(c.right);
+        m().mode = c.right ? 10 : 9;
+        m().shown = {300, 200};
+        MOUSE_OpenThrowPanel(c.right);
+        frame();
+        ASSERT_EQ(m().zonecount, 6);   // four bases, the centre, the close zone
+        int32_t x, y;
+        MOUSE_ZoneCentre(1, &x, &y);   // third base
+        m().shown = {x, y};
+        EXPECT_EQ(step(c.trigger), 1);   // still held: nothing
+        EXPECT_EQ(step(0), 2);
+        EXPECT_EQ(m().buttons, c.want);
+        EXPECT_EQ(m().direction, 0x300);
+        EXPECT_EQ(m().savedbuttons, c.want);   // kept as the throw to repeat
+        MOUSE_OnThrowChosen();
+        EXPECT_EQ(MOUSE_Mode(), c.right ? 12 : 11);
+    }
+}
+
+TEST_F(Throwing, HoppingBetweenButtonsAndThePitchersPanelWithoutACentre) {
+    GameArea.roles.holder = GameArea.roles.pitcher;
+    GameArea.controllers[1].actor = GameArea.roles.pitcher;
+    GameSetupBlock.options = 0;
+    m().mode = 9;
+    m().shown = {300, 200};
+    MOUSE_OpenThrowPanel(0);
+    frame();
+    ASSERT_EQ(m().zonecount, 5);   // no centre button
+    m().panelbutton = 0;           // on second base
+    MouseRecord.buttons = 1;   // the panel stays open while the button is down
+    m().raw = {m().panelanchor.x, m().panelanchor.y + 20};   // a move down
+    MOUSE_FieldTick();
+    EXPECT_EQ(m().panelbutton, 4);
+    EXPECT_EQ(MOUSE_RawX(), 300);   // the close zone's centre: the panel's middle
+    EXPECT_EQ(MOUSE_RawY(), 200);
+    m().raw = {m().panelanchor.x - 20, m().panelanchor.y + 3};   // left
+    MOUSE_FieldTick();
+    EXPECT_EQ(m().panelbutton, 1);
+    MouseRecord.buttons = 0;
+}
+
+TEST_F(Throwing, TheBallArrivingLocksThePointerAndHeldButtonsMustRise) {
+    m().mode = 7;
+    m().buttons = 0x0010;   // steering with the left button down
+    m().raw = {200, 150};
+    MOUSE_OnBallHolder();
+    MouseRecord.buttons = 1;
+    MOUSE_FieldTick();
+    EXPECT_EQ(MOUSE_Mode(), 8);
+    EXPECT_TRUE(m().mode & MW_LOCKED);
+    EXPECT_EQ(m().releasemask, 1u);
+    EXPECT_EQ(m().buttons, 0u);
+    MOUSE_FieldTick();   // still held: no panel
+    EXPECT_EQ(MOUSE_Mode(), 8);
+    MouseRecord.buttons = 0;
+    m().releasemask = 0;   // the tick's release step, once the button rose
+    MouseRecord.buttons = 1;
+    MOUSE_FieldTick();
+    EXPECT_EQ(MOUSE_Mode(), 9);   // pressed again: the panel opens
+    // Nobody holds the ball after a chosen throw: the throw ends.
+    m().mode = 11;
+    GameArea.roles.holder = 0;
+    MOUSE_FieldTick();
+    EXPECT_EQ(MOUSE_Mode(), 0);
+    MouseRecord.buttons = 0;
 }
 
 }  // namespace
