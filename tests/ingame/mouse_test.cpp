@@ -1054,4 +1054,85 @@ TEST_F(Throwing, TheBallArrivingLocksThePointerAndHeldButtonsMustRise) {
     MouseRecord.buttons = 0;
 }
 
+// Steering over a ground camera that looks straight down: the ground point
+// under screen (sx, sy) is (10 (sx - 320), 0, -10 (sy - 240)).
+struct Steering : Throwing {
+    void SetUp() override {
+        Throwing::SetUp();
+        CameraRecord down{};
+        const float rot[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+        std::memcpy(down.rot, rot, sizeof rot);
+        down.trans[2] = -1000;
+        down.scalex = down.scaley = 100;
+        down.centrex = 320;
+        down.centrey = 240;
+        MOUSE_SetCameras(&down, &down);
+        m().padheading = 0;
+        GameArea.roles.holder = 0;   // the ball is loose
+        for (int32_t &c : GameArea.actors[4].anim.pos) c = 0;
+        GameSetupBlock.options = 0;
+    }
+    // The base target is taken from the pointer shown by the tick before:
+    // settle the pointer with a second tick.
+    void at(int32_t sx, int32_t sy, int32_t ticks = 1) {
+        m().raw = {sx, sy};
+        for (int32_t i = 0; i < ticks; ++i) MOUSE_FieldTick();
+    }
+};
+
+TEST_F(Steering, TheFielderRunsToThePointersGroundPoint) {
+    struct Case {
+        const char *name;
+        int32_t sx;
+        int32_t direction;
+        bool near, arrived;
+    };
+    const Case cases[] = {
+        {"far: steered", 330, 0x180, false, false},
+        {"near: still steered", 327, 0x180, true, false},
+        {"arrived: locked, no direction", 324, 0x400, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MOUSE_SetMode(7);
+        at(c.sx, 240);
+        EXPECT_EQ(m().direction, c.direction);
+        EXPECT_EQ((m().flags & MF_NEAR) != 0, c.near);
+        EXPECT_EQ((m().flags & MF_ARRIVED) != 0, c.arrived);
+    }
+    EXPECT_TRUE(m().mode & MW_LOCKED);
+    // With the options' third fielding value and the ball loose the mouse
+    // gives no direction.
+    MOUSE_Unlock();
+    m().flags &= ~(MF_NEAR | MF_ARRIVED);
+    GameSetupBlock.options = 2;
+    at(330, 240);
+    EXPECT_EQ(m().direction, 0x400);
+    GameSetupBlock.options = 0;
+}
+
+TEST_F(Steering, BaseTargetsTakeHomeFirstAndWaitAfterADrop) {
+    GameArea.roles.holder = GameArea.controllers[1].actor;
+    const int32_t away[3] = {1000, 0, 1000};   // the holder stands far from the bases
+    std::memcpy(GameArea.actors[4].anim.pos, away, sizeof away);
+    MOUSE_SetMode(8);
+    const int32_t spots[4][3] = {{0, 0, 0}, {300, 0, 0}, {0, 0, -300}, {-300, 0, 0}};
+    std::memcpy(GameArea.basespots, spots, sizeof spots);
+    TimerTicks = 1000;
+    at(323, 240, 2);   // 30 from home: d² 900 is not below 0x300
+    EXPECT_FALSE(m().flags & MF_BASETARGET);
+    at(321, 240, 2);   // 10 from home
+    EXPECT_TRUE(m().flags & MF_BASETARGET);
+    EXPECT_EQ((m().flags >> MF_TARGETSHIFT) & 3u, 0u);
+    MOUSE_ClearBaseTarget();
+    m().basedeadline = TimerTicks.load() + 25;
+    at(354, 240, 2);   // 40 from first: d² 1600 is below 0x800, but too soon
+    EXPECT_FALSE(m().flags & MF_BASETARGET);
+    TimerTicks = 1000 + 26;
+    at(354, 240);
+    EXPECT_TRUE(m().flags & MF_BASETARGET);
+    EXPECT_EQ((m().flags >> MF_TARGETSHIFT) & 3u, 1u);
+    EXPECT_TRUE(m().mode & MW_LOCKED);
+}
+
 }  // namespace
