@@ -18,7 +18,7 @@ asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 run: release
-	bash scripts/run.sh build/release
+	bash scripts/run.sh build/release $(ARGS)
 
 # Headless runs on the default install: one computer game, make sim ARGS='game --seed 7';
 # a simulated season with its standings and totals, make sim ARGS='season --seed 7'
@@ -40,7 +40,9 @@ test: asan
 soak: asan
 	cd build/asan && ctest --output-on-failure -L soak
 
-bench: deps
+# ffmpeg is the movie benchmark's yardstick only, so make test never waits for it.
+bench:
+	@bash scripts/install-deps.sh ffmpeg
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do $$b; done

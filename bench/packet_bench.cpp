@@ -14,7 +14,9 @@
 #include "cmn/memory.h"
 #include "cmn/waits.h"
 #include "net/connect.h"
+#include "net/localaddr.h"
 #include "net/packet.h"
+#include "net/tcp.h"
 #include "support/lossywire.h"
 #include "win/threads.h"
 #include "win/timer.h"
@@ -84,6 +86,52 @@ void BM_ReliableStepped(benchmark::State &state) {
     settimersteps(0);
 }
 BENCHMARK(BM_ReliableStepped)->Arg(0)->Arg(3277)->ArgName("loss65536")->Unit(benchmark::kMicrosecond);
+
+// 128-byte link messages over a stream connection on loopback for two
+// seconds: the joiner keeps seven in flight, as a reliable window would,
+// and the host's I/O thread hands each up.
+void BM_StreamLink(benchmark::State &state) {
+    if (!memisinitialised())
+        initdefaultmem();
+    initthreads();
+    inittimer(100);
+    NET_SetLoopback("127.0.0.1");
+    TCP_Start();
+    TcpInstance *host = TCP_OpenSocket(0, nullptr, nullptr, nullptr);
+    TcpInstance *join = TCP_OpenSocket(0, nullptr, nullptr, nullptr);
+    NetConnection a{}, b{};
+    a.receive = taken;
+    CONN_devicearea<TcpDevice>(&a)->instance = host;
+    CONN_devicearea<TcpDevice>(&b)->instance = join;
+    TCP_AddressFromText(join, "127.0.0.1", TCP_Port(host), &CONN_devicearea<TcpDevice>(&b)->peer);
+    std::thread answer([&] { CONN_open(&a, ConnStream, nullptr, 128, 0); });
+    bool up = CONN_open(&b, ConnStream, nullptr, 128, 0) == 1;
+    answer.join();
+    for (auto _ : state) {
+        if (!up || a.inactivity != 1) {
+            state.SkipWithError("no stream connection on loopback");
+            break;
+        }
+        Delivered.store(0);
+        auto start = std::chrono::steady_clock::now();
+        uint64_t sent = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+            // At most a reliable window's worth in flight, as the link keeps.
+            if (sent - Delivered.load() < 7 && CONN_send(&b, Message, sizeof Message))
+                ++sent;
+            else
+                std::this_thread::yield();
+        }
+        state.counters["msgs_per_s"] = double(Delivered.load()) / 2.0;
+    }
+    CONN_restore();
+    TCP_CloseSocket(host);
+    TCP_CloseSocket(join);
+    TCP_Stop();
+    NET_SetLoopback(nullptr);
+    stoptimer();
+}
+BENCHMARK(BM_StreamLink)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The real timer at 100 Hz: the main thread keeps the window full for two
 // seconds while the secondary timer runs both ends.

@@ -35,5 +35,7 @@ function(velmora_tests module)
     # -O1: unoptimised they compile in a third of the time and run as fast.
     target_compile_options(test_${module} PRIVATE -O0)
   endif()
-  gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The tests' installs write the play-by-play silent (the speech tests make
+  # small sets of their own).
+  gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT VELMORA_SPEECH=silent)
 endfunction()

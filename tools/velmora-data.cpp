@@ -52,7 +52,7 @@ int usage() {
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data shapes ART DATA\n"
-                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies]\n"
+                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies] [--no-speech] [--game \"SIDE HOME AWAY\"]\n"
                  "       velmora-data layouts SOURCES OUT\n"
                  "       velmora-data layout-tree ARCHIVE LAYOUT\n"
                  "       velmora-data common STYLE OUT\n"
@@ -173,10 +173,26 @@ int install(int argc, char **argv) {
     // installs that never play them.
     bool movies = true;
     for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-speech") == 0) {
+            GEN_SilentSpeech = true;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
+    for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--no-movies") == 0) {
             movies = false;
             for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
             --argc;
+            break;
+        }
+    // --game "SIDE HOME AWAY" writes the development hand-over: the front
+    // end's stand-in main menu starts that exhibition instead of idling.
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--game") == 0) {
+            GEN_InstallExtras.emplace_back("Development Game", std::string("s:") + argv[i + 1]);
+            for (int k = i; k + 2 < argc; ++k) argv[k] = argv[k + 2];
+            argc -= 2;
             break;
         }
     if (argc != 4 && argc != 5)

@@ -32,11 +32,13 @@
 #include "win/mouse.h"
 #include "win/window.h"
 #include "gamesound/events.h"
+#include "gamesound/soundlib.h"
 #include "ingame/mouse.h"
 #include "ingame/overlay.h"
 #include "menus/pause.h"
 
 void APP_FillMenuWorld();
+void APP_ListenFromView(SoundListener *listener);
 
 int32_t GameModeCode = 0;
 int32_t AttractClipIndex = 0;
@@ -76,6 +78,7 @@ void playgame(int32_t contest) {
         return;
     }
     const bool demo = GameArea.status.demo != 0;
+    SOUND_ListenerHook = APP_ListenFromView;
     OVERLAY_InstallServices();
     if (!demo) {
         MOUSE_InstallServices();

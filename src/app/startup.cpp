@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/devgame.h"
 #include "app/dispmode.h"
 #include "app/modeloop.h"
 #include "app/sceneapp.h"
@@ -358,6 +359,7 @@ void APP_InstallHooks() {
     setwinhandler(WM_ACTIVATEAPP, APP_OnActivateApp);
     setwinhandler(WM_SETCURSOR, APP_OnSetCursor);
     APP_InstallSceneHooks();
+    FeStandInGame = APP_DevGameHandOver;
 }
 
 uint32_t APP_OnSetCursor(WinDisplayRecord *display, PlatWindow window, uint32_t, uint32_t, uint32_t,

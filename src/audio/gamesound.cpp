@@ -22,7 +22,9 @@ void SOUND_Entry(int32_t entry, int32_t value, const int32_t *point) {
     if (SOUND_EntryHook)
         SOUND_EntryHook(entry, value, point);
 }
-void SOUND_SetBallpark(int32_t) {}
+// The park's own reverb for the game's sound; silent without the audio
+// manager, as every entry here.
+void SOUND_SetBallpark(int32_t stadium) { AUDIO_SetStadiumReverb(stadium); }
 
 namespace {
 uint32_t SoundSeed = 1;

@@ -56,6 +56,7 @@ inline void SOUND_CueActor62(const int32_t *point) { SOUND_Entry(SE_CueActor62, 
 inline void SOUND_CueBatToss63(int32_t speed) { SOUND_Entry(SE_CueBatToss63, speed); }
 inline void SOUND_OnActorCue(const int32_t *point) { SOUND_Entry(SE_OnActorCue, 0, point); }
 inline void SOUND_MotionCue(int32_t patch) { SOUND_Entry(SE_MotionCue, patch); }
+// The ball game's set-up names its park: the sound takes the park's reverb.
 void SOUND_SetBallpark(int32_t stadium);
 
 // The sound's own random generator, the runtime's (x = x * 1103515245 +

@@ -555,6 +555,7 @@ void HRD_Flight() {
         c.homerunflag = 1;
         c.outflag = 0;
         Services.overlayshow(0);
+        SOUND_RestartCrowd();
     }
     bool flying = b.active && b.moving && b.landings == 0 && !c.homerunflag && a.status.pitchwait < FLIGHT_WAIT;
     if (b.active && (b.airborne || c.homerunflag) && !b.foul) {

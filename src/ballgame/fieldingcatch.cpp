@@ -266,6 +266,7 @@ int32_t FIELDER_ComputeCatch(FieldActor *f, int32_t mode) {
     else if (outcome == 2) BALL_Scatter();
     markfair();
     if (errors && (outcome == 1 || outcome == 2)) {
+        SOUND_OnFielderCatchA();   // the crowd sees the error
         ACTOR_SetReactDelay(f);
         int32_t c = f->reactDelay;
         if (c > 1) f->reactDelay = uint8_t(c / 2 + int32_t(RAND_Get()) % (c / 2));

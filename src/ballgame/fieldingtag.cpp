@@ -13,6 +13,7 @@
 #include "ballgame/gamestate.h"
 #include "ballgame/gamestats.h"
 #include "ballgame/movement.h"
+#include "ballgame/runners.h"
 #include "ballgame/random.h"
 #include "motion/anim.h"
 #include "motion/banks.h"
@@ -73,6 +74,7 @@ void FORCE_Check() {
     PBP_SetPriority(13);
     credit(h);
     ACTOR_AddToChain(h, r, r->standBase >= hb ? CHAIN_FORCEAT : CHAIN_FORCEBEHIND);
+    SOUND_OnRunnerPlayA();
 }
 
 void TAG_Resolve(FieldActor *r, int32_t out, int32_t base) {
@@ -87,6 +89,9 @@ void TAG_Resolve(FieldActor *r, int32_t out, int32_t base) {
     FIELD_PutOut(r);
     UMP_Call(r, base == FIELD_NOBASE ? targetbase(r) : base, UMP_OUT);
     PBP_SetPriority(13);
+    // A pick-off's out has a reaction of its own.
+    if (GameArea.status.runnersphase == RUNPHASE_PICKOFF) SOUND_OnRunnerPlayB();
+    else SOUND_OnRunnerPlayC();
     FieldActor *h = FIELD_Holder();
     if (h) {
         credit(h);

@@ -197,11 +197,20 @@ void PLAY_ShowPitchSpeed() {
     Services.overlayshow(OVL_PITCHSPEED);
 }
 
+// A strikeout with men on base past the second inning while the game's
+// momentum runs the batting side's way.
+static bool tensestrikeout(const GameStatus &s) {
+    int32_t mo = s.momentum;
+    bool menon = RUNNER_OnBaseAny(1) || RUNNER_OnBaseAny(2) || RUNNER_OnBaseAny(3);
+    return s.inning > 2 && menon && (s.battingside == 0 ? mo > 10 : mo < -10);
+}
+
 void PLAY_CallReaction() {
     const GameStatus &s = st();
     // The director shows a hit batter again, knowing whether the bases are loaded.
     if (s.hitbypitch) Services.replaydirstartat(0x39, RUNNER_BasesLoaded(), 0);
     if (s.hitbypitch || s.balls >= 4) SOUND_OnWalk();
+    else if (s.strikeout && tensestrikeout(s)) SOUND_OnStrikeoutTense();
     else if (s.strikeout && s.swing) SOUND_OnStrikeoutSwinging();
     else if (s.strikeout) SOUND_OnStrikeout();
     else if (s.strikecalled) SOUND_OnStrikeCall();

@@ -546,6 +546,7 @@ void RUNNER_OnArrive(FieldActor *r) {
     r->standBase = uint8_t(target);
     r->lastBase = uint8_t(target);
     if (slot != 0) s.runneradvanced = 1;
+    if (target == 4) SOUND_OnFieldPlay();   // a run comes home
     if (target == 4 && !retreating(r)) RUNNER_ScoredStop(r);
     if (!retreating(r)) r->flagsA &= ~ACTA_FORCED;
 }
@@ -603,6 +604,7 @@ void RUNNER_PutOut(FieldActor *r) {
             else SCRIPT_WalkOff(r);
         }
         RUNNER_UnforceBehind(r);
+        SOUND_OnFieldPlayB();   // the crowd on a runner put out
     }
     Services.releasecontroller(r);
     if (s.outs < 255) ++s.outs;

@@ -1,39 +1,20 @@
 #include "comms/localaddr.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <unistd.h>
-
 #include <cstring>
+
+#include "net/localaddr.h"
 
 namespace {
 int32_t Answer = 0;   // 0: not asked yet
-char Address[64] = "";
+char Address[NET_ADDRESSTEXT] = "";
 }
 
-// The host's own name resolved to its first IPv4 address, as the game's
-// network code will bind to it.
+// The machine's interface address rather than its host name's lookup, which
+// on many machines gives 127.0.1.1 whatever the network.
 int32_t COMMS_CheckLocalAddress() {
     if (Answer != 0)
         return Answer;
-    char host[256];
-    if (gethostname(host, sizeof host) != 0) {
-        Answer = -1;
-        return Answer;
-    }
-    host[sizeof host - 1] = 0;
-    addrinfo hints{}, *found = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
-        Answer = -2;
-        return Answer;
-    }
-    const auto *in = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
-    if (!inet_ntop(AF_INET, &in->sin_addr, Address, sizeof Address))
-        Address[0] = 0;
-    freeaddrinfo(found);
-    if (!Address[0])
+    if (!NET_LocalAddress(Address))
         Answer = -2;
     else
         Answer = strncmp(Address, "127.", 4) == 0 || strncmp(Address, "0.", 2) == 0 ? -2 : 1;
@@ -41,3 +22,8 @@ int32_t COMMS_CheckLocalAddress() {
 }
 
 const char *COMMS_LocalAddress() { return Address; }
+
+void COMMS_ForgetLocalAddress() {
+    Answer = 0;
+    Address[0] = 0;
+}

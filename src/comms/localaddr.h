@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Once per run: 1 when the machine's address begins neither with "127." nor
-// with "0.", -2 when it has no usable address, -1 when the name service
-// failed. Later calls answer the first answer again.
+// with "0.", -2 when it has no usable address. Later calls answer the first
+// answer again.
 int32_t COMMS_CheckLocalAddress();
 const char *COMMS_LocalAddress();   // the address text of the check, "" before it or without one
+void COMMS_ForgetLocalAddress();    // tests: the next check asks again

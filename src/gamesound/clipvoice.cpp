@@ -17,7 +17,7 @@ void freebank() {
 
 void AUDIO_ClipOptsInit() {
     SNDplaysetdef(&cv().play);
-    cv().play.fxlevel0 = SOUND_Is3D() ? 127 : 0;
+    cv().play.fxlevel0 = SOUND_EFFECTLEVEL;
 }
 
 void AUDIO_ClipReset() {

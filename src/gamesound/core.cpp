@@ -31,7 +31,9 @@ int32_t SOUND_ByCrowd(int32_t volume) {
 void SOUND_FillRecord(SndPlayOpts *record) {
     SNDplaysetdef(record);
     record->bank = SoundRecords.effectsbank;
-    record->fxlevel0 = SOUND_Is3D() ? 127 : 0;
+    // The park's reverb is the mixer's own here, not the 3D hardware's, so
+    // the game's sounds send to it with 3D sound or without.
+    record->fxlevel0 = SOUND_EFFECTLEVEL;
 }
 
 int32_t SOUND_Position(SndPlayOpts *record, const int32_t point[3]) {

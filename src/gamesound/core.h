@@ -80,5 +80,8 @@ struct GameSoundRecords {
     StandPointRecord stand;
 };
 extern GameSoundRecords SoundRecords;
-// The effects bank's id and the record's effect level (127 with 3D sound, else 0).
+// The effect level of every game sound: full, so the park's reverb takes
+// each as its patch's send scale says.
+constexpr int32_t SOUND_EFFECTLEVEL = 127;
+// The library's defaults, the effects bank's id and that effect level.
 void SOUND_FillRecord(SndPlayOpts *record);

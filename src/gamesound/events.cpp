@@ -625,6 +625,8 @@ void GAMESOUND_Entry(int32_t entry, int32_t value, const int32_t *point) {
 }
 
 void GAMESOUND_Install() {
+    // A throw still sounding from another game is not this game's to stop.
+    LastThrow = -1;
     SOUND_EntryHook = GAMESOUND_Entry;
     AUDIO_ClipCancelHook = clipcancel;
     SOUND_PitcherHumanHook = pitcherhuman;

@@ -380,11 +380,9 @@ namespace {
 // from its parent's, so a joint is placed once its parent is. With a wanted
 // list only those joints and their ancestors are placed (the same arithmetic
 // per joint, so the same values); the rest keep what they held.
-void placejoints(AnimHead *h, const int32_t position[3], int32_t mirror, int32_t base, int32_t joints,
-                 const int32_t *wanted, int32_t nwanted) {
-    AnimJointPos *jp = Joints.pos + base;
-    AnimJointMatrix *jm = Joints.matrix + base, *jr = Joints.rotation + base;
-    const AnimJointAngles *ja = Joints.angles + base;
+void placeinto(const AnimHead *h, const int32_t position[3], int32_t mirror, const AnimJointAngles *ja,
+               AnimJointPos *jp, AnimJointMatrix *jm, AnimJointMatrix *jr, int32_t joints, const int32_t *wanted,
+               int32_t nwanted) {
     const int32_t skeleton = int32_t(h->skeleton);
     int32_t parents[MOTION_MAXJOINTS];
     for (int32_t j = 0; j < joints; ++j) parents[j] = ANIM_JointParent(skeleton, j);
@@ -435,6 +433,12 @@ void placejoints(AnimHead *h, const int32_t position[3], int32_t mirror, int32_t
             placed[j] = true;
             ++count;
         }
+}
+
+void placejoints(AnimHead *h, const int32_t position[3], int32_t mirror, int32_t base, int32_t joints,
+                 const int32_t *wanted, int32_t nwanted) {
+    placeinto(h, position, mirror, Joints.angles + base, Joints.pos + base, Joints.matrix + base,
+              Joints.rotation + base, joints, wanted, nwanted);
 }
 
 // The run's first joint and count, or -1 when the head has no built run.
@@ -515,6 +519,16 @@ bool ANIM_JointWorld(AnimHead *h, int32_t joint, int32_t out[3], int16_t *angles
 }
 
 bool ANIM_JointPos(AnimHead *h, int32_t joint, int32_t out[3]) { return ANIM_JointWorld(h, joint, out, nullptr); }
+
+int32_t ANIM_BuildInto(const AnimHead *h, const int32_t position[3], int32_t mirror, AnimJointBuild *out) {
+    int32_t joints;
+    const int32_t base = jointrun(h, &joints);
+    if (base < 0 || joints > MOTION_MAXJOINTS) return 0;
+    placeinto(h, position, mirror, Joints.angles + base, out->pos, out->matrix, out->rotation, joints, nullptr, 0);
+    std::memcpy(out->angles, Joints.angles + base, sizeof(AnimJointAngles) * size_t(joints));
+    out->joints = joints;
+    return joints;
+}
 
 int32_t ANIM_FramesToTime(int32_t seq, int32_t factor, int32_t n) {
     int32_t frames = ANIM_SequenceFrames(seq);

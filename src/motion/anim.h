@@ -216,6 +216,18 @@ void ANIM_JointPointsFor(AnimHead *h, const int32_t position[3], int32_t mirror,
 // head's skeleton lacks (out is then the head's position).
 bool ANIM_JointWorld(AnimHead *h, int32_t joint, int32_t out[3], int16_t *angles);
 bool ANIM_JointPos(AnimHead *h, int32_t joint, int32_t out[3]);
+// A skeleton built from the head's present pose into buffers of the caller's,
+// leaving the head and the logic's joint arrays as they are (the picture
+// builds its figures where it draws them): the joint count, 0 when the head
+// has no joints.
+struct AnimJointBuild {
+    int32_t joints;
+    AnimJointAngles angles[MOTION_MAXJOINTS];
+    AnimJointPos pos[MOTION_MAXJOINTS];
+    AnimJointMatrix matrix[MOTION_MAXJOINTS];
+    AnimJointMatrix rotation[MOTION_MAXJOINTS];
+};
+int32_t ANIM_BuildInto(const AnimHead *h, const int32_t position[3], int32_t mirror, AnimJointBuild *out);
 // The joint from the last build, without posing or building again.
 bool ACTOR_JointPosBuilt(const AnimHead *h, int32_t joint, int32_t out[3]);
 

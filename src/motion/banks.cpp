@@ -1,4 +1,5 @@
 #include "motion/banks.h"
+#include "motion/modelfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,7 @@ int32_t ANIM_LoadBanks() {
     }
     MorphImage = static_cast<uint8_t *>(morph);
     MorphSize = morphsize;
+    MOTION_SetupMorphTable(MotionBanks[0].image, MorphImage, MorphSize);
     return 1;
 }
 
@@ -187,6 +189,7 @@ void ANIM_FreeBanks() {
     release(morph);
     MorphImage = nullptr;
     MorphSize = 0;
+    MOTION_SetupMorphTable(nullptr, nullptr, 0);
 }
 
 bool ANIM_BanksLoaded() { return MotionBanks[0].image != nullptr; }

@@ -1,4 +1,5 @@
 #include "motion/motionfile.h"
+#include "motion/modelfile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -170,6 +171,7 @@ int32_t MOTION_CheckMain(const uint8_t *image, uint32_t size, MotionLayout *layo
                 get_le16(q + 6) >= verts || get_le16(q + 0x8c) > 13)
                 return CMN_Refuse(why, whysize, "model %u quad %u: corner or slot out of range", m, i);
     }
+    if (!MOTION_CheckModels(image, size, why, whysize)) return 0;
     if (layout) *layout = l;
     return 1;
 }

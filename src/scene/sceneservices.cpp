@@ -6,8 +6,14 @@
 #include "ballgame/park.h"
 #include "ballgame/services.h"
 #include "cmn/memory.h"
+#include "motion/banks.h"
+#include "motion/modelfile.h"
+#include "scene/camera.h"
+#include "scene/cue.h"
+#include "scene/figures.h"
 #include "scene/modelpool.h"
 #include "scene/scene.h"
+#include "scene/teamtex.h"
 #include "stadium/stadium.h"
 
 uint8_t SceneHeadDirty[GAME_SIDES * GAME_FIELDSLOTS];
@@ -54,9 +60,13 @@ void SCENE_FreeModelBuffers() {
 
 void HEAD_InvalidateAll() { std::memset(SceneHeadDirty, 1, sizeof SceneHeadDirty); }
 
-// The figures are posed in the logic tick; the frame's own step (the head
-// cues) comes with the figure passes.
-void SCENE_UpdatePoses() {}
+// The figures are posed in the logic tick; the frame's own step is the head
+// cues, the one change a drawn frame makes to the game area (presentation
+// fields no logic reads).
+void SCENE_UpdatePoses() {
+    const float scale = SceneFrame.scale;
+    ANIM_RunCues(scale > 0.0f && scale < 1000.0f ? int32_t(scale * 65536.0f) : 0x10000);
+}
 
 namespace {
 void drawframe() {
@@ -65,17 +75,38 @@ void drawframe() {
 }
 int32_t roofed() { return PARK_Current().roof != 0; }
 int32_t number() { return GameArea.status.ballpark; }
+void startcue(AnimHead *head, int32_t set, int32_t script) { ANIM_StartCue(head, set, script); }
+bool textureextent(int32_t index, float *width, float *height) {
+    if (index < 0 || index >= TEAMTEX_PARTS) return false;
+    const GameTexture &g = GameTextureTable[index];
+    *width = g.rect[2] - g.rect[0];
+    *height = g.rect[5] - g.rect[1];
+    return true;
+}
+// Once per game, with the game's textures known: the figures' texture
+// coordinates and their render buffers.
+void scaletexcoords() {
+    MOTION_ScaleTexCoords(MotionBanks[0].image, textureextent);
+    if (!ModelRends) SCENE_AllocModelBuffers();
+}
+void unloadstadium() {
+    SCENE_Shutdown();
+    SCENE_FreeModelBuffers();
+}
 }  // namespace
 
 void SCENE_InstallServices() {
     GameServices s = {};
     s.setupstadium = SCENE_SetupStadium;
-    s.unloadstadium = SCENE_Shutdown;
+    s.unloadstadium = unloadstadium;
     s.stadiumroofed = roofed;
     s.stadiumnumber = number;
     s.drawframe = drawframe;
     s.lens = SCENE_Lens;
     s.setfireworks = SCENE_SetFireworks;
     s.scenetoggleflags = SCENE_ToggleFlags;
+    s.startcue = startcue;
+    s.scaletexcoords = scaletexcoords;
     GAME_MergeServices(&s);
+    CameraJoint = SCENE_CameraJoint;
 }

@@ -508,3 +508,33 @@ TEST_F(PitchCallTest, ContactSamplesGiveBattedBallsOfEveryKindAtTheirDistances) 
     EXPECT_EQ(GameArea.status.contactkind, BATTED_FLY);
     EXPECT_GT(GameArea.ball.distance / 16, 400);
 }
+
+// The crowd's word on a called pitch: a strikeout is tense with men on base
+// past the second inning while the momentum runs with the batting side
+// (beyond +10 for the home side, -10 for the visitors), else swinging or
+// plain.
+TEST_F(PitchCallTest, TheCallsCrowdReactionByKind) {
+    FieldActor &r = GameArea.actors[5];
+    struct Case {
+        int32_t balls, strikeout, swing, inning, side, momentum, onbase, entry;
+    } cases[] = {
+        {4, 0, 0, 5, 0, 0, 1, SE_OnWalk},
+        {0, 1, 1, 3, 0, 11, 2, SE_OnStrikeoutTense},
+        {0, 1, 0, 9, 1, -11, 3, SE_OnStrikeoutTense},
+        {0, 1, 1, 3, 0, 10, 2, SE_OnStrikeoutSwinging},     // momentum not beyond 10
+        {0, 1, 0, 3, 1, 20, 2, SE_OnStrikeout},             // it runs with the fielding side
+        {0, 1, 0, 2, 0, 40, 2, SE_OnStrikeout},             // the second inning
+        {0, 1, 1, 5, 0, 40, 0, SE_OnStrikeoutSwinging},     // nobody on
+        {0, 1, 1, 5, 0, 40, 4, SE_OnStrikeoutSwinging},     // a runner who has scored is not on base
+    };
+    for (const Case &c : cases) {
+        GameStatus &s = GameArea.status;
+        s.balls = uint8_t(c.balls), s.strikeout = uint8_t(c.strikeout), s.swing = uint8_t(c.swing);
+        s.inning = uint8_t(c.inning), s.battingside = uint8_t(c.side), s.momentum = int8_t(c.momentum);
+        r.flagsA = c.onbase ? ACTOR_ACTIVE : 0;
+        r.standBase = uint8_t(c.onbase);
+        GameArea.runners[1] = GAME_ActorOffset(&r);
+        PLAY_CallReaction();
+        EXPECT_EQ(SOUND_LastEntry, c.entry) << c.strikeout << " " << c.inning << " " << c.momentum << " " << c.onbase;
+    }
+}

@@ -1,9 +1,10 @@
-// fuzz-deps: motion datatool
+// fuzz-deps: scene motion datatool
 // The motion file checks and readers on any bytes. The first byte picks the
 // file: 0 a slot bank, 1 the head-morph file, 2 the main file as patches to
 // the generated one (so inputs reach past its fixed header), 3 one key
 // stream. Whatever a check accepts is read whole: totals, every key, the
-// events.
+// events; an accepted main file also has its texture coordinates scaled and
+// each kind of figure at each detail set skinned and emitted.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,7 +12,12 @@
 #include "cmn/bytes.h"
 #include "datatool.h"
 #include "fuzz.h"
+#include "cmn/memory.h"
+#include "motion/banks.h"
+#include "motion/modelfile.h"
 #include "motion/motionfile.h"
+#include "scene/figures.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -23,6 +29,35 @@ void readall(const uint8_t *image, const MotionLayout &l) {
         const uint8_t *r = MOTION_Record(image, l, i);
         for (uint32_t k = 0; k < get_le16(r + SEQ_KEYS); ++k) MOTION_DecodeKey(image, l, i, k, values);
     }
+}
+
+int32_t Polys;
+int32_t settexture(DynTexture *) { return 1; }
+void poly(const MeshVertex *, const uint8_t *) { ++Polys; }
+
+void drawfigures(std::vector<uint8_t> &image) {
+    if (!memisinitialised()) initdefaultmem();
+    MOTION_ScaleTexCoords(image.data(), nullptr);
+    MotionBanks[0].image = image.data();
+    SCENE_AllocModelBuffers();
+    const ModelSubmitTable saved = ModelSubmit;
+    ModelSubmit = {settexture, poly, poly};
+    AnimJointBuild build = {};
+    build.joints = MOTION_MAXJOINTS;
+    for (AnimJointMatrix &m : build.matrix) m = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 400}};
+    for (AnimJointMatrix &m : build.rotation) m = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+    SceneFlags.vertexcolour = 1;
+    for (int32_t kind = 0; kind < DETAIL_KINDS; ++kind)
+        for (const DetailSet &set : DetailSets[kind]) {
+            MODEL_ClearInUse();
+            ModelInstance *m = MODEL_AllocInstance(set.parts, set.count, nullptr, 0, 0);
+            if (!m) continue;
+            MODEL_TransformInstance(m, build, 0, -1, 1);
+            MODEL_DrawInstance(m);
+        }
+    ModelSubmit = saved;
+    SCENE_FreeModelBuffers();
+    MotionBanks[0].image = nullptr;
 }
 
 }  // namespace
@@ -52,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             at += 5;
             for (uint32_t i = 0; i < length && at < n && offset + i < image.size(); ++i) image[offset + i] = body[at++];
         }
-        if (MOTION_CheckMain(image.data(), uint32_t(image.size()), &l, why, sizeof why)) readall(image.data(), l);
+        if (MOTION_CheckMain(image.data(), uint32_t(image.size()), &l, why, sizeof why)) {
+            readall(image.data(), l);
+            drawfigures(image);
+        }
         break;
     }
     default: {

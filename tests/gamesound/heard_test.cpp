@@ -12,7 +12,9 @@
 #include "gamesound/pbpsource.h"
 #include "mix/soundplay.h"
 #include "mix/crowd.h"
+#include "mix/effects.h"
 #include "mix/sound.h"
+#include "mix/soundplay.h"
 #include "support/soundlib.h"
 #include "support/wait.h"
 #include "win/mainwin.h"
@@ -176,4 +178,41 @@ TEST_F(Heard, TheCommentarySpeaksItsClipsFromTheirArchives) {
     PBPC_UseOffsets(nullptr, 0);
     CommentaryOn = savedon;
     AudioOptions = savedoptions;
+}
+
+// The ball game's set-up names its park, and the game's sound rings on in
+// the park's reverb after a crack has ended; with the bus off the crack
+// ends in silence. The reverb is the mixer's, heard with 3D sound or
+// without.
+TEST_F(Heard, TheParksReverbRingsOnAfterACrack) {
+    AudioStateRecord saved = AudioState;
+    AudioState.soundon = 1;
+    AudioState.effectshw = 0;
+    const int32_t near[3] = {0, 0, 400};
+    struct Case {
+        int32_t park;          // -1: the bus left off
+        uint8_t sound3d;
+        bool rings;
+    } cases[] = {{-1, 1, false}, {12, 1, true}, {5, 1, true}, {5, 0, true}, {-1, 0, false}};
+    for (const Case &c : cases) {
+        settings.sound3d = c.sound3d;
+        if (c.park < 0) {
+            SNDfxinitbus(0, 0, 0, -1, -1);
+        } else {
+            SOUND_SetBallpark(c.park);
+            EXPECT_EQ(SndFxBuses[0].type, c.park == 12 ? 17 : 13);
+        }
+        drain();
+        loudness(0.3);
+        ASSERT_GE(SOUND_PlayAt(51, 127, near), 0);
+        waitfor([] { return SNDplayingmask() == 0; });
+        drain();   // what follows the crack's last sample
+        double after = loudness(0.15);
+        if (c.rings)
+            EXPECT_GT(after, 20.0) << c.park;
+        else
+            EXPECT_LT(after, 2.0) << c.park << " " << int(c.sound3d);
+    }
+    SNDfxinitbus(0, 0, 0, -1, -1);
+    AudioState = saved;
 }

@@ -63,7 +63,8 @@ TEST_F(SoundedGame, SoundChangesNoGameAndEverySoundReachesItsEntry) {
     for (int32_t entry : {SE_OnGameIntro, SE_OnGameIntroCheer, SE_OnBallRelease, SE_OnSwing, SE_OnBatContact,
                           SE_OnThrowRelease, SE_UmpireOut, SE_OnStrikeCall, SE_OnBallCall, SE_CueBall46,
                           SE_UpdatePositional, SE_OnBallLanding, SE_OnGameOver, SE_OnBatterUp, SE_OnHalfInningEnd,
-                          SE_CueUmpire40, SE_OnPitchCrowd, SE_OnFielderGrab, SE_OnFielderCatchB, SE_OnFielderCatchC})
+                          SE_CueUmpire40, SE_OnPitchCrowd, SE_OnFielderGrab, SE_OnFielderCatchB, SE_OnFielderCatchC,
+                          SE_OnFieldPlay, SE_OnRunnerPlayA, SE_OnRunnerPlayC, SE_OnFielderCatchA, SE_OnFieldPlayB})
         EXPECT_TRUE(Raised.count(entry)) << "entry " << entry;
     EXPECT_GT(Rec.count(53), 0);   // the swing's whoosh
     EXPECT_GT(Rec.count(41), 0);   // "Out"

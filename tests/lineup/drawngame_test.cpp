@@ -25,6 +25,7 @@
 #include "win/threads.h"
 #include "win/window.h"
 #include "gamerun.h"
+#include "support/presentation.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ TEST_F(DrawnGame, ChangesNoGame) {
     EXPECT_EQ(SceneDevice.kind, 0) << "the game mode's windows are forgotten with it";
     std::vector<uint8_t> drawn(sizeof GameArea);
     std::memcpy(drawn.data(), &GameArea, sizeof GameArea);
+    // The picture runs the head-morph cues, which no logic reads.
+    maskpresentationfields(headless);
+    maskpresentationfields(drawn);
     size_t first = 0;
     while (first < drawn.size() && drawn[first] == headless[first]) ++first;
     EXPECT_EQ(first, drawn.size()) << "the first byte that differs";

@@ -10,6 +10,7 @@
 #include "motion/banks.h"
 #include "motion/anim.h"
 #include "motion/motionfile.h"
+#include "motion/modelfile.h"
 #include "motiontable.h"
 #include "support/motionset.h"
 
@@ -108,6 +109,11 @@ namespace {
 
 using Damage = std::function<void(ToolBytes &)>;
 uint32_t record(int32_t i) { return MOT_SEQUENCES + SEQ_RECORDSIZE * uint32_t(i); }
+ModelView view(ToolBytes &b, int32_t m) {
+    ModelView v;
+    MOTION_Model(b.data(), m, &v);
+    return v;
+}
 
 }  // namespace
 
@@ -139,7 +145,36 @@ TEST(MotionSetFiles, DamagedMainFilesAreRefused) {
          }},
         {"triangle corner past the vertices", [](ToolBytes &b) {
              put_le32(&b[MOT_MODELS + 52 * 5 + 0x24], 1);
-             put_le16(&b[MOT_TRIANGLES + 2], 1);
+             put_le16(&b[MOT_TRIANGLES + 2], 1000);
+         }},
+        // The figures' checks, on the generated records.
+        {"vertex count not its joints' sum", [](ToolBytes &b) { put_le16(&b[MOT_MODELS + 52 * 13 + 2], view(b, 13).vertices + 1); }},
+        {"normal count not its joints' sum", [](ToolBytes &b) { put_le32(&b[MOT_MODELS + 52 * 4 + 0x0c], view(b, 4).normals + 1); }},
+        {"colour index past the normals", [](ToolBytes &b) { view(b, 8).tris[8] = uint8_t(view(b, 8).normals); }},
+        {"quad colour index past the normals", [](ToolBytes &b) { view(b, 3).quaddata[11] = uint8_t(view(b, 3).normals); }},
+        {"figure polygon on slot 2", [](ToolBytes &b) { put_le16(view(b, 5).quaddata + 0x8c, 2); }},
+        {"influence past the vertices", [](ToolBytes &b) {
+             ModelView v = view(b, 9);
+             put_le32(&b[MOT_MODELS + 52 * 9 + 0x18], 1);
+             put_le16(v.blendcounts, 1);
+             put_le16(v.blendpairs, v.vertices);
+         }},
+        {"a part of 119 vertices", [](ToolBytes &b) {
+             put_le16(&b[MOT_MODELS + 52 * 30 + 2], 119);
+             put_le16(view(b, 30).jointverts, get_le16(view(b, 30).jointverts) + 119 - 48);
+         }},
+        {"a detail set past its class", [](ToolBytes &b) {
+             put_le16(&b[MOT_MODELS + 52 * 31 + 2], 100);
+             put_le16(view(b, 31).jointverts + 2 * 4, get_le16(view(b, 31).jointverts + 2 * 4) + 100 - 48);
+         }},
+        {"a ball of 51 vertices", [](ToolBytes &b) {
+             put_le16(&b[MOT_MODELS + 52 * 0 + 2], 51);   // the base shares the ball's count table
+             put_le16(&b[MOT_MODELS + 52 * 1 + 2], 51);
+             put_le16(view(b, 1).jointverts, 51);
+         }},
+        {"a bat of 17 normals", [](ToolBytes &b) {
+             put_le32(&b[MOT_MODELS + 52 * 2 + 0x0c], 17);
+             put_le16(view(b, 2).jointnormals, 17);
          }},
     };
     MotionLayout l;

@@ -151,6 +151,16 @@ bool GEN_WriteRegistry(const std::string &key, const GenValues &values);
 // The values of a default install in the given native folder, everything
 // installed; the folder is given in the game's drive-letter spelling.
 GenValues GEN_DefaultInstallValues(const std::string &folder);
+// Values the next GEN_BuildInstall writes beside the defaults (the data tool's
+// --game puts the development hand-over here).
+extern GenValues GEN_InstallExtras;
+// A cache file of entries (name and bytes each): false when it is missing or
+// damaged (out then empty). The write goes through a temporary file.
+bool TOOL_ReadEntryCache(const std::string &path, std::vector<ToolEntry> &out);
+void TOOL_WriteEntryCache(const std::string &path, const std::vector<ToolEntry> &files);
+// The play-by-play's clips all silent in the next GEN_BuildInstall (as with
+// VELMORA_SPEECH=silent): the data tool's --no-speech.
+extern bool GEN_SilentSpeech;
 
 // Builds the default install in the native folder: its Data, Save, Replay and
 // User folders, the text tables in both languages from the text sources, the
@@ -180,14 +190,15 @@ ToolBytes TOOL_EncodeKey(const std::vector<int16_t> &values);
 ToolBytes GEN_SlotBank(const std::vector<ToolMotion> &sequences);
 // A main motion file: the players' and umpires' skeletons of 20 joints and a
 // one-joint skeleton for the ball, bat and base, the 168 sequences (fewer
-// are padded with the table's), 33 empty models. Empty when the sequences
+// are padded with the table's), the 33 generated figure models. Empty when the sequences
 // do not fit the file's regions.
 ToolBytes GEN_MainMotion(const std::vector<ToolMotion> &sequences);
 // The generated motion of a sequence id, from the tuning table
 // (tools/lib/motiontable.cpp): its frame count split into keys of a standing
 // figure whose limbs swing through the motion, its events and travel.
 ToolMotion GEN_TableMotion(uint16_t id);
-// The head-morph file: one set for the head model with 8 entries of 2 frames.
+// The head-morph file: one set for the head model with the generated face's
+// eight entries (tools/lib/figures.h).
 ToolBytes GEN_MorphFile();
 // The whole motion set: "ymotdata.mot", the slot banks, the 35 matchup
 // banks and "yMdlAnim.ma", named as the game reads them.

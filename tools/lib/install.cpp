@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "datatool.h"
 #include "plat/files.h"
@@ -22,6 +23,9 @@ bool GEN_WriteRegistry(const std::string &key, const GenValues &values) {
     }
     return true;
 }
+
+GenValues GEN_InstallExtras;
+bool GEN_SilentSpeech = false;
 
 GenValues GEN_DefaultInstallValues(const std::string &folder) {
     char windows[PLAT_MAXPATH];
@@ -133,7 +137,14 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    std::vector<ToolEntry> speech = GEN_SpeechSet(players);
+    // A silent speech set (every clip the short silence) for installs that
+    // never speak: the tests' (VELMORA_SPEECH=silent) and --no-speech.
+    // Speaking the whole set takes minutes on a small machine whose cache
+    // is cold.
+    const char *speechmode = getenv("VELMORA_SPEECH");
+    const std::vector<int32_t> none;
+    const bool silent = GEN_SilentSpeech || (speechmode && strcmp(speechmode, "silent") == 0);
+    std::vector<ToolEntry> speech = GEN_SpeechSet(players, silent ? &none : nullptr);
     if (speech.empty()) {
         error = "the play-by-play's phrase source is refused";
         return false;
@@ -162,7 +173,9 @@ bool GEN_BuildInstall(const std::string &folder, const std::string &sources, uin
             return false;
         }
     }
-    if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", GEN_DefaultInstallValues(folder))) {
+    GenValues values = GEN_DefaultInstallValues(folder);
+    values.insert(values.end(), GEN_InstallExtras.begin(), GEN_InstallExtras.end());
+    if (!GEN_WriteRegistry("SOFTWARE\\Korvex\\Velmora", values)) {
         char store[PLAT_MAXPATH];
         error = std::string("cannot write the registry store ") +
                 (plat_regstorepath(store, sizeof store) ? store : "(path too long)") +

@@ -2,9 +2,11 @@
 // tuning table.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "datatool.h"
+#include "figures.h"
 #include "motiontable.h"
 
 namespace {
@@ -207,8 +209,12 @@ ToolBytes GEN_MainMotion(const std::vector<ToolMotion> &given) {
     std::memcpy(image.data() + 0x47cc, s.events.data(), s.events.size());
     std::memcpy(image.data() + 0x4c2c, s.keydata.data(), s.keydata.size());
     // Models: base 0, ball 1 and bat 2 on the one-joint skeleton, the rest
-    // on the players'; no vertices yet.
-    for (int32_t m = 0; m < 33; ++m) put16(image, 0x54914 + 52 * m, m <= 2 ? 2 : 1);
+    // on the players' (tools/lib/figures.cpp).
+    std::string error;
+    if (!GEN_WriteModels(image, GEN_FigureModels(), error)) {
+        std::fprintf(stderr, "velmora-data: %s\n", error.c_str());
+        return {};
+    }
     return image;
 }
 
@@ -264,23 +270,7 @@ ToolMotion GEN_TableMotion(uint16_t id) {
     return m;
 }
 
-ToolBytes GEN_MorphFile() {
-    // One set (model 8), 8 entries of 2 frames, each frame one 16-bit code 0.
-    constexpr uint32_t ENTRIES = 8, FRAMES = 2;
-    uint32_t entries = 16, tables = entries + 8 * ENTRIES, streams = tables + 4 * FRAMES * ENTRIES;
-    ToolBytes out(streams + 2 * FRAMES * ENTRIES, 0);
-    out[0] = 1;
-    put32(out, 4, 8);
-    put32(out, 8, ENTRIES);
-    put32(out, 12, entries);
-    for (uint32_t e = 0; e < ENTRIES; ++e) {
-        put32(out, entries + 8 * e, FRAMES);
-        put32(out, entries + 8 * e + 4, tables + 4 * FRAMES * e);
-        for (uint32_t f = 0; f < FRAMES; ++f)
-            put32(out, tables + 4 * (FRAMES * e + f), streams + 2 * (FRAMES * e + f));
-    }
-    return out;
-}
+ToolBytes GEN_MorphFile() { return GEN_FigureMorphFile(); }
 
 std::vector<ToolEntry> GEN_MotionSet() {
     std::vector<ToolEntry> files;

@@ -46,39 +46,6 @@ std::string cachepath(const std::string &key) {
     snprintf(name, sizeof name, "/files-%016llx.bin", static_cast<unsigned long long>(hashof(key)));
     return folder + name;
 }
-bool readcache(const std::string &path, std::vector<ToolEntry> &out) {
-    FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    uint32_t n = 0;
-    ok = fread(&n, 4, 1, f) == 1 && n < 1000;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-        uint32_t a = 0, b = 0;
-        ok = fread(&a, 4, 1, f) == 1 && a < 256;
-        std::string name(a, ' ');
-        ok = ok && fread(name.data(), 1, a, f) == a && fread(&b, 4, 1, f) == 1 && b < (1u << 28);
-        ToolBytes data(b);
-        ok = ok && fread(data.data(), 1, b, f) == b;
-        if (ok) out.push_back({name, std::move(data)});
-    }
-    fclose(f);
-    if (!ok) out.clear();
-    return ok;
-}
-void writecache(const std::string &path, const std::vector<ToolEntry> &files) {
-    if (path.empty()) return;
-    std::string tmp = path + "." + std::to_string(getpid());
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f) return;
-    uint32_t n = uint32_t(files.size());
-    fwrite(&n, 4, 1, f);
-    for (const ToolEntry &e : files) {
-        uint32_t a = uint32_t(e.name.size()), b = uint32_t(e.data.size());
-        fwrite(&a, 4, 1, f), fwrite(e.name.data(), 1, a, f), fwrite(&b, 4, 1, f), fwrite(e.data.data(), 1, b, f);
-    }
-    if (fclose(f) == 0) rename(tmp.c_str(), path.c_str());
-    else unlink(tmp.c_str());
-}
 std::string textof(const std::vector<std::string> &l) {
     std::string all;
     for (const std::string &x : l) all += x + "\n";
@@ -156,11 +123,22 @@ ToolSampleData sample(const Wave &w, double peak, bool looped = false) {
     return d;
 }
 
-// A bank whose patch i plays sample i (empty entries where none is given).
-ToolBytes bank(const std::vector<std::pair<int32_t, ToolSampleData>> &sounds, int32_t count) {
+// How much of each bank's sound goes to the park's reverb (0..127, the
+// patches' send scale): the ball game's effects and its crowd are heard in
+// the ballpark; the front end's sounds stay dry.
+struct BankSends {
+    int32_t effects, crowd, frontend;
+};
+constexpr BankSends ParkSends = {56, 40, 0};
+
+// A bank whose patch i plays sample i (empty entries where none is given),
+// each with the bank's send scale.
+ToolBytes bank(const std::vector<std::pair<int32_t, ToolSampleData>> &sounds, int32_t count, int32_t send = 0) {
     std::vector<ToolPatch> patches(static_cast<size_t>(count));
     std::vector<ToolSampleData> samples;
     for (auto &[patch, s] : sounds) {
+        if (send)
+            patches[size_t(patch)].tag(0x13, send);
         patches[size_t(patch)].sample(int32_t(samples.size()), s);
         samples.push_back(s);
     }
@@ -194,7 +172,7 @@ ToolBytes frontend() {
                  {5, sample(thump, 12000)},
                  {6, sample(cancel, 14000)},
                  {20, sample(voice, 14000)}},
-                21);
+                21, ParkSends.frontend);
 }
 
 // A noise burst through a resonance: a crowd's vowel ("yeah", "ooh") or a
@@ -346,7 +324,7 @@ ToolBytes effects(const std::string &sources) {
     p.push_back({90, sample(mixin(crack(1.0, 2000, 931), band(0.4, 160, 100, 933, 0.001, 12), 0, 0.7), 24000)});
     p.push_back({94, sample(whoosh(0.4, 1100, 941), 9000)});
     p.push_back({96, sample(band(0.8, 3000, 1500, 951, 0.2, 2), 8000)});   // the ball's hiss
-    return bank(p, 97);
+    return bank(p, 97, ParkSends.effects);
 }
 
 ToolBytes crowd() {
@@ -364,7 +342,7 @@ ToolBytes crowd() {
                  {2, sample(roar, 12000, true)},
                  {3, sample(crowdvoice(1.8, 700, 1200, 51, 0.1, 1.2), 15000)},
                  {4, sample(crowdvoice(1.4, 500, 900, 61, 0.1, 1.8, -0.1), 13000)}},
-                5);
+                5, ParkSends.crowd);
 }
 
 // A tune of melody, bass and a soft tick on the beat.
@@ -402,10 +380,11 @@ std::vector<int16_t> GEN_MenuTune(int32_t track) {
 
 std::vector<ToolEntry> GEN_SoundFiles(const std::string &sources) {
     std::vector<ToolEntry> banks;
-    std::string path = cachepath(std::string(GENERATOR) + "|banks|" + textof(umpirewords(sources)));
-    if (!readcache(path, banks) || banks.size() != 2) {
+    std::string path = cachepath(std::string(GENERATOR) + "|banks|" + std::to_string(ParkSends.effects) + "," +
+                                     std::to_string(ParkSends.crowd) + "|" + textof(umpirewords(sources)));
+    if (!TOOL_ReadEntryCache(path, banks) || banks.size() != 2) {
         banks = {{"fx", effects(sources)}, {"crowd", crowd()}};
-        writecache(path, banks);
+        TOOL_WriteEntryCache(path, banks);
     }
     ToolBytes fx = banks[0].data, cr = banks[1].data;
     return {{"ZSNDFRNT.GEN", frontend()}, {"ZSNDBANK.GEN", fx},
@@ -572,7 +551,7 @@ std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources) {
     std::string key = std::string(GENERATOR) + "|clips|";
     for (const char *list : {"paa", "hck", "ush", "ven", "bal"}) key += textof(lines(d + list + ".txt")) + "|";
     std::string cached = cachepath(key);
-    if (readcache(cached, out)) return out;
+    if (TOOL_ReadEntryCache(cached, out)) return out;
     family(out, "Audio/Pa/ZZZ2PAA.BIG", "Audio/Pa/YYY2PAA.OFF",
            spokenclips(lines(d + "paa.txt"), 114, 1, {"en-us+m1", 140, 30, 0.45}));
     family(out, "Audio/Sfx/ZZZ2HCK.BIG", "Audio/Sfx/YYY2HCK.OFF",
@@ -589,7 +568,7 @@ std::vector<ToolEntry> GEN_ClipFiles(const std::string &sources) {
     family(out, "Audio/Sfx/ZZZ2RAL.BIG", "Audio/Sfx/YYY2RAL.OFF", rallies);
     family(out, "Audio/Sfx/ZZZ2MUS.BIG", "Audio/Sfx/YYY2MUS.OFF", organ);
     out.push_back({"Audio/Sfx/zcrowd.orc", GEN_CrowdFile()});
-    writecache(cached, out);
+    TOOL_WriteEntryCache(cached, out);
     return out;
 }
 

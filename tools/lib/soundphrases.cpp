@@ -75,40 +75,6 @@ std::string playername(const ToolBytes &players, int32_t id, int32_t set) {
     }
 }
 
-bool readentries(const std::string &path, std::vector<ToolEntry> &out) {
-    FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint32_t n = 0;
-    bool ok = fread(&n, 4, 1, f) == 1 && n <= 16;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-        uint32_t a = 0, b = 0;
-        ok = fread(&a, 4, 1, f) == 1 && a < 256;
-        std::string name(a, ' ');
-        ok = ok && fread(name.data(), 1, a, f) == a && fread(&b, 4, 1, f) == 1 && b < (1u << 30);
-        ToolBytes data(ok ? b : 0);
-        ok = ok && fread(data.data(), 1, b, f) == b;
-        if (ok) out.push_back({name, std::move(data)});
-    }
-    fclose(f);
-    if (!ok) out.clear();
-    return ok;
-}
-
-void writeentries(const std::string &path, const std::vector<ToolEntry> &files) {
-    if (path.empty()) return;
-    std::string tmp = path + "." + std::to_string(getpid());
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f) return;
-    uint32_t n = uint32_t(files.size());
-    bool ok = fwrite(&n, 4, 1, f) == 1;
-    for (const ToolEntry &e : files) {
-        uint32_t a = uint32_t(e.name.size()), b = uint32_t(e.data.size());
-        ok = ok && fwrite(&a, 4, 1, f) == 1 && fwrite(e.name.data(), 1, a, f) == a && fwrite(&b, 4, 1, f) == 1 &&
-             fwrite(e.data.data(), 1, b, f) == b;
-    }
-    if (fclose(f) == 0 && ok) rename(tmp.c_str(), path.c_str());
-    else unlink(tmp.c_str());
-}
 
 void put24(ToolBytes &t, int32_t clip, uint32_t r) {
     t[size_t(3 * clip)] = uint8_t(r), t[size_t(3 * clip) + 1] = uint8_t(r >> 8), t[size_t(3 * clip) + 2] = uint8_t(r >> 16);
@@ -149,7 +115,7 @@ std::vector<ToolEntry> GEN_SpeechSet(const ToolBytes &players, const std::vector
     for (const std::string &w : words) key = hashof(w + "\n", key);
     std::string cached = cachefile(key);
     std::vector<ToolEntry> files;
-    if (readentries(cached, files) && files.size() == 3) return files;
+    if (TOOL_ReadEntryCache(cached, files) && files.size() == 3) return files;
     files.clear();
 
     std::vector<std::string> texts;
@@ -193,6 +159,6 @@ std::vector<ToolEntry> GEN_SpeechSet(const ToolBytes &players, const std::vector
     files = {{"Audio/Speech/YYYYPBYP.OFF", table},
              {"Audio/Speech/ZZZZPBYP.BIG", phrases},
              {"Audio/Speech/ZYZZPBYP.BIG", names}};
-    writeentries(cached, files);
+    TOOL_WriteEntryCache(cached, files);
     return files;
 }
