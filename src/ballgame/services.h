@@ -27,7 +27,7 @@ struct ReplayControl {
 // The moments of a play the in-game mouse follows (its pointer mode).
 enum : int32_t {
     MOUSEPLAY_PITCHSELECT = 0, MOUSEPLAY_PICKOFF = 1, MOUSEPLAY_RELEASE = 2, MOUSEPLAY_BALLHIT = 3,
-    MOUSEPLAY_LIVEBALL = 4, MOUSEPLAY_HOLDER = 5,
+    MOUSEPLAY_LIVEBALL = 4, MOUSEPLAY_HOLDER = 5, MOUSEPLAY_THROWCHOSEN = 6,
 };
 
 struct GameServices {

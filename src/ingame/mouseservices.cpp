@@ -21,6 +21,7 @@ void play(int32_t event) {
     case MOUSEPLAY_BALLHIT: MOUSE_OnBallHit(); break;
     case MOUSEPLAY_LIVEBALL: MOUSE_OnLiveBall(); break;
     case MOUSEPLAY_HOLDER: MOUSE_OnBallHolder(); break;
+    case MOUSEPLAY_THROWCHOSEN: MOUSE_OnThrowChosen(); break;
     default: break;
     }
 }
