@@ -33,6 +33,7 @@
 #include "win/window.h"
 #include "gamesound/events.h"
 #include "gamesound/soundlib.h"
+#include "ingame/mouse.h"
 #include "ingame/overlay.h"
 #include "menus/pause.h"
 
@@ -62,6 +63,7 @@ void playgame(int32_t contest) {
     if (!drawn && !GameArea.status.demo) {
         GAMESOUND_MergeServices();
         OVERLAY_InstallServices();
+        MOUSE_InstallServices();
         APP_FillMenuWorld();
         MENU_InstallServices();
         APP_WireReplay();
@@ -79,6 +81,7 @@ void playgame(int32_t contest) {
     SOUND_ListenerHook = APP_ListenFromView;
     OVERLAY_InstallServices();
     if (!demo) {
+        MOUSE_InstallServices();
         APP_FillMenuWorld();
         MENU_InstallServices();
         APP_WireReplay();   // the director stages the plays of a game someone watches

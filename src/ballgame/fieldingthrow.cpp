@@ -298,6 +298,7 @@ void FIELDER_StartThrow(FieldActor *t, FieldActor *r, int32_t seq, int32_t speed
     ball().throwspeed = int16_t(speed >> 16);
     fp().throwby = uint8_t(1 + (t - GameArea.actors));
     t->runStart = uint16_t(delay);
+    Services.mouseplay(MOUSEPLAY_THROWCHOSEN);
 }
 
 int32_t FIELDER_ReleaseSpeed(const FieldActor *t) {

@@ -130,6 +130,7 @@ void BALL_Reset(const int32_t point[3], int32_t active) {
 void BALL_GiveTo(FieldActor *actor) {
     GameArea.roles.holder = GAME_ActorOffset(actor);
     GameArea.timing.pitch.ballword = 6;
+    Services.mouseplay(MOUSEPLAY_HOLDER);
     ball().overwall = 0;
 }
 

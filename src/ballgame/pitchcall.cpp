@@ -300,6 +300,7 @@ void PLAY_PitchSelect() {
     }
     if (FieldActor *p = role(g.roles.pitcher)) p->anim.queuedSeq = 9999;
     PLAY_Go(PS_WINDUP);
+    Services.mouseplay(MOUSEPLAY_PITCHSELECT);
 }
 
 void PLAY_Windup() {
@@ -319,6 +320,7 @@ void PLAY_Windup() {
         if (PLAY_PickoffCheck()) {
             ALIGN_CloseMenus();
             PLAY_Go(PS_PICKOFF);
+            Services.mouseplay(MOUSEPLAY_PICKOFF);
         }
         return;
     }
@@ -337,6 +339,7 @@ void PLAY_Windup() {
     if (s.pitchcount[side] < 0xFFFF) ++s.pitchcount[side];
     PLAY_Go(PS_PITCHINFLIGHT);
     Services.overlayshow(OVL_WINDUPMARK);
+    Services.mouseplay(MOUSEPLAY_RELEASE);
 }
 
 // ---- pick-off moves ----
@@ -408,6 +411,7 @@ void PLAY_PickoffThrow() {
     GameState &g = GameArea;
     GameStatus &s = g.status;
     if (s.pitchwait == 0) {
+        Services.mouseresetpointer();
         s.runnersphase = RUNPHASE_PICKOFF;
         RUNNER_PickoffReact();
         if (s.runnerselection >= 1 && s.runnerselection <= 3) Services.replaydirstart(0x3D + s.runnerselection);
@@ -456,6 +460,7 @@ void PLAY_PitchInFlight() {
         else return;
     }
     logPitch();
+    Services.mouseplay(MOUSEPLAY_BALLHIT);
     SOUND_CueUmpire40();
     SOUND_OnPitchCrowd();
     if (r < 0) {
@@ -478,6 +483,7 @@ void PLAY_PitchInFlight() {
     PLAY_Contact();
     s.pitchwait = 0;
     PLAY_Go(PS_BALLINPLAY);
+    Services.mouseplay(MOUSEPLAY_LIVEBALL);
 }
 
 void PLAY_CallStrike() {
@@ -537,6 +543,7 @@ void PLAY_AfterCall() {
     GameStatus &s = st();
     FieldActor *b = role(GameArea.roles.batter);
     if (s.pitchwait == 0) {
+        Services.mouseresetpointer();
         // Each base umpire watches the runner on his base.
         for (int32_t base = 1; base <= 3; ++base)
             if (role(GameArea.runners[base])) {

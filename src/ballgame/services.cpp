@@ -77,6 +77,7 @@ const GameServices HeadlessServices = {
     .mouseshutdown = none,
     .mouseframereset = none,
     .mouserefresh = none,
+    .mouseplay = none1,
     .setupstadium = none,
     .setupwind = none,
     .unloadstadium = none,

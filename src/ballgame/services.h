@@ -24,6 +24,12 @@ struct ReplayControl {
     int16_t holdcountdown;
 };
 
+// The moments of a play the in-game mouse follows (its pointer mode).
+enum : int32_t {
+    MOUSEPLAY_PITCHSELECT = 0, MOUSEPLAY_PICKOFF = 1, MOUSEPLAY_RELEASE = 2, MOUSEPLAY_BALLHIT = 3,
+    MOUSEPLAY_LIVEBALL = 4, MOUSEPLAY_HOLDER = 5, MOUSEPLAY_THROWCHOSEN = 6,
+};
+
 struct GameServices {
     // controllers and the network lockstep
     void (*pollall)();
@@ -76,6 +82,7 @@ struct GameServices {
     void (*mouseshutdown)();
     void (*mouseframereset)();
     void (*mouserefresh)();
+    void (*mouseplay)(int32_t event);          // MOUSEPLAY_...: a moment of the play the mouse follows
     // the scene
     void (*setupstadium)();
     void (*setupwind)();

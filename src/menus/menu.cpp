@@ -11,6 +11,7 @@
 #include "ballgame/loop.h"
 #include "ingame/devices.h"
 #include "ingame/lockstep.h"
+#include "ingame/mouse.h"
 #include "ingame/pad.h"
 #include "ingame/poll.h"
 #include "ingame/replay.h"
@@ -155,6 +156,7 @@ void MENU_CloseAll() {
     GameArea.status.menuopen = 0;
     INPUT_EndTextEntry();
     flushkeys();
+    MOUSE_MenuClosed();
 }
 
 MenuPage *MENU_CurrentPage() { return MenuState.currentPage; }

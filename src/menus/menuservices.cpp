@@ -4,6 +4,7 @@
 #include "ballgame/services.h"
 #include "comms/chat.h"
 #include "ingame/devices.h"
+#include "ingame/mouse.h"
 #include "ingame/pad.h"
 #include "ingame/poll.h"
 #include "ingame/replay.h"
@@ -31,6 +32,23 @@ int32_t replayshown() { return GameArea.status.replayviewing ? 1 : 0; }
 
 int32_t owner() { return MENU_Owner(); }
 
+// The open page as the mouse points at it.
+const void *mousepage() { return MENU_CurrentPage(); }
+int32_t mouseselected() {
+    const MenuPage *p = MENU_CurrentPage();
+    return p ? p->selected : -1;
+}
+int32_t mousecount() {
+    const MenuPage *p = MENU_CurrentPage();
+    return p ? p->count : 0;
+}
+int32_t mousekind(int32_t i) {
+    const MenuPage *p = MENU_CurrentPage();
+    if (!p || i < 0 || i >= p->count || i >= MENU_MAXITEMS) return 1;
+    return int32_t(p->items[i].kind & 0xFF);
+}
+int32_t controllerpage() { return MENU_CurrentPage() == &ControllerPage ? 1 : 0; }
+
 }  // namespace
 
 int32_t MENU_HoldsKeys() { return (MENU_IsEditing() || CHAT_IsTyping()) ? 1 : 0; }
@@ -51,6 +69,16 @@ void MENU_InstallServices() {
     InputHooks.menuinputmode = MENU_InputMode;
     InputHooks.replayshown = replayshown;
     INPUT_OpenPause = MENU_Pause;
+    MouseHooks.menuediting = MENU_IsEditing;
+    MouseHooks.controllerpage = controllerpage;
+    MouseHooks.menupage = mousepage;
+    MouseHooks.menuselected = mouseselected;
+    MouseHooks.menucount = mousecount;
+    MouseHooks.menuitemkind = mousekind;
+    MouseHooks.menuitemenabled = MENU_ItemEnabled;
+    MouseHooks.menuitemselectable = MENU_ItemSelectable;
+    MouseHooks.menulayout = MENU_Layout;
+    MouseHooks.menureplaypaused = MENU_ReplayPaused;
     CHAT_SetTyping(0);
     MENU_Init();
 }

@@ -11,6 +11,7 @@
 #include "cmn/abort.h"
 #include "data/options.h"
 #include "ingame/lockstep.h"
+#include "ingame/mouse.h"
 #include "ingame/pad.h"
 #include "ingame/devices.h"
 #include "ingame/intro.h"
@@ -304,6 +305,7 @@ void MENU_Pause(int32_t c) {
     MenuState.editing = 0;
     INPUT_EndTextEntry();
     entryrules();
+    MOUSE_MenuOpened();
     MENU_OpenPage(&PausePage);
     MENU_KeepHeldButtons();
     MenuState.firstTick = 1;

@@ -27,7 +27,7 @@ uint32_t buttonsof(uint32_t wparam) {
 
 InputRoutine InputHandlerTable[INPUT_SLOTS] = {nothing, nothing, nothing, nothing, nothing,
                                                nothing, nothing, nothing, nothing, defaultkeyslot};
-MouseStateRecord MouseState;
+MouseDeviceRecord MouseDevice;
 MouseWords MouseRecord{0, 0, 0};
 
 void setinputhandler(int32_t slot, InputRoutine routine) {
@@ -40,21 +40,21 @@ int32_t initmouse() {
     InputHandlerTable[INPUT_HIDEMOUSE2] = hideslot;
     InputHandlerTable[INPUT_SHOWMOUSE] = showslot;
     InputHandlerTable[INPUT_READMOUSE] = readslot;
-    MouseState.xmin = 0;
-    MouseState.ymin = 0;
-    MouseState.xmax = DisplayWidth.load();
-    MouseState.ymax = DisplayHeight.load();
-    MouseState.showcount = 0;
-    MouseState.installed = 1;
+    MouseDevice.xmin = 0;
+    MouseDevice.ymin = 0;
+    MouseDevice.xmax = DisplayWidth.load();
+    MouseDevice.ymax = DisplayHeight.load();
+    MouseDevice.showcount = 0;
+    MouseDevice.installed = 1;
     return 1;
 }
 
 void setmouselimits(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {
-    MouseState.xmin = xmin;
-    MouseState.ymin = ymin;
-    MouseState.xmax = xmax;
-    MouseState.ymax = ymax;
-    mouseupdate(uint32_t(MouseState.x.load()), uint32_t(MouseState.y.load()), MouseState.buttons, 0);
+    MouseDevice.xmin = xmin;
+    MouseDevice.ymin = ymin;
+    MouseDevice.xmax = xmax;
+    MouseDevice.ymax = ymax;
+    mouseupdate(uint32_t(MouseDevice.x.load()), uint32_t(MouseDevice.y.load()), MouseDevice.buttons, 0);
 }
 
 void getmouselimits(int32_t *xmin, int32_t *ymin, int32_t *xmax, int32_t *ymax) {
@@ -65,10 +65,10 @@ void getmouselimits(int32_t *xmin, int32_t *ymin, int32_t *xmax, int32_t *ymax) 
 }
 
 void setmousepos(int32_t x, int32_t y) {
-    x = clamp(x, MouseState.xmin, MouseState.xmax);
-    y = clamp(y, MouseState.ymin, MouseState.ymax);
-    MouseState.x = x;
-    MouseState.y = y;
+    x = clamp(x, MouseDevice.xmin, MouseDevice.xmax);
+    y = clamp(y, MouseDevice.ymin, MouseDevice.ymax);
+    MouseDevice.x = x;
+    MouseDevice.y = y;
     MouseRecord.x = x;
     MouseRecord.y = y;
     // Moving the cursor may need the display: never while this thread holds
@@ -87,27 +87,27 @@ void setmousepos(int32_t x, int32_t y) {
 }
 
 int32_t readmouse() {
-    MouseRecord.x = MouseState.x;
-    MouseRecord.y = MouseState.y;
-    MouseRecord.buttons = MouseState.buttons;
+    MouseRecord.x = MouseDevice.x;
+    MouseRecord.y = MouseDevice.y;
+    MouseRecord.buttons = MouseDevice.buttons;
     return MouseRecord.buttons;
 }
 
-void showmouse() { MouseState.showcount++; }
-void hidemouse() { MouseState.showcount--; }
+void showmouse() { MouseDevice.showcount++; }
+void hidemouse() { MouseDevice.showcount--; }
 
 void mouseupdate(uint32_t x, uint32_t y, int32_t buttons, int32_t press) {
     LockRecord *lock = WinLock.load();
-    if (!MouseState.installed || !lock)
+    if (!MouseDevice.installed || !lock)
         return;
-    int32_t cx = clamp(int32_t(x), MouseState.xmin, MouseState.xmax);
-    int32_t cy = clamp(int32_t(y), MouseState.ymin, MouseState.ymax);
+    int32_t cx = clamp(int32_t(x), MouseDevice.xmin, MouseDevice.xmax);
+    int32_t cy = clamp(int32_t(y), MouseDevice.ymin, MouseDevice.ymax);
     enterlock(lock);
-    MouseState.buttons = buttons;
+    MouseDevice.buttons = buttons;
     if (uint32_t(cx) != x || uint32_t(cy) != y)
         movecursorto(&WinDisplay, cx, cy);
-    MouseState.x = cx;
-    MouseState.y = cy;
+    MouseDevice.x = cx;
+    MouseDevice.y = cy;
     leavelock(lock);
     if (press)
         InputHandlerTable[INPUT_BUTTONPRESS](buttons);

@@ -20,14 +20,14 @@ enum : int32_t {
 extern InputRoutine InputHandlerTable[INPUT_SLOTS];
 void setinputhandler(int32_t slot, InputRoutine routine);   // null: the do-nothing routine
 
-struct MouseStateRecord {
+struct MouseDeviceRecord {
     std::atomic<int32_t> x{0}, y{0};
     std::atomic<int32_t> buttons{0};    // bit 0 left, 1 right, 2 middle
     std::atomic<int32_t> xmin{0}, ymin{0}, xmax{0}, ymax{0};   // inclusive
     std::atomic<int32_t> showcount{0};
     std::atomic<int32_t> installed{0};
 };
-extern MouseStateRecord MouseState;
+extern MouseDeviceRecord MouseDevice;
 
 struct MouseWords {
     int32_t x, y, buttons;
