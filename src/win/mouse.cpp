@@ -58,10 +58,10 @@ void setmouselimits(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {
 }
 
 void getmouselimits(int32_t *xmin, int32_t *ymin, int32_t *xmax, int32_t *ymax) {
-    *xmin = MouseState.xmin;
-    *ymin = MouseState.ymin;
-    *xmax = MouseState.xmax;
-    *ymax = MouseState.ymax;
+    *xmin = MouseDevice.xmin;
+    *ymin = MouseDevice.ymin;
+    *xmax = MouseDevice.xmax;
+    *ymax = MouseDevice.ymax;
 }
 
 void setmousepos(int32_t x, int32_t y) {

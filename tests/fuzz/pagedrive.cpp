@@ -124,13 +124,13 @@ uint8_t next() {
 }
 
 void setmouse(int32_t x, int32_t y, int32_t buttons) {
-    int32_t xmin = MouseState.xmin, xmax = MouseState.xmax, ymin = MouseState.ymin, ymax = MouseState.ymax;
+    int32_t xmin = MouseDevice.xmin, xmax = MouseDevice.xmax, ymin = MouseDevice.ymin, ymax = MouseDevice.ymax;
     x = x < xmin ? xmin : x > xmax ? xmax : x;
     y = y < ymin ? ymin : y > ymax ? ymax : y;
-    MouseState.x = x;
-    MouseState.y = y;
-    int32_t was = MouseState.buttons;
-    MouseState.buttons = buttons;
+    MouseDevice.x = x;
+    MouseDevice.y = y;
+    int32_t was = MouseDevice.buttons;
+    MouseDevice.buttons = buttons;
     if ((buttons & 1) && !(was & 1))
         InputHandlerTable[INPUT_BUTTONPRESS](buttons);
 }
@@ -189,9 +189,9 @@ int32_t step() {
         return 0;
     uint8_t op = next();
     switch (op % 8) {
-    case 0: setmouse(next() * 3, next() * 2, MouseState.buttons); break;
-    case 1: setmouse(MouseState.x, MouseState.y, MouseState.buttons | 1); break;
-    case 2: setmouse(MouseState.x, MouseState.y, MouseState.buttons & ~1); break;
+    case 0: setmouse(next() * 3, next() * 2, MouseDevice.buttons); break;
+    case 1: setmouse(MouseDevice.x, MouseDevice.y, MouseDevice.buttons | 1); break;
+    case 2: setmouse(MouseDevice.x, MouseDevice.y, MouseDevice.buttons & ~1); break;
     case 3: putkey(next(), 0, 0); break;
     case 4: TimerTicks += next() % 40; break;
     case 5: (op & 8) ? FE_ListMenuUp(&Menu) : FE_ListMenuDown(&Menu); break;

@@ -128,7 +128,10 @@ TEST_F(TapiOverEmulator, DialledGameCarriesFiveHundredMessagesEachWay) {
     constexpr int32_t COUNT = 500;
     int32_t sentone = 0, senttwo = 0;
     char message[128];
-    for (int spin = 0; spin < 200000 && (sentone < COUNT || senttwo < COUNT); ++spin) {
+    // Deadlines in time, not in turns of the loop: on a busy machine the line
+    // and its threads run slower than the loop's sleeps.
+    const auto senddeadline = std::chrono::steady_clock::now() + std::chrono::seconds(80);
+    while ((sentone < COUNT || senttwo < COUNT) && std::chrono::steady_clock::now() < senddeadline) {
         memset(message, 0, sizeof message);
         snprintf(message, sizeof message, "message %d", sentone);
         if (sentone < COUNT && CONN_send(&dialler, message, sizeof message))
@@ -141,7 +144,8 @@ TEST_F(TapiOverEmulator, DialledGameCarriesFiveHundredMessagesEachWay) {
     }
     ASSERT_EQ(sentone, COUNT);
     ASSERT_EQ(senttwo, COUNT);
-    for (int i = 0; i < 30000 && (GotA.load() < COUNT || GotB.load() < COUNT); ++i)
+    const auto deliverdeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((GotA.load() < COUNT || GotB.load() < COUNT) && std::chrono::steady_clock::now() < deliverdeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(GotA.load(), COUNT);
     EXPECT_EQ(GotB.load(), COUNT);
