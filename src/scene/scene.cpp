@@ -13,6 +13,7 @@
 #include "cmn/ticks.h"
 #include "comms/chat.h"
 #include "data/nvram.h"
+#include "drivers/renderstates.h"
 #include "grodx/dyntexture.h"
 #include "grodx/grodex.h"
 #include "grodx/hal.h"
@@ -549,7 +550,11 @@ void SCENE_DrawFrame() {
         SceneWindows.halfheight = 0;
         driverclip(0, 0, d.width, d.height);
     }
-    // 26.
+    // 26. The overlays, menus and pointer lie over the whole picture: their
+    // quads sit at the far end of the depth range, so the depth test is off
+    // for them or the nearer stadium (a light tower, the roof) would hide them.
+    auto &dt = GrodexDriverTable;
+    if (!software() && dt.setstate) dt.setstate(GRODEX_STATE_DEPTH, 0);
     if (!menuopen) {
         if (SceneFlags.fireworks) {
             trace("FIREWORKS_Frame");
@@ -564,6 +569,7 @@ void SCENE_DrawFrame() {
     trace("CHAT_Overlay");
     CHAT_Overlay();
     if (SceneHooks.mouseupdate) SceneHooks.mouseupdate();
+    if (!software() && dt.setstate) dt.setstate(GRODEX_STATE_DEPTH, 1);
     // 27, 28, 29.
     std::memset(DrawnHeight, 0, sizeof DrawnHeight);
     SceneFrame.fullflip = still == 0 ? 1 : 0;

@@ -60,11 +60,36 @@ inline int32_t TEAMTEX_PartPage(int32_t set, int32_t row, int32_t *place, int32_
     return row < TEAMTEX_INGAMEPAGE1 ? 0 : row < TEAMTEX_INGAMEPAGE2 ? 1 : 2;
 }
 
+// The radar of the score bug is the one picture on the in-game page 0 drawn
+// at its size on screen, so that page is a grid of 16-texel cells with the
+// radar taking the 4 x 4 block at its bottom right; the other parts fill the
+// cells in order around it.
+inline constexpr int32_t TEAMTEX_RADARROW = 3, TEAMTEX_RADARSIZE = 64;
+
 // The part's cell in texels: x, y, width, height (all 0 for a part with no page).
 inline void TEAMTEX_PartCell(int32_t set, int32_t row, int32_t cell[4]) {
     int32_t place = 0, count = 0;
     cell[0] = cell[1] = cell[2] = cell[3] = 0;
-    if (TEAMTEX_PartPage(set, row, &place, &count) < 0) return;
+    const int32_t page = TEAMTEX_PartPage(set, row, &place, &count);
+    if (page < 0) return;
+    if (set == TEAMTEX_INGAME && page == 0) {
+        constexpr int32_t side = 16, columns = TEAMTEX_PAGESIZE / side, block = TEAMTEX_RADARSIZE / side;
+        if (row == TEAMTEX_RADARROW) {
+            cell[0] = cell[1] = TEAMTEX_PAGESIZE - TEAMTEX_RADARSIZE;
+            cell[2] = cell[3] = TEAMTEX_RADARSIZE;
+            return;
+        }
+        // Walk the cells in order, stepping over the radar's block.
+        int32_t k = place > TEAMTEX_RADARROW ? place - 1 : place;
+        for (int32_t c = 0;; ++c) {
+            const int32_t x = c % columns, y = c / columns;
+            if (x >= columns - block && y >= columns - block) continue;
+            if (k-- == 0) {
+                cell[0] = x * side, cell[1] = y * side, cell[2] = cell[3] = side;
+                return;
+            }
+        }
+    }
     int32_t columns = 1;
     while (columns * columns < count) ++columns;
     const int32_t rows = (count + columns - 1) / columns;

@@ -348,3 +348,82 @@ TEST_F(TeamTextures, TheDustClodIsSoftDirt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The score bug's pictures are painted, not labelled boxes: the radar at the
+// size it is drawn, its bases where the runner dots of a man on each base
+// land (the dots' area is the picture less 26 texels), foul ground clear; the
+// dots round and clear around; every uniform's logo a shield clear at its
+// corners, in the team's colours.
+TEST_F(TeamTextures, TheScoreBugPicturesArePainted) {
+    const ToolEntry ingame = GEN_InGamePack();
+    const std::vector<ToolEntry> teams = GEN_TeamPacks();
+    auto pack = [&](const char *name) -> const void * {
+        for (const ToolEntry &e : teams)
+            if (e.name == name) return e.data.data();
+        return nullptr;
+    };
+    const void *packs[3] = {pack("xytm03h.qfs"), pack("xytm04a.qfs"), ingame.data.data()};
+    ASSERT_NE(packs[0], nullptr);
+    ASSERT_NE(packs[1], nullptr);
+    TEAMTEX_FillTable(packs);
+    struct Cell {
+        const ShapeHeader *page;
+        int32_t x, y, w, h;
+        uint16_t at(int32_t u, int32_t v) const {
+            const uint8_t *p = reinterpret_cast<const uint8_t *>(page) + 16 + size_t(y + v) * size_t(shaperowbytes(page)) +
+                               size_t(x + u) * 2;
+            return uint16_t(p[0] | p[1] << 8);
+        }
+    };
+    auto cell = [](int32_t part) {
+        const GameTexture &g = GameTextureTable[part];
+        EXPECT_NE(g.shape, nullptr) << part;
+        return Cell{g.shape, int32_t(g.rect[0] * TEAMTEX_PAGESIZE + 0.5f), int32_t(g.rect[1] * TEAMTEX_PAGESIZE + 0.5f),
+                    int32_t((g.rect[2] - g.rect[0]) * TEAMTEX_PAGESIZE + 0.5f),
+                    int32_t((g.rect[5] - g.rect[1]) * TEAMTEX_PAGESIZE + 0.5f)};
+    };
+    auto white = [](uint16_t v) { return v == 0xFFFF; };
+
+    const Cell radar = cell(143);
+    ASSERT_STREQ(std::string(GameTextureTable[143].part, 4).c_str(), "radr");
+    ASSERT_EQ(radar.w, 64);
+    ASSERT_EQ(radar.h, 64);
+    const int32_t half = 32, reach = (64 - 26) / 2;
+    // Home, first, second, third.
+    for (auto [u, v] : {std::pair{half, half + reach}, {half + reach, half}, {half, half - reach}, {half - reach, half}})
+        EXPECT_TRUE(white(radar.at(u, v))) << u << "," << v;
+    for (auto [u, v] : {std::pair{0, 63}, {63, 63}, {2, 40}, {61, 40}}) EXPECT_EQ(radar.at(u, v), 0) << u << "," << v;
+    const uint16_t grass = radar.at(half, half - reach - 4), mound = radar.at(half, half);
+    EXPECT_GT(grass >> 5 & 31, grass >> 10 & 31);   // green beyond second base
+    EXPECT_GT(mound >> 10 & 31, mound & 31);         // dirt on the mound
+
+    int32_t area[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k) {
+        const Cell dot = cell(k ? 164 : 161);
+        EXPECT_EQ(dot.at(0, 0), 0);
+        EXPECT_EQ(dot.at(dot.w - 1, dot.h - 1), 0);
+        const uint16_t mid = dot.at(dot.w / 2, dot.h / 2);
+        EXPECT_TRUE(mid & 0x8000);
+        EXPECT_GT(mid >> 10 & 31, mid & 31);   // yellow
+        for (int32_t v = 0; v < dot.h; ++v)
+            for (int32_t u = 0; u < dot.w; ++u) area[k] += dot.at(u, v) >> 15;
+    }
+    EXPECT_GT(area[0], area[1]);   // "runB" the bigger dot
+
+    uint16_t centres[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        const Cell logo = cell(side ? 109 : 39);
+        ASSERT_STREQ(std::string(GameTextureTable[side ? 109 : 39].part, 4).c_str(), "LOGO");
+        EXPECT_EQ(logo.at(0, 0), 0);
+        EXPECT_EQ(logo.at(0, logo.h - 1), 0);
+        EXPECT_EQ(logo.at(logo.w - 1, logo.h - 1), 0);
+        centres[side] = logo.at(logo.w / 2, logo.h * 3 / 4);
+        EXPECT_TRUE(centres[side] & 0x8000);
+    }
+    EXPECT_NE(centres[0], centres[1]);   // teams 3 and 4 wear different colours
+    TEAMTEX_FillTable(std::array<const void *, 3>{}.data());
+}
+
+}  // namespace

@@ -2,9 +2,12 @@
 // a home ("h"), visiting ("a") and, for the teams that have one, an
 // alternate home ("i") pack with the three pages of uniform parts in the
 // team's colours, the 32-bit jersey digits and letters, the back number
-// plate and the cap and helmet images; and the in-game pack with every
+// plate, the cap and helmet images and the team's logo; and the in-game
+// pack with the score bug's radar and runner dots painted and every other
 // in-game part as a plain labelled box on its page. The pages are laid out
 // by the game's own table (scene/teamlayout.h).
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -38,6 +41,10 @@ const uint8_t *glyph(char c) {
     if (c >= 'a' && c <= 'z') return letters[c - 'a'];
     return nullptr;
 }
+
+struct TeamColours {
+    uint32_t main, trim;
+};
 
 struct Page {
     std::vector<uint16_t> p = std::vector<uint16_t>(size_t(TEAMTEX_PAGESIZE) * TEAMTEX_PAGESIZE, 0);
@@ -77,6 +84,63 @@ struct Page {
                 p[size_t(y) * TEAMTEX_PAGESIZE + x] = solid ? to1555((h >> 7) % 3 ? 0x8C6A48 : 0x6E5038) : 0;
             }
     }
+    void put(int32_t x, int32_t y, uint32_t rgb) {
+        if (x >= 0 && y >= 0 && x < TEAMTEX_PAGESIZE && y < TEAMTEX_PAGESIZE) p[size_t(y) * TEAMTEX_PAGESIZE + x] = to1555(rgb);
+    }
+    void clear(const int32_t c[4]) {
+        for (int32_t y = c[1]; y < c[1] + c[3]; ++y)
+            for (int32_t x = c[0]; x < c[0] + c[2]; ++x) p[size_t(y) * TEAMTEX_PAGESIZE + x] = 0;
+    }
+    // The score bug's radar: the field seen from above with home plate at
+    // the bottom, a grass fan out to the fence, the dirt infield, its grass
+    // square, chalk lines and the four bases. The diamond's corners are where
+    // the runner dots land (the dots' area is the picture less 26 texels).
+    void radar(int32_t set, int32_t row) {
+        int32_t c[4];
+        TEAMTEX_PartCell(set, row, c);
+        clear(c);
+        const float size = float(c[2]), half = size * 0.5f, reach = (size - 26.0f) * 0.5f;
+        const float hx = half, hy = half + reach;   // home plate
+        for (int32_t y = 0; y < c[3]; ++y)
+            for (int32_t x = 0; x < c[2]; ++x) {
+                const float dx = float(x) + 0.5f - hx, dy = hy - (float(y) + 0.5f);
+                // (a, b) along the first- and third-base lines, in diamond sides.
+                const float a = (dy + dx) * 0.7071f / (reach * 1.4142f), b = (dy - dx) * 0.7071f / (reach * 1.4142f);
+                const float r = std::sqrt(dx * dx + dy * dy) / (reach * 1.4142f);
+                if (a < -0.04f || b < -0.04f || r > 1.66f) continue;                       // foul ground: clear
+                uint32_t colour = ((x / 3 + y / 3) & 1) ? 0x2E7A34 : 0x348A3A;               // mown stripes
+                if (r > 1.58f) colour = 0x1C3A1E;                                           // the fence
+                else if (a < 0.04f || b < 0.04f) colour = 0xF0F0F0;                         // foul lines
+                else if ((a < 1.12f && b < 1.12f && r < 1.45f) && !(a > 0.14f && b > 0.14f && a < 0.9f && b < 0.9f))
+                    colour = 0xA8784C;                                                      // base paths and infield dirt
+                else if (std::fabs(a - 0.5f) < 0.09f && std::fabs(b - 0.5f) < 0.09f) colour = 0xA8784C;   // the mound
+                put(c[0] + x, c[1] + y, colour);
+            }
+        // The bases, home plate last so it sits over the lines' corner.
+        const float corners[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        for (const auto &k : corners) {
+            const float a = k[0], b = k[1];
+            const float dx = (a - b) * reach, dy = (a + b) * reach;
+            const int32_t bx = int32_t(hx + dx), by = int32_t(hy - dy);
+            for (int32_t y = -1; y <= 1; ++y)
+                for (int32_t x = -1; x <= 1; ++x) put(c[0] + bx + x, c[1] + by + y, 0xFFFFFF);
+        }
+    }
+    // A runner's dot: a yellow disc with a dark rim, clear around it.
+    void dot(int32_t set, int32_t row, float radius) {
+        int32_t c[4];
+        TEAMTEX_PartCell(set, row, c);
+        clear(c);
+        const float cx = float(c[2]) * 0.5f, cy = float(c[3]) * 0.5f;
+        for (int32_t y = 0; y < c[3]; ++y)
+            for (int32_t x = 0; x < c[2]; ++x) {
+                const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d <= radius) put(c[0] + x, c[1] + y, d > radius - 1.2f ? 0x302000 : d < radius * 0.45f ? 0xFFF4A0 : 0xF8D020);
+            }
+    }
+    // The team's logo: a shield in the jersey colour, edged in the trim,
+    // with the club's initial large in the trim colour; clear around it.
+    void logo(int32_t set, int32_t row, char initial, const TeamColours &t);
     ToolBytes shape() const {
         ToolBytes b(p.size() * 2);
         for (size_t i = 0; i < p.size(); ++i) put_le16(&b[2 * i], p[i]);
@@ -105,14 +169,43 @@ ToolBytes plain(int32_t w, int32_t h, uint32_t rgb) {
 }
 
 // The teams' colours, by team id: the jersey's and the trim's.
-struct TeamColours {
-    uint32_t main, trim;
-};
 TeamColours colours(int32_t team) {
     static const uint32_t mains[12] = {0x1E3C8C, 0x8C1E1E, 0x1E6E32, 0x2A2A6E, 0xC8781E, 0x5A1E6E,
                                        0x1E5A5A, 0x101010, 0x6E3C1E, 0x2A5A8C, 0xB02850, 0x505A64};
     static const uint32_t trims[6] = {0xF0F0F0, 0xE0C040, 0xE8E8E8, 0xC02828, 0x2848B0, 0x101010};
     return {mains[team % 12], trims[(team / 12 + team) % 6]};
+}
+
+void Page::logo(int32_t set, int32_t row, char initial, const TeamColours &t) {
+    int32_t c[4];
+    TEAMTEX_PartCell(set, row, c);
+    clear(c);
+    const int32_t w = c[2] - 2, h = c[3] - 2, x0 = c[0] + 1, y0 = c[1] + 1;
+    const int32_t shoulder = h * 3 / 5;   // straight sides, then the point
+    auto inside = [&](int32_t x, int32_t y, int32_t inset) {
+        if (y < inset || y >= h - inset || x < inset || x >= w - inset) return false;
+        if (y < shoulder) return true;
+        // The lower part narrows to the point at the bottom middle.
+        const float f = float(y - shoulder) / float(h - inset - shoulder);
+        const float halfw = (float(w) * 0.5f - float(inset)) * (1.0f - f * f);
+        return std::fabs(float(x) + 0.5f - float(w) * 0.5f) <= halfw;
+    };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (inside(x, y, 0)) put(x0 + x, y0 + y, inside(x, y, 2) ? t.main : t.trim);
+    // The initial: the 3 x 5 glyph drawn in blocks, centred over the shield's
+    // upper part, with a one-texel dark drop shadow.
+    if (const uint8_t *g = glyph(initial)) {
+        const int32_t bw = std::max(2, (w - 8) / 3), bh = std::max(2, (shoulder + 4) / 5);
+        const int32_t gx = x0 + (w - 3 * bw) / 2, gy = y0 + 4;
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t r = 0; r < 5; ++r)
+                for (int32_t k = 0; k < 3; ++k)
+                    if (g[r] >> (2 - k) & 1)
+                        for (int32_t y = 0; y < bh; ++y)
+                            for (int32_t x = 0; x < bw; ++x)
+                                put(gx + k * bw + x + (pass ? 0 : 1), gy + r * bh + y + (pass ? 0 : 1), pass ? t.trim : darker(t.main));
+    }
 }
 
 // The colour of a uniform part: jersey parts the team's, trousers white at
@@ -142,7 +235,9 @@ ToolBytes uniformpack(int32_t team, char kind) {
     for (int32_t row = 0; row < TEAMTEX_SETPARTS; ++row) {
         int32_t place = 0, count = 0;
         const int32_t page = TEAMTEX_PartPage(set, row, &place, &count);
-        if (page >= 0) pages[page].cell(set, row, TEAMTEX_UniformParts[row], partcolour(TEAMTEX_UniformParts[row], t, kind));
+        if (page < 0) continue;
+        if (!strncmp(TEAMTEX_UniformParts[row], "LOGO", 4)) pages[page].logo(set, row, LeagueTeams[team].club[0], t);
+        else pages[page].cell(set, row, TEAMTEX_UniformParts[row], partcolour(TEAMTEX_UniformParts[row], t, kind));
     }
     for (int32_t k = 0; k < 3; ++k) shapes.push_back({std::string("TIL") + char('0' + k), pages[k].shape()});
     for (int32_t d = 0; d < 10; ++d) shapes.push_back({std::string("N0") + char('0' + d) + " ", mark(char('0' + d), t.trim)});
@@ -178,6 +273,9 @@ ToolEntry GEN_InGamePack() {
         // The chalk, base and ball white; the rest a colour by its name.
         const uint32_t colour = p == "chlk" || p == "base" || p == "ball" ? 0xF4F4F4 : colours[(part[0] + part[1]) % 8];
         if (p == "clod") pages[page].dirt(TEAMTEX_INGAME, row);
+        else if (p == "radr") pages[page].radar(TEAMTEX_INGAME, row);
+        else if (p == "runB") pages[page].dot(TEAMTEX_INGAME, row, 4.5f);
+        else if (p == "runS") pages[page].dot(TEAMTEX_INGAME, row, 3.0f);
         else pages[page].cell(TEAMTEX_INGAME, row, part, colour);
     }
     std::vector<ToolShapeEntry> shapes;
