@@ -60,11 +60,13 @@ inline int32_t TEAMTEX_PartPage(int32_t set, int32_t row, int32_t *place, int32_
     return row < TEAMTEX_INGAMEPAGE1 ? 0 : row < TEAMTEX_INGAMEPAGE2 ? 1 : 2;
 }
 
-// The radar of the score bug is the one picture on the in-game page 0 drawn
-// at its size on screen, so that page is a grid of 16-texel cells with the
-// radar taking the 4 x 4 block at its bottom right; the other parts fill the
-// cells in order around it.
-inline constexpr int32_t TEAMTEX_RADARROW = 3, TEAMTEX_RADARSIZE = 64;
+// Two pictures are drawn on screen at their texel size and so are bigger
+// than the grid's cells: the score bug's radar on the in-game page 0 and the
+// team logo on each uniform's page 0, which the batter card's placement
+// expects about 64 texels tall. Those pages are grids of square cells (16
+// texels in-game, 32 on a uniform) with the picture taking the 64 x 64 block
+// at the bottom right; the other parts fill the cells in order around it.
+inline constexpr int32_t TEAMTEX_RADARROW = 3, TEAMTEX_LOGOROW = 39, TEAMTEX_BIGSIZE = 64;
 
 // The part's cell in texels: x, y, width, height (all 0 for a part with no page).
 inline void TEAMTEX_PartCell(int32_t set, int32_t row, int32_t cell[4]) {
@@ -72,16 +74,18 @@ inline void TEAMTEX_PartCell(int32_t set, int32_t row, int32_t cell[4]) {
     cell[0] = cell[1] = cell[2] = cell[3] = 0;
     const int32_t page = TEAMTEX_PartPage(set, row, &place, &count);
     if (page < 0) return;
-    if (set == TEAMTEX_INGAME && page == 0) {
-        constexpr int32_t side = 16, columns = TEAMTEX_PAGESIZE / side, block = TEAMTEX_RADARSIZE / side;
-        if (row == TEAMTEX_RADARROW) {
-            cell[0] = cell[1] = TEAMTEX_PAGESIZE - TEAMTEX_RADARSIZE;
-            cell[2] = cell[3] = TEAMTEX_RADARSIZE;
+    if (page == 0) {
+        const bool ingame = set == TEAMTEX_INGAME;
+        const int32_t side = ingame ? 16 : 32, columns = TEAMTEX_PAGESIZE / side, block = TEAMTEX_BIGSIZE / side;
+        const int32_t big = ingame ? TEAMTEX_RADARROW : TEAMTEX_LOGOROW - TEAMTEX_UNIFORMPAGED;
+        if (place == big) {
+            cell[0] = cell[1] = TEAMTEX_PAGESIZE - TEAMTEX_BIGSIZE;
+            cell[2] = cell[3] = TEAMTEX_BIGSIZE;
             return;
         }
-        // Walk the cells in order, stepping over the radar's block.
-        int32_t k = place > TEAMTEX_RADARROW ? place - 1 : place;
-        for (int32_t c = 0;; ++c) {
+        // Walk the cells in order, stepping over the big picture's block.
+        int32_t k = place > big ? place - 1 : place;
+        for (int32_t c = 0; c < columns * columns; ++c) {
             const int32_t x = c % columns, y = c / columns;
             if (x >= columns - block && y >= columns - block) continue;
             if (k-- == 0) {
@@ -89,6 +93,7 @@ inline void TEAMTEX_PartCell(int32_t set, int32_t row, int32_t cell[4]) {
                 return;
             }
         }
+        return;
     }
     int32_t columns = 1;
     while (columns * columns < count) ++columns;

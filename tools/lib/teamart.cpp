@@ -139,8 +139,8 @@ struct Page {
             }
     }
     // The team's logo: a shield in the jersey colour, edged in the trim,
-    // with the club's initial large in the trim colour; clear around it.
-    void logo(int32_t set, int32_t row, char initial, const TeamColours &t);
+    // with the club's letters in the trim colour; clear around it.
+    void logo(int32_t set, int32_t row, const char *letters, const TeamColours &t);
     ToolBytes shape() const {
         ToolBytes b(p.size() * 2);
         for (size_t i = 0; i < p.size(); ++i) put_le16(&b[2 * i], p[i]);
@@ -176,7 +176,7 @@ TeamColours colours(int32_t team) {
     return {mains[team % 12], trims[(team / 12 + team) % 6]};
 }
 
-void Page::logo(int32_t set, int32_t row, char initial, const TeamColours &t) {
+void Page::logo(int32_t set, int32_t row, const char *letters, const TeamColours &t) {
     int32_t c[4];
     TEAMTEX_PartCell(set, row, c);
     clear(c);
@@ -193,18 +193,22 @@ void Page::logo(int32_t set, int32_t row, char initial, const TeamColours &t) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             if (inside(x, y, 0)) put(x0 + x, y0 + y, inside(x, y, 2) ? t.main : t.trim);
-    // The initial: the 3 x 5 glyph drawn in blocks, centred over the shield's
+    // The club's letters, 3 x 5 glyphs drawn in blocks across the shield's
     // upper part, with a one-texel dark drop shadow.
-    if (const uint8_t *g = glyph(initial)) {
-        const int32_t bw = std::max(2, (w - 8) / 3), bh = std::max(2, (shoulder + 4) / 5);
-        const int32_t gx = x0 + (w - 3 * bw) / 2, gy = y0 + 4;
+    const int32_t n = int32_t(strlen(letters));
+    if (n > 0) {
+        const int32_t bw = std::max(1, (w - 8) / (4 * n - 1)), bh = std::max(1, bw + bw / 4);
+        const int32_t gx = x0 + (w - (4 * n - 1) * bw) / 2, gy = y0 + (shoulder - 5 * bh) / 2 + 2;
         for (int32_t pass = 0; pass < 2; ++pass)
-            for (int32_t r = 0; r < 5; ++r)
-                for (int32_t k = 0; k < 3; ++k)
-                    if (g[r] >> (2 - k) & 1)
-                        for (int32_t y = 0; y < bh; ++y)
-                            for (int32_t x = 0; x < bw; ++x)
-                                put(gx + k * bw + x + (pass ? 0 : 1), gy + r * bh + y + (pass ? 0 : 1), pass ? t.trim : darker(t.main));
+            for (int32_t i = 0; i < n; ++i)
+                if (const uint8_t *g = glyph(letters[i]))
+                    for (int32_t r = 0; r < 5; ++r)
+                        for (int32_t k = 0; k < 3; ++k)
+                            if (g[r] >> (2 - k) & 1)
+                                for (int32_t y = 0; y < bh; ++y)
+                                    for (int32_t x = 0; x < bw; ++x)
+                                        put(gx + (4 * i + k) * bw + x + (pass ? 0 : 1), gy + r * bh + y + (pass ? 0 : 1),
+                                            pass ? t.trim : darker(t.main));
     }
 }
 
@@ -236,7 +240,7 @@ ToolBytes uniformpack(int32_t team, char kind) {
         int32_t place = 0, count = 0;
         const int32_t page = TEAMTEX_PartPage(set, row, &place, &count);
         if (page < 0) continue;
-        if (!strncmp(TEAMTEX_UniformParts[row], "LOGO", 4)) pages[page].logo(set, row, LeagueTeams[team].club[0], t);
+        if (!strncmp(TEAMTEX_UniformParts[row], "LOGO", 4)) pages[page].logo(set, row, LeagueTeams[team].abbreviation, t);
         else pages[page].cell(set, row, TEAMTEX_UniformParts[row], partcolour(TEAMTEX_UniformParts[row], t, kind));
     }
     for (int32_t k = 0; k < 3; ++k) shapes.push_back({std::string("TIL") + char('0' + k), pages[k].shape()});
