@@ -129,6 +129,7 @@ int32_t REPLAY_CheckHead(const ReplayHead *h, uint32_t ringoffset, const char **
 void REPLAY_SanitizeHead(ReplayHead *h) {
     memset(&h->control, 0, sizeof h->control);
     memset(&h->cursor, 0, sizeof h->cursor);
+    TOKSCRIPT_ResetCursor(&h->cursor);   // the empty script, registers 0
     h->playmode = REPLAYPLAY_STOPPED;
     h->stepmode = 0;
     for (int32_t i = 0; i < 2; ++i) h->soundcode[i] = -1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ballgame/services.h"
+#include "tokscript/tokscript.h"
 
 static_assert(std::endian::native == std::endian::little, "the replay record is stored as it lies in memory");
 
@@ -55,16 +56,9 @@ static_assert(offsetof(ReplaySnapshot, trail) == 0x200 && offsetof(ReplaySnapsho
 static_assert(offsetof(ReplaySnapshot, soundcode) == 0x214 && offsetof(ReplaySnapshot, soundc) == 0x22C);
 static_assert(offsetof(ReplaySnapshot, dust) == 0x234);
 
-// The director's script cursor: the script (1-based in its bank, 0 the
-// empty script) and the token index within it stand where an address would,
-// so a saved head names no memory.
-struct ReplayCursor {
-    uint16_t script;
-    uint16_t token;
-    uint8_t flag;
-    uint8_t pending;            // script to switch to before the next command, 0 none
-    int16_t a, b, p;            // registers A, B and P
-};
+// The director's script cursor is the token scripts' own: a token index
+// stands where an address would, so a saved head names no memory.
+using ReplayCursor = TokScriptCursor;
 static_assert(sizeof(ReplayCursor) == 12);
 
 // The head of a replay record; saved replays keep it as it is. The ring is

@@ -9,6 +9,7 @@
 #include "ballgame/random.h"
 #include "stadium/stadium.h"
 #include "ingame/gamehold.h"
+#include "tokscript/tokscript.h"
 
 ReplayDirHooksRecord ReplayDirHooks;
 
@@ -18,7 +19,7 @@ constexpr int32_t MARKS = 8, FIRSTMARK = -20, LASTMARK = -13;
 constexpr int32_t RUNCOMMANDS = 4096;   // commands one run may carry out before the script is ended
 
 struct Director {
-    ReplayTokBank bank{};
+    TokScriptBank bank{};
     uint8_t registered = 0;
     int32_t marks[MARKS] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int32_t camera = 0;         // the named camera set last
@@ -39,21 +40,15 @@ ReplayHead *head() { return REPLAY_Current(); }
 
 uint32_t gamerandom() { return RAND_Get(); }
 
-int32_t condition(int32_t token, int32_t operand) {
-    const GameState &g = GameArea;
-    switch (token) {
-    case 0x8048: return g.status.contest == 1;
-    case 0x8049: {
-        int32_t park = g.status.ballpark;
-        return PARK_Current().roof != 0 || park == 1 || park == 2 || park == 4 || park == 10;
-    }
-    case 0x804A: return g.ball.active != 0;
-    case 0x804B: return g.status.battinghand != 0;
-    case 0x804C: return Dir.camera;
-    case 0x804D: return REPLAYDIR_MarkValue(operand);
-    default: return 0;
-    }
+// The game's conditions the scripts read.
+int32_t contest() { return GameArea.status.contest; }
+int32_t roofed() {
+    const int32_t park = GameArea.status.ballpark;
+    return PARK_Current().roof != 0 || park == 1 || park == 2 || park == 4 || park == 10;
 }
+int32_t ballinplay() { return GameArea.ball.active != 0; }
+int32_t leftbox() { return GameArea.status.battinghand != 0; }
+int32_t camera() { return Dir.camera; }
 
 void lock() { if (ReplayDirHooks.cameralock) ReplayDirHooks.cameralock(); }
 void unlock() { if (ReplayDirHooks.cameraunlock) ReplayDirHooks.cameraunlock(); }
@@ -80,7 +75,7 @@ void endofscript() {
     REPLAYDIR_SceneOp(3);
     Dir.endflag = 1;
     STATLINE_ReleaseGame();
-    REPLAYTOK_ResetCursor(&h->cursor);
+    TOKSCRIPT_ResetCursor(&h->cursor);
     REPLAYDIR_SetCameraLocked(0);
     filterend();
     pbpclearhold();
@@ -126,13 +121,13 @@ int32_t REPLAYDIR_Command(int32_t cmd, const int16_t *a) {
     case 16:
         lock();
         c.pausecountdown = 30000;
-        REPLAYTOK_Again(&h->cursor);
+        TOKSCRIPT_Again(&h->cursor);
         return 1;
     case 17:
         if (!a[0]) return 0;
         lock();
         c.pausecountdown = 1;
-        REPLAYTOK_Again(&h->cursor);
+        TOKSCRIPT_Again(&h->cursor);
         return 1;
     case 18: call(ReplayDirHooks.overlayfilterbegin); return 0;
     case 19: filterend(); return 0;
@@ -183,14 +178,20 @@ void mouse(int32_t out[2]) {
 
 }  // namespace
 
-ReplayTokBank *REPLAYDIR_Bank() { return &Dir.bank; }
+TokScriptBank *REPLAYDIR_Bank() { return &Dir.bank; }
 
 void REPLAYDIR_Register() {
+    TokScriptHooks.contest = contest;
+    TokScriptHooks.roofed = roofed;
+    TokScriptHooks.ballinplay = ballinplay;
+    TokScriptHooks.leftbox = leftbox;
+    TokScriptHooks.camera = camera;
+    TokScriptHooks.mark = REPLAYDIR_MarkValue;
     if (Dir.registered) return;
-    Dir.bank = {.name = "AUTOREPLAY", .tokens = AutoReplayTokens, .count = REPLAYDIR_TOKENS,
-                .argcounts = AutoReplayArgs, .commands = REPLAYDIR_COMMANDS, .scripts = 0, .first = 0,
-                .random = gamerandom, .condition = condition};
-    REPLAYTOK_RegisterBank(&Dir.bank);
+    // The shared table is the figures' cues' too; a bank that found no room
+    // has no scripts, and every script it is asked for is the empty one.
+    TOKSCRIPT_RegisterBank(&Dir.bank, AutoReplayTokens, REPLAYDIR_TOKENS, "AUTOREPLAY", AutoReplayArgs, REPLAYDIR_COMMANDS);
+    Dir.bank.random = gamerandom;
     Dir.registered = 1;
 }
 
@@ -209,7 +210,7 @@ void REPLAYDIR_Reset() {
     memset(Dir.cues, 0, sizeof Dir.cues);
     REPLAYDIR_Mark(0, 2);
     REPLAYDIR_Register();
-    REPLAYTOK_Restart(&h->cursor, &Dir.bank);
+    TOKSCRIPT_Restart(&h->cursor, &Dir.bank);
     REPLAYDIR_Start(1);
     REPLAYDIR_Run();
 }
@@ -224,7 +225,7 @@ void REPLAYDIR_Start(int32_t script) {
     }
     h->control.flags |= REPLAYDIRF_RUNNING;
     h->control.holdcountdown = 0;
-    REPLAYTOK_Select(&h->cursor, &Dir.bank, script);
+    TOKSCRIPT_Select(&h->cursor, &Dir.bank, script);
     h->control.flags |= REPLAYDIRF_STARTED;
 }
 
@@ -248,9 +249,9 @@ void REPLAYDIR_Run() {
     ReplayHead *h = head();
     if (!h) return;
     h->control.flags &= uint8_t(~REPLAYDIRF_STARTED);
-    int16_t args[REPLAYTOK_MAXARGS] = {};
+    int16_t args[TOKSCRIPT_MAXARGS] = {};
     for (int32_t n = 0; n < RUNCOMMANDS; ++n) {
-        int16_t cmd = REPLAYTOK_NextCommand(&h->cursor, &Dir.bank, args);
+        int16_t cmd = TOKSCRIPT_NextCommand(&h->cursor, &Dir.bank, args);
         if (cmd < 0) {
             endofscript();
             return;

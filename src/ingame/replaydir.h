@@ -8,7 +8,8 @@
 #pragma once
 #include <cstdint>
 
-#include "ingame/replaytok.h"
+#include "ingame/replay.h"
+#include "tokscript/tokscript.h"
 
 constexpr int32_t REPLAYDIR_COMMANDS = 40;
 constexpr int32_t REPLAYDIR_SCRIPTS = 68;
@@ -48,7 +49,7 @@ extern ReplayDirHooksRecord ReplayDirHooks;
 
 void REPLAYDIR_Register();              // once per run; again does nothing
 void REPLAYDIR_Reset();                 // at each ball game (REPLAY_Create)
-ReplayTokBank *REPLAYDIR_Bank();
+TokScriptBank *REPLAYDIR_Bank();
 void REPLAYDIR_Start(int32_t script);   // runs on the next tick (or by REPLAYDIR_Run)
 void REPLAYDIR_StartAt(int32_t script, int32_t a, int32_t b);
 void REPLAYDIR_SetParam(int32_t p);

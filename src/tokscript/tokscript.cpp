@@ -11,6 +11,7 @@ namespace {
 // Script starts, as token indices into their bank.
 uint32_t ScriptStarts[TOKSCRIPT_TABLESIZE];
 int32_t ScriptCount;
+uint32_t LastCommand = TOKSCRIPT_EMPTY;   // where the command returned last began
 
 // The interpreter's own argument counts, from TOK_LITERALEND up.
 int32_t ownargs(uint16_t t) {
@@ -182,7 +183,7 @@ void TOKSCRIPT_Restart(TokScriptCursor *c, const TokScriptBank *bank) {
 }
 
 void TOKSCRIPT_Select(TokScriptCursor *c, const TokScriptBank *bank, int32_t n) {
-    if (n < 0 || n > bank->scripts) {
+    if (n <= 0 || n > bank->scripts) {
         c->pending = 0;
         TOKSCRIPT_ResetCursor(c);
         return;
@@ -207,6 +208,7 @@ int16_t TOKSCRIPT_NextCommand(TokScriptCursor *c, const TokScriptBank *bank, int
     // A script of gotos to itself would loop for ever: the steps are bounded.
     for (int32_t step = 0; step < TOKSCRIPT_MAXSTEPS; ++step) {
         applyselection(c, bank);
+        LastCommand = c->pos;
         Reader r = {c, bank, 0, false};
         int16_t got[TOKSCRIPT_MAXARGS] = {};
         const int16_t t = readcommand(r, got);
@@ -245,3 +247,5 @@ int16_t TOKSCRIPT_NextCommand(TokScriptCursor *c, const TokScriptBank *bank, int
     TOKSCRIPT_ResetCursor(c);
     return int16_t(TOK_END);
 }
+
+void TOKSCRIPT_Again(TokScriptCursor *c) { c->pos = LastCommand; }

@@ -72,11 +72,18 @@ int32_t TOKSCRIPT_TableCount();
 
 void TOKSCRIPT_ResetCursor(TokScriptCursor *c);
 void TOKSCRIPT_Restart(TokScriptCursor *c, const TokScriptBank *bank);
+// Script n of the bank (1..), or the empty script for 0 or a number the bank
+// does not have.
 void TOKSCRIPT_Select(TokScriptCursor *c, const TokScriptBank *bank, int32_t n);
 void TOKSCRIPT_SetRegs(TokScriptCursor *c, int16_t a, int16_t b);
 void TOKSCRIPT_SetParam(TokScriptCursor *c, int16_t p);
 // The next client command (>= 0, its arguments in args) or an end token
 // (TOK_LITERALEND / TOK_END as int16_t) once the script ends.
 int16_t TOKSCRIPT_NextCommand(TokScriptCursor *c, const TokScriptBank *bank, int16_t args[TOKSCRIPT_MAXARGS]);
+// Puts the cursor back where the command NextCommand returned last began,
+// prefixes included, so that it is read and decided again next time (a
+// client that waits on a command's condition). Called straight after that
+// NextCommand, before any other cursor runs.
+void TOKSCRIPT_Again(TokScriptCursor *c);
 // lo..hi from the bank's source; lo when hi is not above lo.
 int32_t TOKSCRIPT_Random(const TokScriptBank *bank, int32_t lo, int32_t hi);

@@ -122,7 +122,7 @@ TEST_F(Director, EveryCommand) {
         {27, {}, 0, "", [](ReplayHead &) { return STATLINE_GameHeld() == 1; }},
         {28, {}, 0, "", [](ReplayHead &) { return STATLINE_GameHeld() == 0; }},
         {29, {-14}, 1, "", [](ReplayHead &h) { return h.control.markwait == -14 && h.control.markcountdown == 2000; }},
-        {29, {-16}, 1, "", [](ReplayHead &h) { return (h.control.flags & REPLAYDIRF_STARTED) && h.cursor.script == 1; }},
+        {29, {-16}, 1, "", [](ReplayHead &h) { return (h.control.flags & REPLAYDIRF_STARTED) && h.cursor.pos == 0; }},   // script 1 begins the bank
         {30, {}, 0, "pbphold", nullptr},
         {31, {}, 0, "pbpclear", nullptr},
         {32, {120}, 1, "lock", [](ReplayHead &h) { return h.control.holdcountdown == 120 && STATLINE_GameHeld(); }},

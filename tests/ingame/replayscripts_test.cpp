@@ -12,6 +12,8 @@
 
 #include "ballgame/random.h"
 #include "ingame/gamehold.h"
+#include "scene/cue.h"
+#include "tokscript/tokscript.h"
 #include "replayfixture.h"
 
 namespace {
@@ -201,15 +203,51 @@ TEST(ReplayScripts, TheBankIsTheListing) {
 using BuiltInScripts = ReplayField;
 
 TEST_F(BuiltInScripts, RegisterAsSixtyEightScripts) {
-    const ReplayTokBank *bank = REPLAYDIR_Bank();
+    const TokScriptBank *bank = REPLAYDIR_Bank();
     EXPECT_STREQ(bank->name, "AUTOREPLAY");
     EXPECT_EQ(bank->scripts, REPLAYDIR_SCRIPTS);
-    EXPECT_EQ(bank->count, uint32_t(REPLAYDIR_TOKENS));
-    EXPECT_GE(REPLAYTOK_TableUsed(), REPLAYDIR_SCRIPTS);
-    // Registered once a run, however many games.
-    int32_t used = REPLAYTOK_TableUsed();
+    EXPECT_EQ(bank->size, uint32_t(REPLAYDIR_TOKENS));
+    EXPECT_GE(TOKSCRIPT_TableCount(), REPLAYDIR_SCRIPTS);
+    // Registered once a run, however many games, and beside the figures'
+    // cues in the one shared table.
+    int32_t used = TOKSCRIPT_TableCount();
     REPLAYDIR_Reset();
-    EXPECT_EQ(REPLAYTOK_TableUsed(), used);
+    EXPECT_EQ(TOKSCRIPT_TableCount(), used);
+    const TokScriptBank *cues = MODEL_RegisterScripts();
+    ASSERT_NE(cues, nullptr);
+    EXPECT_GT(cues->scripts, 0);
+    EXPECT_LE(TOKSCRIPT_TableCount(), TOKSCRIPT_TABLESIZE);
+    EXPECT_EQ(bank->scripts, REPLAYDIR_SCRIPTS);
+}
+
+// The director's random values come from the game's generator (its draws
+// are part of the game), the cues' from the library's.
+TEST_F(BuiltInScripts, TheDirectorsBankDrawsFromTheGamesGenerator) {
+    auto before = GameRandomState;
+    int32_t v = TOKSCRIPT_Random(REPLAYDIR_Bank(), 0, 99);
+    EXPECT_NE(GameRandomState, before);
+    GameRandomState = before;
+    EXPECT_EQ(int32_t(RAND_Get() % 100), v);
+}
+
+// A command read again (the director's waits) is decided again from its
+// prefixes: the cursor goes back to where they began.
+TEST_F(BuiltInScripts, ACommandReadAgainIsDecidedAgain) {
+    static const uint8_t args[] = {0, 1};
+    static const int16_t tokens[] = {int16_t(TOK_IF), int16_t(TOK_REGA), 1, 7, 0, int16_t(TOK_END), int16_t(TOK_END)};
+    TokScriptBank b{};
+    const int32_t used = TOKSCRIPT_TableCount();
+    ASSERT_EQ(TOKSCRIPT_RegisterBank(&b, tokens, 7, "AGAIN", args, 2), 1);
+    TokScriptCursor c{};
+    TOKSCRIPT_Restart(&c, &b);
+    c.a = 1;
+    int16_t got[TOKSCRIPT_MAXARGS] = {};
+    EXPECT_EQ(TOKSCRIPT_NextCommand(&c, &b, got), 1);
+    EXPECT_EQ(got[0], 7);
+    TOKSCRIPT_Again(&c);
+    c.a = 0;   // the condition no longer holds: the guarded command is skipped
+    EXPECT_EQ(TOKSCRIPT_NextCommand(&c, &b, got), 0);
+    EXPECT_EQ(TOKSCRIPT_TableCount(), used + 1);
 }
 
 std::string Trace;
