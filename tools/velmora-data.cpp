@@ -36,6 +36,7 @@
 #include "plat/files.h"
 #include "plat/registry.h"
 #include "plat/window.h"
+#include "clipscene.h"
 #include "drivers/sounddriver.h"
 #include "mix/mixer.h"
 #include "mix/sound.h"
@@ -52,7 +53,7 @@ int usage() {
                  "       velmora-data unpack IN OUT\n"
                  "       velmora-data crc IN OUT\n"
                  "       velmora-data shapes ART DATA\n"
-                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies] [--no-speech] [--game \"SIDE HOME AWAY\"]\n"
+                 "       velmora-data install FOLDER TEXTS [SEED] [--no-movies] [--no-speech] [--drivers DIR] [--game \"SIDE HOME AWAY\"]\n"
                  "       velmora-data layouts SOURCES OUT\n"
                  "       velmora-data layout-tree ARCHIVE LAYOUT\n"
                  "       velmora-data common STYLE OUT\n"
@@ -187,6 +188,17 @@ int install(int argc, char **argv) {
             --argc;
             break;
         }
+    // --drivers DIR: where the 3D driver library the movies' ballpark shots
+    // are drawn through is loaded from (the build's own by default).
+    std::string drivers = VELMORA_DRIVER_DIR;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--drivers") == 0) {
+            drivers = argv[i + 1];
+            for (int k = i; k + 2 < argc; ++k) argv[k] = argv[k + 2];
+            argc -= 2;
+            break;
+        }
+    CLIPSCENE_Install(drivers.c_str());
     // --game "SIDE HOME AWAY" writes the development hand-over: the front
     // end's stand-in main menu starts that exhibition instead of idling.
     for (int i = 2; i + 1 < argc; ++i)
@@ -333,6 +345,7 @@ int soundtest(int argc, char **argv) {
 
 int movieframe(int argc, char **argv) {
     ToolImage im;
+    CLIPSCENE_Install(VELMORA_DRIVER_DIR);
     if (argc != 5 || !GEN_MovieFrame(argv[2], std::atoi(argv[3]), &im))
         return usage();
     return TOOL_WritePng(argv[4], im) ? 0 : 1;

@@ -1,8 +1,10 @@
-// The install's movies: the logo, the intro and the four attract clips,
-// drawn from the generated ballparks (their fences from the park table, a
-// camera flying over the field), the league's colours and the title in the
-// built-in font, with sound tracks from the generated tunes. Encoded once
-// and kept in a cache keyed by everything that goes into them.
+// The install's movies: the logo, the intro and the four attract clips:
+// the generated ballparks seen by a camera flying over them (drawn by the
+// game's scene through the 3D driver when the tool has set one up, else by
+// a small painter of its own from the park table's fences), the league's
+// colours and the title in the built-in font, with sound tracks from the
+// generated tunes. Encoded once and kept in a cache keyed by everything
+// that goes into them.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -153,12 +155,13 @@ void drawpark(ToolImage &im, const ParkDimensions &p, const Camera &c, int32_t f
 // Text in the built-in 8 x 8 font, scaled, drawn through the game's own
 // text code into a memory window and copied onto the picture.
 void caption(ToolImage &im, const char *text, int32_t centrey, int32_t scale, uint32_t colour, double alpha = 1) {
-    static bool rows = [] {
+    // The row tables: set up here when nothing else has (the scene's display
+    // keeps its own while a park is up; starting them afresh would lose its
+    // windows' tables).
+    if (!rowspaceexists()) {
         RowTableWords = 14336;
         initrow();
-        return true;
-    }();
-    (void)rows;
+    }
     int32_t length = int32_t(std::strlen(text));
     Window *w = createwindowquiet(length * 8 + 8, 10, 32, 0);
     if (!w)
@@ -246,7 +249,30 @@ struct ClipPlan {
     int32_t frames;
     int32_t tune;
     Painter paint;
+    int32_t park = -1, timeofday = 1;   // the ballpark its shots are of
 };
+
+// Set while the clip being made has its park up in the scene.
+bool Rendering;
+
+// A ballpark shot, eye toward target in field units (home at the origin,
+// the first-base line along +z, the third-base line along -x): through the
+// scene when it is up, else painted from the camera c of the painter's own
+// axes.
+void parkshot(ToolImage &im, double ex, double ey, double ez, double tx, double ty, double tz, const ParkDimensions &p,
+              const Camera &c, int32_t frame, uint32_t seats) {
+    const double eye[3] = {ex, ey, ez}, target[3] = {tx, ty, tz};
+    if (Rendering && GEN_MovieParks.shot(eye, target, &im) && im.width == W && im.height == H) return;
+    im = ToolImage{W, H, std::vector<uint32_t>(size_t(W) * H)};
+    drawpark(im, p, c, frame, seats);
+}
+
+// (x, z) turned by a radians about home plate.
+void turn(double a, double *x, double *z) {
+    const double c = std::cos(a), s = std::sin(a), x0 = *x, z0 = *z;
+    *x = x0 * c - z0 * s;
+    *z = x0 * s + z0 * c;
+}
 
 Camera orbit(double frame, double radius, double height, double speed) {
     double a = frame * speed;
@@ -275,7 +301,11 @@ std::vector<ClipPlan> plans() {
                          double t = f / 200.0;
                          Camera c{std::sin(t * 2.2 - 1.1) * 260, 140 - t * 90, -120 + t * 260, 0, -0.32 + t * 0.1};
                          c.yaw = -std::atan2(c.x, 230 - c.z);
-                         drawpark(im, ParkTable[0], c, f, rgb(40, 60, 140));
+                         // Down from high behind home plate toward the infield, swinging across.
+                         double ex = 3400 - 2700 * t, ez = -3400 + 2700 * t;
+                         turn(std::sin(t * 2.2 - 1.1) * 0.45, &ex, &ez);
+                         parkshot(im, ex, 3400 - 2900 * t, ez, -1300 - 1100 * t, 300 * t, 1300 + 1100 * t, ParkTable[0], c, f,
+                                  rgb(40, 60, 140));
                          if (f > 150)
                              caption(im, "THE SEASON STARTS", 200, 2, 0xFFFFFFFF, std::clamp((f - 150) / 20.0, 0.0, 1.0));
                      } else if (f < 260) {
@@ -287,7 +317,7 @@ std::vector<ClipPlan> plans() {
                          caption(im, "V E L M O R A", 110, 3, rgb(250, 230, 140), std::clamp((f - 260) / 15.0, 0.0, 1.0));
                          caption(im, "BASEBALL", 150, 2, 0xFFFFFFFF, std::clamp((f - 270) / 15.0, 0.0, 1.0));
                      }
-                 }});
+                 }, 0, 1});
     p.push_back({"ZZLGE.MAD", 225, 1, [](ToolImage &im, int32_t f) {
                      fill(im, rgb(20, 30, 60), rgb(40, 70, 110));
                      roundels(im, f % 75, (f / 75) * 10);
@@ -295,7 +325,8 @@ std::vector<ClipPlan> plans() {
                  }});
     p.push_back({"ZZMTN.MAD", 225, 1, [](ToolImage &im, int32_t f) {
                      Camera c{0, 6, 62, M_PI, -0.04};
-                     drawpark(im, ParkTable[5], c, f, rgb(120, 40, 40));
+                     // From just behind the pitcher's eyes on the mound, at the plate.
+                     parkshot(im, -760, 104, 760, 0, 44, 0, ParkTable[5], c, f, rgb(120, 40, 40));
                      // The pitch: the ball from the mound to the plate, every 45 frames.
                      int32_t k = f % 45;
                      double t = std::clamp(k / 30.0, 0.0, 1.0);
@@ -308,16 +339,23 @@ std::vector<ClipPlan> plans() {
                              im.argb[size_t(y) * W + x] = y < 132 ? rgb(235, 235, 240) : rgb(60, 60, 70);
                      disc(im, 200, 108, 4.5, rgb(30, 40, 120));
                      for (int32_t k = 0; k < 22; ++k) disc(im, 206 + k * 0.5, 112 - k * 0.9, 1.1, rgb(170, 120, 60));
-                 }});
+                 }, 5, 1});
     p.push_back({"ZZSND.MAD", 225, 0, [](ToolImage &im, int32_t f) {
                      Camera c{0, 30 + 10 * std::sin(f * 0.02), -40, f * 0.004 - 0.45, 0.12};
-                     drawpark(im, ParkTable[12], c, f, rgb(50, 90, 50));
+                     // From behind home under the lights, panning up the stands from
+                     // the third-base side round to the first.
+                     const double a = (12 + 66 * f / 225.0) * M_PI / 180, ey = 260 + 80 * std::sin(f * 0.02);
+                     parkshot(im, 420, ey, -420, 420 - 3000 * std::cos(a), ey + 260, -420 + 3000 * std::sin(a), ParkTable[7],
+                              c, f, rgb(50, 90, 50));
                      caption(im, f < 110 ? "HEAR THE CROWD" : "EVERY PITCH", 205, 2, 0xFFFFFFFF);
-                 }});
+                 }, 7, 3});
     p.push_back({"ZZSTD.MAD", 225, 1, [](ToolImage &im, int32_t f) {
                      Camera c = orbit(f, 330, 120, 0.011);
-                     drawpark(im, ParkTable[20], c, f, rgb(130, 110, 60));
-                 }});
+                     // Round the bowl high over the field, looking across it.
+                     const double a = f * 0.011 + 0.6;
+                     parkshot(im, -1400 + std::cos(a) * 2600, 1400, 1400 + std::sin(a) * 2600, -1400, 120, 1400, ParkTable[20], c,
+                              f, rgb(130, 110, 60));
+                 }, 20, 2});
     return p;
 }
 
@@ -349,23 +387,36 @@ uint64_t fnv(const std::string &s) {
 }
 }  // namespace
 
+MadParkRenderer GEN_MovieParks;
+
 bool GEN_Movie(const std::string &name, ToolBytes *file, MadClipReport *report) {
     for (const ClipPlan &plan : plans()) {
         if (name != plan.name)
             continue;
         MadEncodeOptions o;
-        char key[256];
-        std::snprintf(key, sizeof key, "%s %s %d q%d b%.2f k%d p%08x", CLIPVERSION, plan.name, plan.frames, o.quantiser,
-                      o.bound, o.keyevery, o.period);
+        const bool scene = plan.park >= 0 && GEN_MovieParks.begin && GEN_MovieParks.shot;
         std::string cache = cachefolder();
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv(key)));
-        std::string cached = cache.empty() ? "" : cache + "/" + plan.name + "." + hex;
+        // The cache entry of the clip as drawn by the scene or by the painter.
+        auto entry = [&](bool drawnbyscene) -> std::string {
+            char key[320], hex[32];
+            std::snprintf(key, sizeof key, "%s %s %d q%d b%.2f k%d p%08x %s", CLIPVERSION, plan.name, plan.frames,
+                          o.quantiser, o.bound, o.keyevery, o.period,
+                          drawnbyscene ? (GEN_MovieParks.version ? GEN_MovieParks.version : "scene") : "painted");
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv(key)));
+            return cache.empty() ? "" : cache + "/" + plan.name + "." + hex;
+        };
+        std::string cached = entry(scene);
         ToolBytes stored;
         if (!cached.empty() && TOOL_ReadFile((cached + ".psnr").c_str(), &stored) && TOOL_ReadFile(cached.c_str(), file) &&
             stored.size() == sizeof(MadClipReport)) {
             std::memcpy(report, stored.data(), sizeof *report);
             return true;
+        }
+        Rendering = scene && GEN_MovieParks.begin(plan.park, plan.timeofday);
+        if (scene && !Rendering) {
+            std::fprintf(stderr, "velmora-data: %s: park %d could not be set up in the scene; its shots are painted\n",
+                         plan.name, plan.park);
+            cached = entry(false);
         }
         MadEncoder e;
         MAD_BeginMovie(e, W, H, o);
@@ -375,6 +426,8 @@ bool GEN_Movie(const std::string &name, ToolBytes *file, MadClipReport *report) 
             plan.paint(im, f);
             MAD_AddFrame(e, MAD_PictureFromImage(im));
         }
+        if (Rendering && GEN_MovieParks.end) GEN_MovieParks.end();
+        Rendering = false;
         *file = MAD_EndMovie(e);
         *report = MadClipReport{99, 99};
         for (const MadFrameQuality &q : e.quality) {
@@ -408,7 +461,11 @@ bool GEN_MovieFrame(const std::string &name, int32_t frame, ToolImage *image) {
     for (const ClipPlan &plan : plans())
         if (name == plan.name && frame >= 0 && frame < plan.frames) {
             *image = ToolImage{W, H, std::vector<uint32_t>(size_t(W) * H)};
+            Rendering = plan.park >= 0 && GEN_MovieParks.begin && GEN_MovieParks.shot &&
+                        GEN_MovieParks.begin(plan.park, plan.timeofday);
             plan.paint(*image, frame);
+            if (Rendering && GEN_MovieParks.end) GEN_MovieParks.end();
+            Rendering = false;
             return true;
         }
     return false;

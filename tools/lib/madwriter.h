@@ -88,6 +88,21 @@ bool GEN_Movie(const std::string &name, ToolBytes *file, MadClipReport *report);
 // The drawn source picture of one frame of an install movie (for tests).
 bool GEN_MovieFrame(const std::string &name, int32_t frame, ToolImage *image);
 
+// The movies' ballpark shots are drawn through the game's own scene and 3D
+// driver when the program making them fills this table (the data tool does,
+// with the software rasteriser); left empty, or when begin fails, they fall
+// back on the movies' own simple painter. begin sets a generated park up at
+// a time of day (1 day, 2 dusk, 3 night); shot draws it at 320 x 240 from
+// eye toward target (field units, 16 to the foot); end takes it down.
+// version names the renderer in the movies' cache key.
+struct MadParkRenderer {
+    const char *version;
+    bool (*begin)(int32_t park, int32_t timeofday);
+    bool (*shot)(const double eye[3], const double target[3], ToolImage *image);
+    void (*end)();
+};
+extern MadParkRenderer GEN_MovieParks;
+
 // Every video chunk of a movie decoded as the player does (the last "MADk"
 // or "MADm" is the reference), as pictures; a frame that breaks is left
 // out.
