@@ -7,6 +7,7 @@
 #include "cmn/abort.h"
 #include "cmn/capture.h"
 #include "cmn/memory.h"
+#include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "cmn/waits.h"
 #include "net/gather.h"
@@ -453,6 +454,59 @@ TEST_F(Gathering, RefusedConnectionRequest) {
     EXPECT_EQ(keep, 1);
     EXPECT_EQ(gather_receive(&joiner, &host.own.address, GATHER_REFUSAL, nullptr, 0, &keep), 0);
     EXPECT_EQ(keep, 0) << "the refusal ends the joiner's connection";
+}
+
+// Waits give up at once when the system tasks answer negative (the
+// program is being asked to stop): a listing and a request exchange alike.
+uint32_t AbandonAt = 0;
+uint32_t abandon(uint32_t, uint32_t) { return TimerTicks.load() >= AbandonAt ? uint32_t(-1) : 0; }
+
+TEST_F(Gathering, NegativeSystemTaskAnswerEndsListingAndRequests) {
+    host_(4, nullptr);
+    Games.clear();
+    Keep = 1;   // without the answer the listing runs to its deadline
+    AbandonAt = TimerTicks.load() + 30;
+    addsystemtask(abandon, 0, 0);
+    uint32_t t0 = TimerTicks.load();
+    EXPECT_NE(NET_getgames(&joiner, onegame, 500, 0), 0);
+    EXPECT_LE(TimerTicks.load() - t0, 31u);
+    EXPECT_EQ(Games.size(), 1u) << "the game found before it";
+    EXPECT_EQ(joiner.pending.load(), nullptr);
+    NetAddress nobody;
+    ipx_makeaddress(0x7F000009, 0x5000, &nobody);
+    AbandonAt = TimerTicks.load() + 25;
+    t0 = TimerTicks.load();
+    EXPECT_EQ(NET_setgame(&joiner, &nobody, nullptr), 0);
+    EXPECT_LE(TimerTicks.load() - t0, 26u) << "not the 200 of the time-out";
+    EXPECT_EQ(joiner.pending.load(), nullptr);
+    removesystemtask(abandon);
+}
+
+// Ending a service with a packet connection still open on it waits (the
+// system tasks running) until the connection has let go of the socket.
+NetService *Holder = nullptr;
+uint32_t LetGoAt = 0, WaitedOpen = 0;
+uint32_t letgo(uint32_t, uint32_t) {
+    if (Holder->connections.load() == 0)
+        return 0;
+    WaitedOpen += Holder->instance != nullptr && Holder->open == 0;
+    if (TimerTicks.load() >= LetGoAt)
+        Holder->connections.store(0);
+    return 0;
+}
+
+TEST_F(Gathering, KillServiceWaitsForOpenConnections) {
+    Holder = &joiner;
+    joiner.connections.store(1);
+    WaitedOpen = 0;
+    LetGoAt = TimerTicks.load() + 40;
+    addsystemtask(letgo, 0, 0);
+    uint32_t t0 = TimerTicks.load();
+    EXPECT_EQ(NET_killservice(&joiner), 1);
+    removesystemtask(letgo);
+    EXPECT_GE(TimerTicks.load() - t0, 40u);
+    EXPECT_GE(WaitedOpen, 30u) << "the socket stays open, the open flag cleared, while it waits";
+    EXPECT_EQ(joiner.instance, nullptr);
 }
 
 }  // namespace
