@@ -202,7 +202,7 @@ void sendpump(WsockRecord *r) {
                 idle(r->service);
             std::unique_lock<std::mutex> hold(r->sendlock);
             r->sendwake.wait_for(hold, std::chrono::milliseconds(50),
-                                 [r] { return !r->running.load() || qlength(&r->tosend) > 0; });
+                                 [r] { return !r->running.load() || r->sending.load() > 0; });
             continue;
         }
         sendout(r->fd, b->data, b->length, b->broadcast ? nullptr : &b->address, r->port);

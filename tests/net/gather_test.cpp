@@ -81,7 +81,7 @@ struct Gathering : testing::Test {
     void start(NetService *s, const char *name) {
         ASSERT_EQ(NET_initservice(s, nullptr, &Game, &fabric::Transport.id, 0x5000, name, "VLMRPC"), 250);
     }
-    fabric::Station *station(NetService *s) { return static_cast<fabric::Station *>(s->instance); }
+    fabric::Station *station(NetService *s) { return static_cast<fabric::Station *>(s->instance.load()); }
     void host_(uint32_t maxplayers, const char *password) {
         NetGameRecord r = record(maxplayers);
         ASSERT_EQ(NET_newgame(&host, &r, password, newplayer), 1);

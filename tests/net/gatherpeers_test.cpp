@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,17 @@ int32_t oneplayer(NetService *, const NetPlayerInfo *p, int32_t number, int32_t)
     return 1;
 }
 
+// Called on the receive pump.
+std::mutex NewPlayersLock;
 std::vector<std::string> NewPlayers;
 int32_t newplayer(NetService *, const NetPlayerInfo *p, int32_t, int32_t) {
+    std::lock_guard<std::mutex> hold(NewPlayersLock);
     NewPlayers.emplace_back(p->name);
     return 1;
+}
+std::vector<std::string> newplayers() {
+    std::lock_guard<std::mutex> hold(NewPlayersLock);
+    return NewPlayers;
 }
 
 std::atomic<uint32_t> Next{0}, Disorder{0};
@@ -157,7 +165,7 @@ TEST_F(GatherProcesses, TheTestHostsAndDropsAKilledPeer) {
     FarPeer far = peer("join", 0);
     EXPECT_EQ(far.line(20), "found Harbour Nine players 1 refused 0");
     EXPECT_EQ(far.line(10), "joined 1 refused 0");
-    EXPECT_EQ(NewPlayers, std::vector<std::string>{"peer"});
+    EXPECT_EQ(newplayers(), std::vector<std::string>{"peer"});
     EXPECT_EQ(gather_hosted(&me)->mask, 1u);
     // The peer answers the pulses: still in after longer than a silence,
     // and its own join has not lapsed.
