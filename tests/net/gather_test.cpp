@@ -404,6 +404,43 @@ TEST_F(Gathering, AnswersFromElsewhereOrShortAreDropped) {
     capturedump("/dev/null");
 }
 
+// Every sized message one byte short, to a host with a player and to that
+// player: dropped before it is read, nothing answered, nothing changed.
+TEST_F(Gathering, EachMessageTypeOneByteShortIsDropped) {
+    host_(4, nullptr);
+    ASSERT_EQ(NET_setgame(&joiner, &host.own.address, nullptr), 1);
+    const struct {
+        uint8_t type;
+        int32_t bytes;
+    } sized[] = {{GATHER_JOIN, GATHER_JOINBYTES},           {GATHER_JOINANSWER, GATHER_ANSWERBYTES},
+                 {GATHER_GAMEINFO, GATHER_INFOBYTES},       {GATHER_READGAME, GATHER_INFOBYTES},
+                 {GATHER_GETPLAYER, GATHER_GETPLAYERBYTES}, {GATHER_NOSUCHPLAYER, GATHER_GETPLAYERBYTES},
+                 {GATHER_PLAYER, GATHER_PLAYERBYTES},       {GATHER_LEAVE, GATHER_LEAVEBYTES}};
+    std::vector<uint8_t> body(GATHER_INFOBYTES, 0);
+    ASSERT_EQ(initcapture(64, 0), 1);
+    ServiceCaptureLevel.store(3);
+    for (const auto &m : sized)
+        for (NetService *to : {&host, &joiner}) {
+            SCOPED_TRACE(std::string(1, char(m.type)) + (to == &host ? " to the host" : " to the joiner"));
+            NetService *from = to == &host ? &joiner : &host;
+            NetRequest r{};
+            r.playercallback = oneplayer;
+            fabric::Sent.clear();
+            uint32_t before = capturecount();
+            net_handlemessage(to, &r, &from->own.address, m.type, body.data(), m.bytes - 1);
+            ASSERT_EQ(capturecount(), before + 1);
+            CaptureEntry e;
+            captureentry(before, &e);
+            EXPECT_STREQ(e.text + e.datalength, "BadMessage");
+            EXPECT_TRUE(fabric::Sent.empty());
+            EXPECT_EQ(r.status.load(), 0);
+            EXPECT_EQ(gather_hosted(&host)->mask, 1u);
+            EXPECT_NE(joiner.silence, 0);
+        }
+    ServiceCaptureLevel.store(0);
+    capturedump("/dev/null");
+}
+
 TEST_F(Gathering, GetPlayerOutsideTheTableIsNoSuchPlayer) {
     NetGameRecord r = record(32);
     ASSERT_EQ(NET_newgame(&host, &r, nullptr, newplayer), 1);
