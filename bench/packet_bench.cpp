@@ -2,7 +2,8 @@
 // bytes) over the in-process test wire, clean and at 5 % loss: in step
 // mode, the processor's cost per message and what 100 ticks a second of
 // the connection's timers allow ("msgs_at_100Hz"); and on the real timer
-// at 100 Hz for two seconds. The floor is a 57,600-baud cable: about 43
+// at 100 Hz for two seconds (packet/ipxlink.cpp adds the same over IPX
+// on UDP loopback). The floor is a 57,600-baud cable: about 43
 // such messages a second.
 #include <benchmark/benchmark.h>
 

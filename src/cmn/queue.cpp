@@ -49,7 +49,8 @@ void linkafter(Queue *q, QueueLink *prev, QueueLink *element) {
         q->head = element;
     if (!next)
         q->tail = element;
-    ++q->count;
+    // Changed under the lock, read without it by qlength: stored atomically.
+    __atomic_store_n(&q->count, q->count + 1, __ATOMIC_RELAXED);
     markchanged(q);
 }
 
@@ -66,7 +67,7 @@ bool unlink(Queue *q, QueueLink *element) {
         if (q->tail == e)
             q->tail = prev;
         e->next = nullptr;
-        --q->count;
+        __atomic_store_n(&q->count, q->count - 1, __ATOMIC_RELAXED);
         markchanged(q);
         return true;
     }
@@ -188,7 +189,8 @@ int32_t qremove(Queue *q, void *element) {
     return unlink(q, link(element)) ? 1 : 0;
 }
 
-uint32_t qlength(const Queue *q) { return q->count; }
+// A peek without the lock, as waits and polls on other threads take it.
+uint32_t qlength(const Queue *q) { return __atomic_load_n(&q->count, __ATOMIC_RELAXED); }
 
 int32_t qposition(Queue *q, void *element) {
     if (!usable(q, "qposition"))

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 #include "cmn/abort.h"
 #include "cmn/capture.h"
@@ -115,6 +116,14 @@ int32_t joined(const NetService *s) { return s->silence != 0 && s->joined != 0; 
 // tasks abandons the exchange.
 int32_t waitfor(uint32_t ticks) { return int32_t(waitsystemtasks(ticks)) < 0 ? 0 : 1; }
 
+// The receive pump takes the pending request under the class lock and
+// handles the message under it, so once a call has cleared it here no pump
+// still writes into the record (which lives on the caller's stack).
+void endrequest(NetService *s) {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    s->pending.store(nullptr);
+}
+
 // One request and its answer: resent every resend interval until the
 // answer status is set or the time-out has passed.
 int32_t sendsrvreq(NetService *s, NetRequest *r, uint8_t type, uint8_t *body, int32_t length, int32_t timeout) {
@@ -132,7 +141,7 @@ int32_t sendsrvreq(NetService *s, NetRequest *r, uint8_t type, uint8_t *body, in
         if (!waitfor(sent ? uint32_t(resend) : 1))
             break;
     }
-    s->pending.store(nullptr);
+    endrequest(s);
     return r->status.load();
 }
 
@@ -162,35 +171,38 @@ int32_t initservice(NetService *service, const NetGameId *game, const NetGameId 
     NetTransport *t = service->transport;
     if (!NET_sameid(&t->id, transport))
         return 0;
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    int32_t slot = -1;
-    for (int32_t i = 0; i < int32_t(std::size(g_services)); ++i)
-        if (!g_services[i] && slot < 0)
-            slot = i;
-    if (slot < 0)
-        return 0;
-    int32_t first = g_users == 0;
-    if (first) {
-        if (!t->start(t))
+    int32_t first;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        int32_t slot = -1;
+        for (int32_t i = 0; i < int32_t(std::size(g_services)); ++i)
+            if (!g_services[i] && slot < 0)
+                slot = i;
+        if (slot < 0)
             return 0;
-        addlowtimer(net_tick);
-    }
-    service->instance = t->opensocket(port, service, arrival);
-    if (!service->instance) {
-        if (first) {
-            removelowtimer(net_tick);
-            t->stop(t);
+        first = g_users == 0;
+        if (first && !t->start(t))
+            return 0;
+        service->instance = t->opensocket(port, service, arrival);
+        if (!service->instance) {
+            if (first)
+                t->stop(t);
+            return 0;
         }
-        return 0;
+        ++g_users;
+        g_services[slot] = service;
+        t->localaddress(service->instance, &service->own.address, sizeof service->own.address);
+        service->server = service->own.address;
+        service->open = 1;
+        service->game = *game;
+        copytext(service->own.name, sizeof service->own.name, name);
+        copytext(service->own.product, sizeof service->own.product, product);
     }
-    ++g_users;
-    g_services[slot] = service;
-    t->localaddress(service->instance, &service->own.address, sizeof service->own.address);
-    service->server = service->own.address;
-    service->open = 1;
-    service->game = *game;
-    copytext(service->own.name, sizeof service->own.name, name);
-    copytext(service->own.product, sizeof service->own.product, product);
+    // The timer runs the tick holding its own lock, and the tick takes the
+    // class lock: the tick is added outside it, so the two locks are always
+    // taken in that order.
+    if (first)
+        addlowtimer(net_tick);
     return GATHER_LARGESTBODY;
 }
 
@@ -225,6 +237,12 @@ int32_t killservice(NetService *service) {
     return result;
 }
 
+// The game callback is cleared on the receive pump when it answers 0.
+int32_t answering(NetRequest *r) {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    return r->gamecallback != nullptr;
+}
+
 int32_t getgames(NetService *service, NetGameCallback callback, int32_t ticks, uintptr_t word) {
     if (!service->instance)
         return 0;
@@ -241,14 +259,14 @@ int32_t getgames(NetService *service, NetGameCallback callback, int32_t ticks, u
     while (int32_t(deadline - gettimerticks()) > 0) {
         if (!searching)
             searching = t->beginsearch(service->instance, text, 0);
-        if (searching && !r.gamecallback)
+        if (searching && !answering(&r))
             break;
         if (!waitfor(1))
             break;
     }
     if (searching)
         t->endsearch(service->instance);
-    service->pending.store(nullptr);
+    endrequest(service);
     return searching;
 }
 
@@ -307,7 +325,7 @@ int32_t newgame(NetService *service, const NetGameRecord *game, const char *pass
         MAIN_FatalExit("NET_newgame - MAXPLAYERS CANNOT EXCEED %d.\n", GATHER_MAXPLAYERS);
         return 0;
     }
-    auto *g = static_cast<NetHostedGame *>(calloc(1, sizeof(NetHostedGame)));
+    auto *g = new (std::nothrow) NetHostedGame{};
     if (!g)
         return 0;
     g->service = service;
@@ -317,7 +335,7 @@ int32_t newgame(NetService *service, const NetGameRecord *game, const char *pass
     if (password)
         memcpy(g->password, password, strnlen(password, sizeof g->password));
     if (!advertiseon(service, g)) {
-        free(g);
+        delete g;
         return 0;
     }
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -350,7 +368,7 @@ int32_t shutgame(NetService *service, int32_t freeit) {
         g->closed = 1;
     }
     if (freeit) {
-        free(g);
+        delete g;
         service->hosted = nullptr;
         service->silence = service->joined = 0;
     }
@@ -385,7 +403,7 @@ int32_t endgame(NetService *service) {
                     send(service, &g->slots[i].player.address, GATHER_LEAVE, body, sizeof body);
                 }
         }
-        free(g);
+        delete g;
         service->hosted = nullptr;
     } else if (service->silence) {
         trace(2, "CliLeave->");
@@ -810,8 +828,11 @@ int32_t gather_receive(NetService *service, const NetAddress *source, uint8_t ty
     *keep = type != GATHER_REFUSAL;
     trace(5, "->DataRecv");
     NetRequest scratch{};
-    auto *r = static_cast<NetRequest *>(service->pending.load());
-    net_handlemessage(service, r ? r : &scratch, source, type, body, length);
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        auto *r = static_cast<NetRequest *>(service->pending.load());
+        net_handlemessage(service, r ? r : &scratch, source, type, body, length);
+    }
     if (service->connections.load() == 0 && service->instance)
         service->transport->flush(service->instance, nullptr, GATHER_DATA);
     return type == GATHER_DATA;

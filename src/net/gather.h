@@ -32,7 +32,7 @@ struct NetHostedGame {
     char idtext[GATHER_IDTEXT];
     char password[16];   // NUL-padded; first byte 0: none
     NetNewPlayerCallback callback;
-    uint32_t mask;       // bit i: slot i taken
+    std::atomic<uint32_t> mask;   // bit i: slot i taken; read outside the class lock
     NetGameRecord record;
     NetPlayerSlot slots[GATHER_MAXPLAYERS - 1];
 };

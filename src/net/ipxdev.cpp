@@ -17,7 +17,7 @@ IpxRoute g_routes[IPX_ROUTES];
 int32_t g_routecount = 0;
 
 IpxArea *area(NetConnection *c) { return CONN_devicearea<IpxArea>(c); }
-void *instanceof(IpxArea *a) { return a->service ? a->service->instance : nullptr; }
+void *instanceof(IpxArea *a) { return a->service ? a->service->instance.load() : nullptr; }
 
 int32_t ipxopen(NetConnection *c, ConnNotify notify) {
     IpxArea *a = area(c);
@@ -99,8 +99,8 @@ int32_t ipxread(NetConnection *c, void *buffer, int32_t length) {
         int32_t data = s->serviceclass->receive ? s->serviceclass->receive(s, &from, type, buffer, n, &keep) : 0;
         if (!keep)
             c->inactivity = 0;
-        if (data && a->state != 0) {
-            a->state = 1;
+        if (data && a->state.load() != 0) {
+            a->state.store(1);
             return n;
         }
     }
@@ -111,12 +111,15 @@ int32_t ipxwrite(NetConnection *c, const void *data, int32_t length) {
     NetService *s = a->service;
     if (!s || !s->instance)
         return 0;
-    if (a->state < 0) {
-        if (a->state < -4) {
+    // Counted only while the peer is unheard: a 1 the receive pump stores
+    // meanwhile is kept.
+    int32_t state = a->state.load();
+    if (state < 0) {
+        if (state < -4) {
             if (s->transport->send(s->instance, &a->peer, IPX_CONNECTREQUEST, nullptr, 0))
-                a->state = -1;
+                a->state.compare_exchange_strong(state, -1);
         } else {
-            --a->state;
+            a->state.compare_exchange_strong(state, state - 1);
         }
     }
     return s->transport->send(s->instance, &a->peer, IPX_DATA, data, length) ? length : 0;
@@ -192,7 +195,8 @@ int32_t ipxlocal(void *instance, NetAddress *out, int32_t) {
 }
 int32_t ipxsendidle(void *instance) {
     auto *r = static_cast<WsockRecord *>(instance);
-    return qlength(&r->tosend) == 0 && r->sending.load() == 0;
+    // Every buffer on the send queue is counted in sending until it is out.
+    return r->sending.load() == 0;
 }
 int32_t ipxreceived(void *instance) { return int32_t(qlength(&static_cast<WsockRecord *>(instance)->received)); }
 int32_t ipxsend(void *instance, const NetAddress *to, uint8_t type, const void *data, int32_t length) {

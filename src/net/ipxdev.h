@@ -1,6 +1,7 @@
 // Packet devices over a game service and over a serial port, and the
 // constructors that open connections on them.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "net/connect.h"
@@ -11,7 +12,9 @@
 // address in before NET_openconnection.
 struct IpxArea {
     NetAddress peer;
-    int32_t state;        // 0 closed; -1..-5 open, peer not heard; 1 heard
+    // 0 closed; -1..-5 open, peer not heard; 1 heard. The receive pump marks
+    // the peer heard while the sender counts down, so it is atomic.
+    std::atomic<int32_t> state;
     NetService *service;
 };
 

@@ -111,7 +111,9 @@ struct NetService {
     uintptr_t callerword;            // the caller's; kept by NET_initservice
     const NetServiceClass *serviceclass;
     NetTransport *transport;
-    void *instance;                  // the transport's socket, null when none
+    // The transport's socket, null when none; the receive pump reads it while
+    // the main thread opens and closes the service.
+    std::atomic<void *> instance;
     NetRequestCallback request;
     NetBroadcastHandler broadcast;
     void *hosted;                    // the class's hosted game, null when none
@@ -121,8 +123,10 @@ struct NetService {
     NetPlayerInfo own;
     NetGameId game;
     uint32_t open;
-    int32_t joined;
-    int32_t silence;
+    // The class's countdowns: the timer's tick, the receive pump and the
+    // main thread all write them.
+    std::atomic<int32_t> joined;
+    std::atomic<int32_t> silence;
     std::atomic<uint32_t> connections;   // packet connections open on it
 };
 

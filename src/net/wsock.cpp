@@ -7,6 +7,7 @@
 
 #include "cmn/capture.h"
 #include "cmn/waits.h"
+#include "plat/registry.h"
 #include "plat/sockets.h"
 #include "win/threads.h"
 
@@ -122,10 +123,34 @@ int32_t ipx_sameaddress(void *, const NetAddress *a, const NetAddress *b) {
     return memcmp(a->bytes + 4, b->bytes + 4, 8) == 0;
 }
 
+namespace {
+
+const char ProgramKey[] = "SOFTWARE\\Korvex\\Velmora";   // the registry store's key for the program
+
+// A station setting: its environment variable first (tests, trials on one
+// machine), else the program's registry value; 0 when neither is there or
+// it does not fit.
+int32_t ipxsetting(const char *variable, const char *name, char *out, uint32_t size) {
+    if (const char *e = getenv(variable); e && *e) {
+        if (strlen(e) >= size)
+            return 0;
+        memcpy(out, e, strlen(e) + 1);
+        return 1;
+    }
+    PlatRegKey *key = nullptr;
+    if (plat_regopenkey(REG_LOCALMACHINE, ProgramKey, &key) != REG_OK)
+        return 0;
+    PlatRegStatus status = plat_regquerystring(key, name, out, size);
+    plat_regclosekey(key);
+    return status == REG_OK && *out;
+}
+
+}  // namespace
+
 uint32_t ipx_station() {
     uint32_t ip = 0;
-    const char *text = getenv("VELMORA_IPX_STATION");
-    if (text && plat_parseipv4(text, &ip))
+    char text[64];
+    if (ipxsetting("VELMORA_IPX_STATION", "IPX Station", text, sizeof text) && plat_parseipv4(text, &ip))
         return ip;
     return plat_firstipv4(nullptr);
 }
@@ -164,7 +189,10 @@ int32_t ipx_parsesegment(const char *text, uint32_t *stations, int32_t most) {
 }
 
 int32_t ipx_segment(uint32_t *stations, int32_t most) {
-    int32_t n = ipx_parsesegment(getenv("VELMORA_IPX_SEGMENT"), stations, most);
+    char text[1024];
+    int32_t n = ipxsetting("VELMORA_IPX_SEGMENT", "IPX Segment", text, sizeof text)
+                    ? ipx_parsesegment(text, stations, most)
+                    : 0;
     if (n > 0)
         return n;
     uint32_t broadcast = 0xFFFFFFFFu;
@@ -202,7 +230,7 @@ void sendpump(WsockRecord *r) {
                 idle(r->service);
             std::unique_lock<std::mutex> hold(r->sendlock);
             r->sendwake.wait_for(hold, std::chrono::milliseconds(50),
-                                 [r] { return !r->running.load() || qlength(&r->tosend) > 0; });
+                                 [r] { return !r->running.load() || r->sending.load() > 0; });
             continue;
         }
         sendout(r->fd, b->data, b->length, b->broadcast ? nullptr : &b->address, r->port);

@@ -5,6 +5,7 @@
 // The first byte picks the side and the request, the second the type.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "cmn/memory.h"
 #include "fuzz.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     NetRequest r{};
     r.service = &s;
     if (pick & 1) {
-        memset(&Game, 0, sizeof Game);
+        new (&Game) NetHostedGame{};
         Game.service = &s;
         Game.record.maxplayers = 2 + (pick >> 1 & 15) * 2;
         Game.mask = (1u << ((pick >> 1 & 15) + 1)) - 1;

@@ -7,6 +7,7 @@
 #include "cmn/abort.h"
 #include "cmn/capture.h"
 #include "cmn/memory.h"
+#include "cmn/systask.h"
 #include "cmn/ticks.h"
 #include "cmn/waits.h"
 #include "net/gather.h"
@@ -80,7 +81,7 @@ struct Gathering : testing::Test {
     void start(NetService *s, const char *name) {
         ASSERT_EQ(NET_initservice(s, nullptr, &Game, &fabric::Transport.id, 0x5000, name, "VLMRPC"), 250);
     }
-    fabric::Station *station(NetService *s) { return static_cast<fabric::Station *>(s->instance); }
+    fabric::Station *station(NetService *s) { return static_cast<fabric::Station *>(s->instance.load()); }
     void host_(uint32_t maxplayers, const char *password) {
         NetGameRecord r = record(maxplayers);
         ASSERT_EQ(NET_newgame(&host, &r, password, newplayer), 1);
@@ -403,6 +404,43 @@ TEST_F(Gathering, AnswersFromElsewhereOrShortAreDropped) {
     capturedump("/dev/null");
 }
 
+// Every sized message one byte short, to a host with a player and to that
+// player: dropped before it is read, nothing answered, nothing changed.
+TEST_F(Gathering, EachMessageTypeOneByteShortIsDropped) {
+    host_(4, nullptr);
+    ASSERT_EQ(NET_setgame(&joiner, &host.own.address, nullptr), 1);
+    const struct {
+        uint8_t type;
+        int32_t bytes;
+    } sized[] = {{GATHER_JOIN, GATHER_JOINBYTES},           {GATHER_JOINANSWER, GATHER_ANSWERBYTES},
+                 {GATHER_GAMEINFO, GATHER_INFOBYTES},       {GATHER_READGAME, GATHER_INFOBYTES},
+                 {GATHER_GETPLAYER, GATHER_GETPLAYERBYTES}, {GATHER_NOSUCHPLAYER, GATHER_GETPLAYERBYTES},
+                 {GATHER_PLAYER, GATHER_PLAYERBYTES},       {GATHER_LEAVE, GATHER_LEAVEBYTES}};
+    std::vector<uint8_t> body(GATHER_INFOBYTES, 0);
+    ASSERT_EQ(initcapture(64, 0), 1);
+    ServiceCaptureLevel.store(3);
+    for (const auto &m : sized)
+        for (NetService *to : {&host, &joiner}) {
+            SCOPED_TRACE(std::string(1, char(m.type)) + (to == &host ? " to the host" : " to the joiner"));
+            NetService *from = to == &host ? &joiner : &host;
+            NetRequest r{};
+            r.playercallback = oneplayer;
+            fabric::Sent.clear();
+            uint32_t before = capturecount();
+            net_handlemessage(to, &r, &from->own.address, m.type, body.data(), m.bytes - 1);
+            ASSERT_EQ(capturecount(), before + 1);
+            CaptureEntry e;
+            captureentry(before, &e);
+            EXPECT_STREQ(e.text + e.datalength, "BadMessage");
+            EXPECT_TRUE(fabric::Sent.empty());
+            EXPECT_EQ(r.status.load(), 0);
+            EXPECT_EQ(gather_hosted(&host)->mask, 1u);
+            EXPECT_NE(joiner.silence, 0);
+        }
+    ServiceCaptureLevel.store(0);
+    capturedump("/dev/null");
+}
+
 TEST_F(Gathering, GetPlayerOutsideTheTableIsNoSuchPlayer) {
     NetGameRecord r = record(32);
     ASSERT_EQ(NET_newgame(&host, &r, nullptr, newplayer), 1);
@@ -453,6 +491,59 @@ TEST_F(Gathering, RefusedConnectionRequest) {
     EXPECT_EQ(keep, 1);
     EXPECT_EQ(gather_receive(&joiner, &host.own.address, GATHER_REFUSAL, nullptr, 0, &keep), 0);
     EXPECT_EQ(keep, 0) << "the refusal ends the joiner's connection";
+}
+
+// Waits give up at once when the system tasks answer negative (the
+// program is being asked to stop): a listing and a request exchange alike.
+uint32_t AbandonAt = 0;
+uint32_t abandon(uint32_t, uint32_t) { return TimerTicks.load() >= AbandonAt ? uint32_t(-1) : 0; }
+
+TEST_F(Gathering, NegativeSystemTaskAnswerEndsListingAndRequests) {
+    host_(4, nullptr);
+    Games.clear();
+    Keep = 1;   // without the answer the listing runs to its deadline
+    AbandonAt = TimerTicks.load() + 30;
+    addsystemtask(abandon, 0, 0);
+    uint32_t t0 = TimerTicks.load();
+    EXPECT_NE(NET_getgames(&joiner, onegame, 500, 0), 0);
+    EXPECT_LE(TimerTicks.load() - t0, 31u);
+    EXPECT_EQ(Games.size(), 1u) << "the game found before it";
+    EXPECT_EQ(joiner.pending.load(), nullptr);
+    NetAddress nobody;
+    ipx_makeaddress(0x7F000009, 0x5000, &nobody);
+    AbandonAt = TimerTicks.load() + 25;
+    t0 = TimerTicks.load();
+    EXPECT_EQ(NET_setgame(&joiner, &nobody, nullptr), 0);
+    EXPECT_LE(TimerTicks.load() - t0, 26u) << "not the 200 of the time-out";
+    EXPECT_EQ(joiner.pending.load(), nullptr);
+    removesystemtask(abandon);
+}
+
+// Ending a service with a packet connection still open on it waits (the
+// system tasks running) until the connection has let go of the socket.
+NetService *Holder = nullptr;
+uint32_t LetGoAt = 0, WaitedOpen = 0;
+uint32_t letgo(uint32_t, uint32_t) {
+    if (Holder->connections.load() == 0)
+        return 0;
+    WaitedOpen += Holder->instance != nullptr && Holder->open == 0;
+    if (TimerTicks.load() >= LetGoAt)
+        Holder->connections.store(0);
+    return 0;
+}
+
+TEST_F(Gathering, KillServiceWaitsForOpenConnections) {
+    Holder = &joiner;
+    joiner.connections.store(1);
+    WaitedOpen = 0;
+    LetGoAt = TimerTicks.load() + 40;
+    addsystemtask(letgo, 0, 0);
+    uint32_t t0 = TimerTicks.load();
+    EXPECT_EQ(NET_killservice(&joiner), 1);
+    removesystemtask(letgo);
+    EXPECT_GE(TimerTicks.load() - t0, 40u);
+    EXPECT_GE(WaitedOpen, 30u) << "the socket stays open, the open flag cleared, while it waits";
+    EXPECT_EQ(joiner.instance, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +84,57 @@ TEST(IpxAddress, Segments) {
     EXPECT_EQ(s[1], 0x0A000007u);
     for (const char *bad : {"127.0.0.9-127.0.0.2", "10.0.0.0-10.0.1.0", "10.0.0.x", "", "1.2.3.4,,"})
         EXPECT_EQ(ipx_parsesegment(bad, s, IPX_MAXSEGMENT), 0) << bad;
+}
+
+// The station and the segment come from the environment first, else from
+// the program's settings "IPX Station" and "IPX Segment"; a setting that
+// does not parse leaves the machine's own address and subnet broadcast.
+TEST(IpxAddress, StationAndSegmentFromTheSettings) {
+    std::string saved[3];
+    const char *names[3] = {"VELMORA_REGISTRY", "VELMORA_IPX_STATION", "VELMORA_IPX_SEGMENT"};
+    for (int i = 0; i < 3; ++i)
+        if (const char *v = getenv(names[i]))
+            saved[i] = v;
+    char folder[] = "/tmp/velmora-ipxsettings-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string store = std::string(folder) + "/registry";
+    auto write = [&](const char *values) {
+        FILE *f = fopen(store.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvex\\Velmora]\n%s", values);
+        fclose(f);
+    };
+    setenv("VELMORA_REGISTRY", store.c_str(), 1);
+    unsetenv("VELMORA_IPX_STATION");
+    unsetenv("VELMORA_IPX_SEGMENT");
+    uint32_t s[IPX_MAXSEGMENT];
+
+    write("IPX Station=s:127.0.0.5\nIPX Segment=s:127.0.0.5-127.0.0.7\n");
+    EXPECT_EQ(ipx_station(), 0x7F000005u);
+    ASSERT_EQ(ipx_segment(s, IPX_MAXSEGMENT), 3);
+    EXPECT_EQ(s[0], 0x7F000005u);
+    EXPECT_EQ(s[2], 0x7F000007u);
+    setenv("VELMORA_IPX_STATION", "127.0.0.6", 1);
+    setenv("VELMORA_IPX_SEGMENT", "127.0.0.8", 1);
+    EXPECT_EQ(ipx_station(), 0x7F000006u) << "the environment first";
+    ASSERT_EQ(ipx_segment(s, IPX_MAXSEGMENT), 1);
+    EXPECT_EQ(s[0], 0x7F000008u);
+    unsetenv("VELMORA_IPX_STATION");
+    unsetenv("VELMORA_IPX_SEGMENT");
+
+    write("IPX Station=s:127.0.0\nIPX Segment=s:127.0.0.9-127.0.0.2\n");
+    uint32_t broadcast = 0xFFFFFFFFu;
+    EXPECT_EQ(ipx_station(), plat_firstipv4(&broadcast));
+    ASSERT_EQ(ipx_segment(s, IPX_MAXSEGMENT), 1);
+    EXPECT_EQ(s[0], broadcast);
+
+    remove(store.c_str());
+    rmdir(folder);
+    for (int i = 0; i < 3; ++i)
+        if (saved[i].empty())
+            unsetenv(names[i]);
+        else
+            setenv(names[i], saved[i].c_str(), 1);
 }
 
 // A record without pumps: datagrams go in as the receive pump hands them on.

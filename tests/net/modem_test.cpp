@@ -18,6 +18,7 @@
 #include "cmn/memory.h"
 #include "cmn/systask.h"
 #include "modememu.h"
+#include "net/ipxdev.h"
 #include "net/modem.h"
 #include "support/wait.h"
 #include "win/comm.h"
@@ -265,6 +266,34 @@ TEST_F(EmulatedModems, AttentionWithAModemAndOnAPlainLine) {
     EXPECT_GT(took, 3.3);
     EXPECT_LT(took, 4.5);
     EXPECT_EQ(modememu_received(emu, plain), "+++ATE1\rAT\r");
+}
+
+// The serial device is for a cable: a modem answering its check refuses the
+// open (the port is let go); a plain line opens once the check has given up.
+TEST_F(EmulatedModems, SerialDeviceRefusesAModemAndOpensOnAPlainLine) {
+    static NetConnection c;
+    memset(&c, 0, sizeof c);
+    SerialArea *line = CONN_devicearea<SerialArea>(&c);
+    line->port = 0, line->speed = 13, line->data = 3;
+    EXPECT_EQ(serialopenconnection(&c, 128, 7), 0);
+    EXPECT_EQ(line->open, 0);
+    EXPECT_EQ(serialisopen(0), 0);
+    EXPECT_EQ(c.state, nullptr);
+
+    memset(&c, 0, sizeof c);
+    line->port = 2, line->speed = 13, line->data = 3;
+    auto start = Clock::now();
+    EXPECT_EQ(SerialDevice.open(&c, nullptr), 1);
+    double took = secondssince(start);
+    EXPECT_GT(took, 3.3);
+    EXPECT_LT(took, 4.5);
+    EXPECT_EQ(line->open, 1);
+    EXPECT_EQ(SerialDevice.poll(&c), 1);
+    EXPECT_EQ(SerialDevice.write(&c, "cable", 5), 5);
+    EXPECT_TRUE(waitfor([&] { return modememu_received(emu, plain) == "+++ATE1\rAT\rcable"; }))
+        << modememu_received(emu, plain);
+    EXPECT_EQ(SerialDevice.close(&c), 1);
+    EXPECT_EQ(SerialDevice.poll(&c), 0);
 }
 
 TEST_F(EmulatedModems, TwoLinesCallEachOther) {

@@ -6,11 +6,6 @@
 // cable shuts both ends down.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,88 +13,24 @@
 
 #include "cmn/memory.h"
 #include "cmn/waits.h"
+#include "net/farpeer.h"
+#include "net/ipxdev.h"
 #include "net/packet.h"
 #include "plat/ptycable.h"
 #include "serialwire.h"
-#include "support/testpaths.h"
 #include "win/threads.h"
 #include "win/timer.h"
-
-extern char **environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The far peer: started with its end of the cable as COM1, ended by its
-// process id when it outlives the test's patience.
-struct FarPeer {
-    pid_t pid = -1;
-    FILE *out = nullptr;
-    FarPeer(const char *path, const std::string &type, uint32_t count, int32_t timeout) {
-        std::string program = testbuilddir() + "/tests/net/velmora-packetpeer";
-        std::vector<std::string> args = {program, type, std::to_string(count), std::to_string(timeout)};
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {std::string("VELMORA_COM1=") + path};
-        for (char **e = environ; *e; ++e)
-            if (strncmp(*e, "VELMORA_COM1=", 13) != 0)
-                env.emplace_back(*e);
-        std::vector<char *> envp;
-        for (std::string &e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        int pipefd[2];
-        if (pipe(pipefd) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipefd[1]);
-        out = fdopen(pipefd[0], "r");
-    }
-    std::string line() {
-        char text[256];
-        if (!out || !fgets(text, sizeof text, out))
-            return "";
-        std::string s = text;
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        return s;
-    }
-    // The exit status, waiting at most seconds; killed after that.
-    int end(double seconds) {
-        if (pid < 0)
-            return -1;
-        int status = 0;
-        auto start = Clock::now();
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::duration<double>(Clock::now() - start).count() > seconds) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                pid = -1;
-                return -2;
-            }
-            usleep(10000);
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ~FarPeer() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out)
-            fclose(out);
-    }
-};
+// The far peer, with its end of the cable as COM1.
+FarPeer cablepeer(const char *path, const std::string &type, uint32_t count, int32_t timeout,
+                  const char *device = "wire") {
+    return FarPeer("velmora-packetpeer", {type, std::to_string(count), std::to_string(timeout), device},
+                   {{"VELMORA_COM1", path}});
+}
 
 CableTally Tally;
 std::atomic<int32_t> ClosedCalls{0};
@@ -169,7 +100,7 @@ struct PacketCable : testing::Test {
 
 TEST_F(PacketCable, ReliableCarriesEverythingOverAFaultyCable) {
     opencable(6, 6);
-    FarPeer peer(plat_ptycablepath(cable, 1), "reliable", 2000, 400);
+    FarPeer peer = cablepeer(plat_ptycablepath(cable, 1), "reliable", 2000, 400);
     ASSERT_EQ(CONN_open(&c, &PacketReliableType, &serialwire::Device, 128, 7), 1);
     EXPECT_EQ(peer.line(), "open 1");
     exchange(2000, 2000, 100);
@@ -187,7 +118,7 @@ TEST_F(PacketCable, ReliableCarriesEverythingOverAFaultyCable) {
 TEST_F(PacketCable, UnreliableDeliversAnIntactPart) {
     opencable(6, 6);
     Tally.gaps = true;
-    FarPeer peer(plat_ptycablepath(cable, 1), "unreliable", 2000, 400);
+    FarPeer peer = cablepeer(plat_ptycablepath(cable, 1), "unreliable", 2000, 400);
     ASSERT_EQ(CONN_open(&c, &PacketUnreliableType, &serialwire::Device, 128, 0), 1);
     EXPECT_EQ(peer.line(), "open 1");
     exchange(2000, 0, 60);
@@ -209,6 +140,29 @@ TEST_F(PacketCable, UnreliableDeliversAnIntactPart) {
     EXPECT_EQ(peer.end(10), 0);
 }
 
+// Both ends on the game's own serial device: each open first runs the
+// modem check on its line, finds no modem on a plain cable (about 3.5 s),
+// and the link then carries everything as the bare wire does.
+TEST_F(PacketCable, ReliableOverTheSerialDevice) {
+    opencable(6, 6);
+    FarPeer peer = cablepeer(plat_ptycablepath(cable, 1), "reliable", 2000, 400, "serial");
+    SerialArea *line = CONN_devicearea<SerialArea>(&c);
+    line->port = 0, line->speed = 13, line->data = 3;
+    auto start = Clock::now();
+    ASSERT_EQ(serialopenconnection(&c, 128, 7), 1);
+    EXPECT_GT(std::chrono::duration<double>(Clock::now() - start).count(), 3.3);
+    EXPECT_EQ(c.type, ConnPacketReliable);
+    EXPECT_EQ(peer.line(), "open 1");
+    exchange(2000, 2000, 100);
+    EXPECT_EQ(Tally.received, 2000u);
+    EXPECT_EQ(Tally.bad, 0u);
+    ASSERT_EQ(CONN_close(&c), 1);
+    std::string report = peer.line();
+    EXPECT_EQ(report.rfind("closed 1 sent 2000 received 2000 bad 0 quiet ", 0), 0u) << report;
+    EXPECT_EQ(peer.end(10), 0);
+    EXPECT_EQ(ClosedCalls.load(), 0);
+}
+
 // A cut cable: each end's poll or its time-out shuts it down.
 TEST_F(PacketCable, ACutCableShutsBothEndsDown) {
     for (const char *type : {"reliable", "unreliable"}) {
@@ -216,7 +170,7 @@ TEST_F(PacketCable, ACutCableShutsBothEndsDown) {
         bool reliable = type[0] == 'r';
         packetlayer_timeout.store(100);
         opencable(0, 0);
-        FarPeer peer(plat_ptycablepath(cable, 1), type, 20, 100);
+        FarPeer peer = cablepeer(plat_ptycablepath(cable, 1), type, 20, 100);
         ASSERT_EQ(CONN_open(&c, reliable ? &PacketReliableType : &PacketUnreliableType, &serialwire::Device, 128,
                             reliable ? 7 : 0),
                   1);

@@ -1,8 +1,10 @@
 // The far peer of the two-process cable tests: opens a packet connection
 // on port 0 (VELMORA_COM1, its end of the cable), sends its messages,
 // checks the test's, and when the connection is shut down (the test's
-// close, a time-out, a cut) prints what it received and ends.
-//   velmora-packetpeer reliable|unreliable COUNT TIMEOUTTICKS
+// close, a time-out, a cut) prints what it received and ends. The device is
+// the bare serial wire of the tests, or the game's own serial device (its
+// modem check first, the serial timing defaults).
+//   velmora-packetpeer reliable|unreliable COUNT TIMEOUTTICKS [wire|serial]
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "cmn/ticks.h"
 #include "cmn/waits.h"
 #include "net/connect.h"
+#include "net/ipxdev.h"
 #include "net/packet.h"
 #include "serialwire.h"
 #include "win/threads.h"
@@ -33,8 +36,9 @@ void closed(NetConnection *, NetConnection *) { Closed.store(1); }
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
+    bool serial = argc == 5 && strcmp(argv[4], "serial") == 0;
     bool reliable = strcmp(argv[1], "reliable") == 0;
     uint32_t count = uint32_t(strtoul(argv[2], nullptr, 10));
     packetlayer_timeout.store(int32_t(strtol(argv[3], nullptr, 10)));
@@ -45,11 +49,18 @@ int main(int argc, char **argv) {
     Tally.gaps = !reliable;
     static NetConnection c;
     memset(&c, 0, sizeof c);
-    CONN_devicearea<SerialWireArea>(&c)->port = 0;
     c.receive = receive;
     c.closed = closed;
-    int32_t opened = CONN_open(&c, reliable ? &PacketReliableType : &PacketUnreliableType, &serialwire::Device, 128,
-                               reliable ? 7 : 0);
+    int32_t opened;
+    if (serial) {
+        SerialArea *line = CONN_devicearea<SerialArea>(&c);
+        line->port = 0, line->speed = 13, line->data = 3;
+        opened = serialopenconnection(&c, 128, reliable ? 7 : 0);
+    } else {
+        CONN_devicearea<SerialWireArea>(&c)->port = 0;
+        opened = CONN_open(&c, reliable ? &PacketReliableType : &PacketUnreliableType, &serialwire::Device, 128,
+                           reliable ? 7 : 0);
+    }
     printf("open %d\n", opened);
     fflush(stdout);
     if (!opened)
