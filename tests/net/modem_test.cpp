@@ -156,14 +156,23 @@ TEST_F(SocketModem, CommandsAreBoundedAndNeedTheirEcho) {
     EXPECT_EQ(modemdial(0, std::string(48, '5').c_str(), nullptr, 1), 0) << "prefix and number over 49";
     std::string w = written();
     EXPECT_EQ(w.find('S'), std::string::npos) << "the long command was never written";
-    // An echo buried in noise is found; none at all gives 0 and -2.
+    // An echo buried in noise is found; none at all gives 0 and -2. The
+    // modem answers once the command has reached it (a fixed delay could fall
+    // before the dialogue's purge of the input on a loaded machine).
+    std::string heard;
     std::thread echo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        char buffer[256];
+        while (heard.find('\r') == std::string::npos && Clock::now() < deadline) {
+            const ssize_t n = recv(far, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) heard.append(buffer, size_t(n));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         says(std::string(70, '#') + fortynine);
     });
     EXPECT_EQ(modemcommand(0, fortynine.c_str(), 0), 1);
     echo.join();
-    EXPECT_EQ(written(), fortynine + "\r");
+    EXPECT_EQ(heard, fortynine + "\r");
     EXPECT_EQ(modemcommand(0, "AT", 0), 0);
     EXPECT_EQ(modeminit(0, "AT"), -2);
 }
